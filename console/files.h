@@ -1,0 +1,97 @@
+#pragma once
+// DOS files on a Linux disk: names mapped to host paths, text records in
+// their exact byte forms, and whole-file replacement. Every failure is a
+// numbered Failure (53 file not found, 62 input past end, 70 permission
+// denied, 71 disk not ready, 76 path not found, ...).
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace proctor {
+
+// The host path of a DOS file name: "\" becomes "/"; a drive letter "X:"
+// becomes the directory named by PROCTOR_DRIVE_X (none set: failure 71);
+// an existing file (and each directory on the way) is found without regard
+// to case; a new file keeps the name as spelled.
+std::string hostPath(std::string_view dosName);
+
+// Reads a DOS text file: lines end in CR LF, a byte 26 ends the file, a
+// last line without CR LF is read as well.
+class TextReader {
+public:
+    explicit TextReader(std::string_view dosName);  // failure 53, 76, 70, ...
+    ~TextReader();
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+
+    // No character remains (or the next one is byte 26).
+    bool atEnd();
+    // The next line without its CR LF; failure 62 at the end.
+    std::string readLine();
+    // Field input of a number: skips spaces, CR and LF, reads an optional
+    // sign, digits and decimal part, skips spaces and consumes one comma or
+    // line end (text that is not a number reads as 0 and is consumed up to
+    // the comma or line end). Failure 62 at the end.
+    double readNumber();
+    // readNumber into a 16-bit integer (rounded to nearest, halves to
+    // even); failure 6 when it does not fit.
+    int readInteger();
+    // Field input of text: skips leading spaces, takes the characters up to
+    // the next comma or line end, which it consumes. Failure 62 at the end.
+    std::string readField();
+    void close();
+
+private:
+    int peek();  // -1 at the end
+    int get();
+    std::FILE* file_ = nullptr;
+    std::string name_;
+};
+
+// Reads a file byte by byte (the section data file).
+class ByteReader {
+public:
+    explicit ByteReader(std::string_view dosName);
+    ~ByteReader();
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
+    // Failure 62 when no byte remains.
+    uint8_t readByte();
+    bool atEnd();
+    void close();
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// Writes a file that replaces the old one whole or not at all: the bytes go
+// to a temporary file in the same directory, which commit() flushes and
+// renames over the old file. A failure at any point, or destruction without
+// commit(), leaves the old file as it was.
+class TextWriter {
+public:
+    explicit TextWriter(std::string_view dosName);  // failure 71, 76, 70, ...
+    ~TextWriter();
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    void writeRecord(std::string_view text);  // text, CR LF
+    void writeNumberRecord(long number);      // " 7 " CR LF
+    void writeNumberTextRecord(long number);  // " 7" CR LF
+    void writeBytes(std::string_view bytes);  // exactly these bytes
+    // Flushes, syncs and renames over the old file; failure 61, 70, 57, ...
+    void commit();
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string tempPath_;
+    std::string finalPath_;
+};
+
+// The suffix digit of a section's files: the last decimal digit of its
+// number (section 10 gives '0').
+char sectionDigit(int section);
+
+}  // namespace proctor

@@ -1,0 +1,58 @@
+#pragma once
+// The headless console: keys from a script, virtual time, sounds recorded,
+// and an optional transcript of frames. Runs are exactly repeatable.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/key_script.h"
+
+namespace proctor {
+
+class HeadlessBackend : public Backend {
+public:
+    // `transcriptPath` empty: no transcript.
+    HeadlessBackend(std::string programName, std::vector<ScriptToken> script,
+                    std::string transcriptPath = {});
+
+    void present(const Screen&) override {}
+    std::optional<RawKey> pollKey(const Screen& screen) override;
+    void waitForInput(double) override {}
+    double now() override { return clock_; }
+    void sleep(double seconds) override;
+    void tone(int hz, int ticks) override;
+    void beep() override;
+    std::string saveState() override;
+    void restoreState(std::string_view state) override;
+    void handOff(const Screen&) override {}
+    void end(int status, const Screen& screen) override;
+
+    // Every sound so far, in order: "tone 145 3", "beep".
+    const std::vector<std::string>& soundLog() const { return sounds_; }
+    // Runs as each key is taken from the script, before it is returned:
+    // lets an in-process test change the world while a program waits.
+    void setKeyHook(std::function<void(const ScriptToken&)> hook) { keyHook_ = std::move(hook); }
+    bool scriptUsedUp() const { return script_.empty(); }
+
+private:
+    void appendFrame(const Screen& screen, const std::string& what);
+
+    std::string programName_;
+    std::deque<ScriptToken> script_;
+    std::string transcriptPath_;
+    double clock_ = 0;
+    double waitEnd_ = -1;  // end of the <wait> under way, or -1
+    long frames_ = 0;
+    std::vector<std::string> sounds_;
+    size_t soundsFramed_ = 0;  // sounds_ already shown in a frame
+    std::function<void(const ScriptToken&)> keyHook_;
+};
+
+// One frame in the transcript format.
+std::string formatFrame(long number, const std::string& program, const std::string& what,
+                        const Screen& screen, double clock, const std::string& sounds);
+
+}  // namespace proctor

@@ -1,0 +1,30 @@
+#pragma once
+// The key scripts of the headless console: tokens separated by white
+// space, "#" to the end of the line a comment.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace proctor {
+
+struct ScriptToken {
+    enum class Kind { Key, FunctionKey, Wait };
+    Kind kind = Kind::Key;
+    std::string chars;        // Key: what pollKey returns
+    int functionKey = 0;      // FunctionKey: 1-10
+    double waitSeconds = 0;   // Wait
+    std::string text;         // the token as written, for transcripts
+    int line = 0;
+};
+
+// "keys.txt:3: unknown token <Foo>"
+class KeyScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<ScriptToken> parseKeyScript(std::string_view script, std::string_view fileName);
+
+}  // namespace proctor

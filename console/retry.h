@@ -1,0 +1,26 @@
+#pragma once
+// Steps that can fail, run under a program's error handler. The handler
+// either returns (the step is tried again) or ends the program by a
+// hand-off or ProgramEnd. Location numbers are fixed per step so that a
+// support person can find the step from a report.
+
+#include <functional>
+
+#include "console/failure.h"
+
+namespace proctor {
+
+using ErrorHandler = std::function<void(const Failure& failure, int location)>;
+
+template <class Step>
+auto withRetry(const ErrorHandler& handler, int location, Step&& step) -> decltype(step()) {
+    for (;;) {
+        try {
+            return step();
+        } catch (const Failure& failure) {
+            handler(failure, location);
+        }
+    }
+}
+
+}  // namespace proctor
