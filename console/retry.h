@@ -1,7 +1,7 @@
 #pragma once
 // Steps that can fail, run under a program's error handler. The handler
 // either returns (the step is tried again) or ends the program by a
-// hand-off or ProgramEnd. Location numbers are fixed per step so that a
+// hand-off or ProgramEnd. With no handler armed the failure goes on up. Location numbers are fixed per step so that a
 // support person can find the step from a report.
 
 #include <functional>
@@ -18,6 +18,7 @@ auto withRetry(const ErrorHandler& handler, int location, Step&& step) -> declty
         try {
             return step();
         } catch (const Failure& failure) {
+            if (!handler) throw;
             handler(failure, location);
         }
     }
