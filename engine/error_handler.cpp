@@ -1,0 +1,89 @@
+#include "engine/error_handler.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+#include "console/keys.h"
+#include "engine/clock.h"
+#include "engine/message_windows.h"
+
+namespace examrun {
+
+namespace {
+
+constexpr const char* kUnanticipated = "Unanticipated error:";
+
+struct ErrorMessage {
+    std::initializer_list<int> numbers;
+    const char* line1;
+    const char* line2;
+};
+
+const ErrorMessage kMessages[] = {
+    {{24, 25}, "Strange. It seems that no drive is present.", ""},
+    {{70}, "Disk is write-protected. Remove write-protect tab.", "Press any key to continue..."},
+    {{71}, "Please insert a disk in the disk drive.", "Press any key to continue."},
+    {{72, 57}, "Sorry. Your disk appears to be bad.", "Please call ZOR hotline listed in manual."},
+    {{75, 76, 53}, "Wrong disk in drive.", "Please insert the correct disk."},
+};
+
+constexpr const char* kBoxTitle = " SYSTEM ERROR ";
+constexpr const char* kReportStart = "Error #";
+constexpr const char* kReportAt = "at line #";
+constexpr const char* kReportEnd = "- Call ZOR hotline listed in manual.";
+constexpr const char* kExitPrompt = "Press <ESC> to exit system.";
+constexpr const char* kExited = "exited.";
+
+}  // namespace
+
+void HandleRuntimeError(RunState& state, const proctor::Failure& failure, int location) {
+    Console& console = state.console;
+    std::string line1 = kUnanticipated;
+    std::string line2;
+    for (const ErrorMessage& message : kMessages) {
+        if (std::find(message.numbers.begin(), message.numbers.end(), failure.number()) !=
+            message.numbers.end()) {
+            line1 = message.line1;
+            line2 = message.line2;
+        }
+    }
+
+    // The box is never silent, whatever the student chose for sound.
+    PlayErrorTone(state);
+    OpenMessageWindow(state);
+    console.setColour(12);
+    console.writeAt(15, 30, kBoxTitle);
+    console.setColour(15);
+    console.moveCursor(17, 3);
+    console.writeLine(line1);
+    console.moveCursor(18, 3);
+    console.writeLine(line2);
+    console.setColour(7);
+    if (line1 == kUnanticipated) {
+        console.moveCursor(18, 3);
+        console.writeText(kReportStart);
+        console.writeNumber(failure.number());
+        console.writeText(kReportAt);
+        console.writeNumber(location);
+        console.writeLine(kReportEnd);
+    }
+    console.moveCursor(20, 3);
+    console.writeLine(kExitPrompt);
+
+    if (console.waitKey() == proctor::keys::kEsc) {
+        console.clearScreen();
+        console.writeLine(state.parms.packageTitle + kExited);
+        console.writeLine();
+        console.endProgram(0);
+    }
+    CloseMessageWindow(state);
+}
+
+void ArmErrorHandler(RunState& state) {
+    state.errorHandler = [&state](const proctor::Failure& failure, int location) {
+        HandleRuntimeError(state, failure, location);
+    };
+}
+
+}  // namespace examrun

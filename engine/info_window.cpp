@@ -1,0 +1,117 @@
+#include "engine/info_window.h"
+
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/files.h"
+#include "console/screen.h"
+#include "engine/clock.h"
+#include "engine/locations.h"
+#include "engine/message_windows.h"
+
+namespace examrun {
+
+namespace {
+
+// Each label fills the 13 cells of its header place, except Graph/Table,
+// which leaves the two cells after it as the previous label left them.
+constexpr const char* kLabelNone = "None         ";
+constexpr const char* kLabelPassage = "Passage      ";
+constexpr const char* kLabelHint = "Hint         ";
+constexpr const char* kLabelGraph = "Graph/Table";
+
+constexpr int kLabelRow = 2;
+constexpr int kLabelColumn = 55;
+constexpr const char* kNone = "None";
+// Long enough to see the word blink.
+constexpr long kNoneBlinkCount = 15000;
+
+constexpr const char* kWindowTitle = "Info Window - Question #";
+constexpr const char* kWindowPrompt = "Press any key to see question ...";
+constexpr int kFirstMaterialRow = 4;
+constexpr int kMaterialColumn = 3;
+// The line table holds entries 0-20; a longer file is a table overrun.
+constexpr size_t kMaxMaterialLines = 21;
+
+const char* infoLabel(int code) {
+    if (code == 0) return kLabelNone;
+    if (code >= 200 && code <= 399) return kLabelHint;
+    if (code >= 400 && code <= 499) return kLabelGraph;
+    return kLabelPassage;
+}
+
+// FP. and the code's digits; a code of four or more digits keeps its last
+// three, so 1234 and 234 name the same file.
+std::string materialFileName(int code) {
+    std::string digits = std::to_string(code);
+    if (code >= 1000) digits = digits.substr(digits.size() - 3);
+    return "FP." + digits;
+}
+
+}  // namespace
+
+void ShowInfoLabel(RunState& state) {
+    const int code = state.bank.item(state.currentItem).infoCode;
+    // A negative code is no valid material number: the label keeps what it showed.
+    if (code < 0) return;
+    Console& console = state.console;
+    console.setColour(4);
+    console.writeAt(kLabelRow, kLabelColumn, infoLabel(code));
+    console.setColour(7);
+}
+
+void ShowInfoWindow(RunState& state) {
+    Console& console = state.console;
+    state.errorTonePending = 1;
+    const int code = state.bank.item(state.currentItem).infoCode;
+    if (code == 0) {
+        console.setColour(31);
+        console.writeAt(kLabelRow, kLabelColumn, kNone);
+        console.pause(kNoneBlinkCount);
+        console.setColour(7);
+        console.writeAt(kLabelRow, kLabelColumn, kNone);
+        return;
+    }
+
+    PauseClock(state);
+    proctor::withRetry(state.errorHandler, location::kInfoWindowOpen,
+                       [&] { OpenInfoWindow(state); });
+
+    std::vector<std::string> lines;
+    const std::string fileName = state.parms.dataFile(materialFileName(code));
+    proctor::withRetry(state.errorHandler, location::kInfoFileRead, [&] {
+        lines.clear();
+        proctor::TextReader reader(fileName);
+        int row = kFirstMaterialRow;
+        while (!reader.atEnd()) {
+            console.setColour(15);
+            std::string line = reader.readLine();
+            if (lines.size() >= kMaxMaterialLines) throw proctor::Failure(proctor::err::kSubscript);
+            lines.push_back(std::move(line));
+            console.moveCursor(row, kMaterialColumn);
+            console.writeLine(lines.back());
+            ++row;
+        }
+        reader.close();
+    });
+
+    console.setColour(4);
+    console.writeAt(2, 3, kWindowTitle);
+    console.writeNumber(state.currentItem);
+    console.writeAt(24, 3, kWindowPrompt);
+    console.setColour(15);
+
+    if (state.itemState == 1) ResumeClock(state);
+    // The clock stands still and no error tone follows while the window waits.
+    for (;;) {
+        state.errorTonePending = 0;
+        PauseClock(state);
+        if (!console.pollKey().empty()) break;
+        console.idle();
+    }
+
+    CloseInfoWindow(state);
+}
+
+}  // namespace examrun

@@ -1,0 +1,99 @@
+#include "engine/quit_dialog.h"
+
+#include "console/failure.h"
+#include "engine/clock.h"
+#include "engine/locations.h"
+#include "engine/message_windows.h"
+#include "engine/summary.h"
+
+namespace examrun {
+
+namespace {
+
+constexpr const char* kQuitTitle = " QUIT TEST ";
+constexpr const char* kQuitQuestion = "Do you wish to exit?";
+constexpr const char* kQuitPrompt = "Press Y to <ESC>, or any other key to continue.";
+// The trailing spaces cover the longer quit title.
+constexpr const char* kWarningTitle = " WARNING  ";
+constexpr const char* kWarningStart = "Section #";
+constexpr const char* kWarningRest = "is incomplete. If you exit here and then complete";
+constexpr const char* kWarningLine2 = "the test later, you will have to retake this section.";
+constexpr const char* kWarningPrompt = "Press Y to confirm, any other key to return.";
+
+bool isYes(const std::string& key) {
+    return key == "Y" || key == "y";
+}
+
+// Items first..last count as missed at their first attempt. Every index is
+// checked before anything changes, so a retry after a bad category does
+// not count an item twice.
+void RecordItemsMissed(RunState& state, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        const int category = state.bank.item(i).category;
+        if (i < 1 || i >= static_cast<int>(state.missedFlag.size()) || category < 0 ||
+            category >= static_cast<int>(state.categoryMissed.size()))
+            throw proctor::Failure(proctor::err::kSubscript);
+    }
+    for (int i = first; i <= last; ++i) {
+        state.missedFlag[i] = 1;
+        state.categoryMissed[state.bank.item(i).category] += 1;
+    }
+}
+
+void Decline(RunState& state) {
+    CloseMessageWindow(state);
+    ResumeClock(state);
+}
+
+}  // namespace
+
+void QuitDialog(RunState& state) {
+    Console& console = state.console;
+    if (state.soundFlag == 1) console.beep();
+    PauseClock(state);
+    OpenMessageWindow(state);
+    console.setColour(12);
+    console.writeAt(15, 29, kQuitTitle);
+    console.setColour(15);
+    console.writeAt(16, 3, kQuitQuestion);
+    console.writeAt(17, 3, kQuitPrompt);
+    console.setColour(7);
+
+    if (!isYes(console.waitKey())) return Decline(state);
+
+    const int itemCount = state.bank.index.itemCount;
+    if (state.itemsPresented >= itemCount) {
+        // An unanswered last item is counted as missed, as Omit would count
+        // it: the reports take every item not missed as right.
+        if (state.itemState == 1) {
+            proctor::withRetry(state.errorHandler, location::kQuitDialog, [&] {
+                RecordItemsMissed(state, state.currentItem, state.currentItem);
+            });
+        }
+        ShowSectionSummary(state);
+    }
+
+    console.setColour(21);
+    console.writeAt(15, 30, kWarningTitle);
+    console.setColour(7);
+    console.setColour(15);
+    console.writeAt(17, 3, kWarningStart);
+    console.writeNumber(state.sectionNumber);
+    console.writeText(kWarningRest);
+    console.writeAt(18, 3, kWarningLine2);
+    console.writeAt(20, 3, kWarningPrompt);
+    console.setColour(7);
+    if (state.soundFlag == 1) PlayErrorTone(state);
+
+    if (!isYes(console.waitKey())) return Decline(state);
+
+    state.abandonedFlag = 1;
+    // An item still waiting for its first answer is left with the rest; an
+    // answered one keeps its result.
+    const int first = state.itemState == 1 ? state.currentItem : state.currentItem + 1;
+    proctor::withRetry(state.errorHandler, location::kQuitDialog,
+                       [&] { RecordItemsMissed(state, first, itemCount); });
+    ShowSectionSummary(state);
+}
+
+}  // namespace examrun

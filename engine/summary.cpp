@@ -1,0 +1,114 @@
+#include "engine/summary.h"
+
+#include <string>
+
+#include "console/screen.h"
+#include "engine/locations.h"
+#include "engine/save_results.h"
+
+namespace examrun {
+
+namespace {
+
+constexpr const char* kTitleStart = "SECTION #";
+constexpr const char* kTitleEnd = " SUMMARY";
+constexpr int kRuleColumn = 2;
+constexpr int kRuleLength = 78;
+constexpr char kRuleChar = '\xCD';
+constexpr const char* kCriteria = "Criteria";
+constexpr const char* kCurrent = "Current Results";
+constexpr const char* kPrevious = "Previous Results";
+constexpr const char* kPrompt = "Press any key to proceed with test, or <ESC> to exit.";
+constexpr int kLabelColumn = 5;
+constexpr int kCurrentColumn = 30;
+constexpr int kPreviousColumn = 60;
+constexpr const char* kMinutes = " Min. ";
+constexpr const char* kSeconds = " Sec.";
+
+struct RowLabel {
+    int row;
+    const char* text;
+};
+constexpr RowLabel kRowLabels[] = {
+    {8, "# Items Available"},      {10, "# Attempted"},        {12, "# Correct/1st Attempt"},
+    {14, "% Correct/1st Attempt"}, {16, "Avg. Time Per Item"}, {18, "Mode"},
+};
+
+void DrawFrame(RunState& state) {
+    Console& console = state.console;
+    console.clearScreen();
+    console.setColour(15);
+    const std::string title = kTitleStart + proctor::numberText(state.sectionNumber) + kTitleEnd;
+    console.writeAt(2, proctor::centredColumn(static_cast<int>(title.size())), title);
+    const std::string rule(kRuleLength, kRuleChar);
+    console.writeAt(4, kRuleColumn, rule);
+    console.writeAt(6, kRuleColumn, rule);
+    console.writeAt(5, 8, kCriteria);
+    console.writeAt(5, kCurrentColumn, kCurrent);
+    console.writeAt(5, kPreviousColumn, kPrevious);
+    console.writeAt(22, kRuleColumn, rule);
+    console.writeAt(24, kRuleColumn, rule);
+    console.writeAt(23, 13, kPrompt);
+    console.setColour(7);
+    for (const RowLabel& label : kRowLabels) console.writeAt(label.row, kLabelColumn, label.text);
+}
+
+void WriteNumberAt(Console& console, int row, int column, long number) {
+    console.moveCursor(row, column);
+    console.writeNumber(number);
+}
+
+// The whole part of correct / attempted x 100. With nothing attempted the
+// percent is 0 and attempted stays 0: there is nothing to divide.
+int ComputePercent(const RunState& state) {
+    if (state.attempted <= 0) return 0;
+    return state.correctFirstTry * 100 / state.attempted;
+}
+
+// Every counted second, not the display that starts again at 25:00, over
+// the attempted items; with none attempted, the whole time.
+long ComputeAverageSeconds(const RunState& state) {
+    if (state.attempted <= 0) return state.countedSeconds;
+    return state.countedSeconds / state.attempted;
+}
+
+}  // namespace
+
+void ShowSectionSummary(RunState& state) {
+    Console& console = state.console;
+    const proctor::SectionIndex& previous = state.bank.index;
+    proctor::withRetry(state.errorHandler, location::kSummaryScreen, [&] {
+        DrawFrame(state);
+        WriteNumberAt(console, 8, kPreviousColumn, previous.itemCount);
+        WriteNumberAt(console, 8, kCurrentColumn, previous.itemCount);
+        WriteNumberAt(console, 10, kPreviousColumn, previous.previousAttempted);
+        WriteNumberAt(console, 10, kCurrentColumn, state.attempted);
+        WriteNumberAt(console, 12, kPreviousColumn, previous.previousCorrect);
+        WriteNumberAt(console, 12, kCurrentColumn, state.correctFirstTry);
+        WriteNumberAt(console, 14, kPreviousColumn, previous.previousPercent);
+        console.writeText("%");
+    });
+    proctor::withRetry(state.errorHandler, location::kSummaryPercent, [&] {
+        state.percent = ComputePercent(state);
+        WriteNumberAt(console, 14, kCurrentColumn, state.percent);
+        console.writeText("%");
+    });
+    proctor::withRetry(state.errorHandler, location::kSummaryAverage, [&] {
+        console.moveCursor(16, kPreviousColumn);
+        console.writeText(previous.previousMinutes + kMinutes + previous.previousSeconds +
+                          kSeconds);
+        const long average = ComputeAverageSeconds(state);
+        state.averageMinutes = static_cast<int>(average / 60);
+        state.averageSeconds = static_cast<int>(average % 60);
+        WriteNumberAt(console, 16, kCurrentColumn, state.averageMinutes);
+        console.writeText(kMinutes);
+        console.writeNumber(state.averageSeconds);
+        console.writeText(kSeconds);
+        console.writeAt(18, kPreviousColumn + 1, previous.previousMode);
+        console.writeAt(18, kCurrentColumn + 1, state.modeName);
+    });
+    const std::string key = console.waitKey();
+    SaveSectionResults(state, key);
+}
+
+}  // namespace examrun
