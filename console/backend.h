@@ -20,7 +20,7 @@ struct RawKey {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Makes `screen` visible as it now stands; only what changed is sent.

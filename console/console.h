@@ -15,7 +15,7 @@
 namespace proctor {
 
 class Console {
-public:
+  public:
     // Pass as a row or column to moveCursor to keep the current one.
     static constexpr int kKeep = -1;
     static constexpr int kFunctionKeys = 10;
@@ -75,7 +75,7 @@ public:
     // Carried state from the previous program.
     void restore(const Screen& screen, const std::array<std::string, kFunctionKeys>& functionKeys);
 
-private:
+  private:
     void deliverDueTicks();
     void letTimePass(double seconds);
     double nextDeadline() const;

@@ -9,24 +9,42 @@ Failure::Failure(int number, std::string detail)
 
 std::string Failure::nameOf(int number) {
     switch (number) {
-        case err::kIllegalCall: return "illegal function call";
-        case err::kOverflow: return "overflow";
-        case err::kSubscript: return "subscript out of range";
-        case err::kDivisionByZero: return "division by zero";
-        case err::kDeviceTimeout: return "device timeout";
-        case err::kDeviceFault: return "device fault";
-        case err::kFileNotFound: return "file not found";
-        case err::kDeviceIo: return "device input/output error";
-        case err::kDiskFull: return "disk full";
-        case err::kInputPastEnd: return "input past end of file";
-        case err::kBadFileName: return "bad file name";
-        case err::kDeviceUnavailable: return "device unavailable";
-        case err::kPermissionDenied: return "permission denied";
-        case err::kDiskNotReady: return "disk not ready";
-        case err::kMediaError: return "disk media error";
-        case err::kPathFileAccess: return "path/file access error";
-        case err::kPathNotFound: return "path not found";
-        default: return "unprintable error";
+        case err::kIllegalCall:
+            return "illegal function call";
+        case err::kOverflow:
+            return "overflow";
+        case err::kSubscript:
+            return "subscript out of range";
+        case err::kDivisionByZero:
+            return "division by zero";
+        case err::kDeviceTimeout:
+            return "device timeout";
+        case err::kDeviceFault:
+            return "device fault";
+        case err::kFileNotFound:
+            return "file not found";
+        case err::kDeviceIo:
+            return "device input/output error";
+        case err::kDiskFull:
+            return "disk full";
+        case err::kInputPastEnd:
+            return "input past end of file";
+        case err::kBadFileName:
+            return "bad file name";
+        case err::kDeviceUnavailable:
+            return "device unavailable";
+        case err::kPermissionDenied:
+            return "permission denied";
+        case err::kDiskNotReady:
+            return "disk not ready";
+        case err::kMediaError:
+            return "disk media error";
+        case err::kPathFileAccess:
+            return "path/file access error";
+        case err::kPathNotFound:
+            return "path not found";
+        default:
+            return "unprintable error";
     }
 }
 
@@ -36,19 +54,28 @@ std::string Failure::describeFailure(int number) {
 
 int failureNumberForErrno(int e) {
     switch (e) {
-        case ENOENT: return err::kFileNotFound;
-        case ENOTDIR: return err::kPathNotFound;
+        case ENOENT:
+            return err::kFileNotFound;
+        case ENOTDIR:
+            return err::kPathNotFound;
         case EACCES:
         case EPERM:
-        case EROFS: return err::kPermissionDenied;
-        case EIO: return err::kDeviceIo;
+        case EROFS:
+            return err::kPermissionDenied;
+        case EIO:
+            return err::kDeviceIo;
         case ENOSPC:
-        case EDQUOT: return err::kDiskFull;
-        case EISDIR: return err::kPathFileAccess;
-        case ENAMETOOLONG: return err::kBadFileName;
+        case EDQUOT:
+            return err::kDiskFull;
+        case EISDIR:
+            return err::kPathFileAccess;
+        case ENAMETOOLONG:
+            return err::kBadFileName;
         case ENXIO:
-        case ENODEV: return err::kDeviceUnavailable;
-        default: return err::kPathFileAccess;
+        case ENODEV:
+            return err::kDeviceUnavailable;
+        default:
+            return err::kPathFileAccess;
     }
 }
 

@@ -28,7 +28,7 @@ constexpr int kPathNotFound = 76;
 }  // namespace err
 
 class Failure : public std::exception {
-public:
+  public:
     explicit Failure(int number) : number_(number), text_(describeFailure(number)) {}
     Failure(int number, std::string detail);
 
@@ -39,7 +39,7 @@ public:
     // The short name of an error number: "file not found".
     static std::string nameOf(int number);
 
-private:
+  private:
     static std::string describeFailure(int number);
     int number_;
     std::string text_;

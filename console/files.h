@@ -20,7 +20,7 @@ std::string hostPath(std::string_view dosName);
 // Reads a DOS text file: lines end in CR LF, a byte 26 ends the file, a
 // last line without CR LF is read as well.
 class TextReader {
-public:
+  public:
     explicit TextReader(std::string_view dosName);  // failure 53, 76, 70, ...
     ~TextReader();
     TextReader(const TextReader&) = delete;
@@ -43,7 +43,7 @@ public:
     std::string readField();
     void close();
 
-private:
+  private:
     int peek();  // -1 at the end
     int get();
     std::FILE* file_ = nullptr;
@@ -52,7 +52,7 @@ private:
 
 // Reads a file byte by byte (the section data file).
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::string_view dosName);
     ~ByteReader();
     ByteReader(const ByteReader&) = delete;
@@ -62,7 +62,7 @@ public:
     bool atEnd();
     void close();
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 
@@ -71,7 +71,7 @@ private:
 // renames over the old file. A failure at any point, or destruction without
 // commit(), leaves the old file as it was.
 class TextWriter {
-public:
+  public:
     explicit TextWriter(std::string_view dosName);  // failure 71, 76, 70, ...
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
@@ -84,7 +84,7 @@ public:
     // Flushes, syncs and renames over the old file; failure 61, 70, 57, ...
     void commit();
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     std::string tempPath_;
     std::string finalPath_;

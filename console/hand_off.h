@@ -11,14 +11,14 @@ namespace proctor {
 
 // Thrown by Console::runProgram; carried out by runConsoleProgram.
 class HandOff {
-public:
+  public:
     HandOff(std::string program, std::string path)
         : program_(std::move(program)), path_(std::move(path)) {}
     // The program's name as its executable spells it ("CHOOSER").
     const std::string& program() const { return program_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string program_;
     std::string path_;
 };

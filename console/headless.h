@@ -13,7 +13,7 @@
 namespace proctor {
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     // `transcriptPath` empty: no transcript.
     HeadlessBackend(std::string programName, std::vector<ScriptToken> script,
                     std::string transcriptPath = {});
@@ -37,7 +37,7 @@ public:
     void setKeyHook(std::function<void(const ScriptToken&)> hook) { keyHook_ = std::move(hook); }
     bool scriptUsedUp() const { return script_.empty(); }
 
-private:
+  private:
     void appendFrame(const Screen& screen, const std::string& what);
 
     std::string programName_;
@@ -46,6 +46,7 @@ private:
     double clock_ = 0;
     double waitEnd_ = -1;  // end of the <wait> under way, or -1
     long frames_ = 0;
+    bool finalFrameWritten_ = false;
     std::vector<std::string> sounds_;
     size_t soundsFramed_ = 0;  // sounds_ already shown in a frame
     std::function<void(const ScriptToken&)> keyHook_;

@@ -12,16 +12,16 @@ namespace proctor {
 struct ScriptToken {
     enum class Kind { Key, FunctionKey, Wait };
     Kind kind = Kind::Key;
-    std::string chars;        // Key: what pollKey returns
-    int functionKey = 0;      // FunctionKey: 1-10
-    double waitSeconds = 0;   // Wait
-    std::string text;         // the token as written, for transcripts
+    std::string chars;       // Key: what pollKey returns
+    int functionKey = 0;     // FunctionKey: 1-10
+    double waitSeconds = 0;  // Wait
+    std::string text;        // the token as written, for transcripts
     int line = 0;
 };
 
 // "keys.txt:3: unknown token <Foo>"
 class KeyScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

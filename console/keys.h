@@ -6,7 +6,9 @@
 
 namespace proctor::keys {
 
-inline std::string extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+inline std::string extended(int scanCode) {
+    return std::string{'\0', static_cast<char>(scanCode)};
+}
 
 inline const std::string kEnter = "\r";
 inline const std::string kEsc = "\x1b";
@@ -24,7 +26,9 @@ inline const std::string kPageDown = extended(81);
 inline const std::string kInsert = extended(82);
 inline const std::string kDelete = extended(83);
 // F1-F10 are scan codes 59-68; they reach a program as their strings.
-inline std::string functionKeyCode(int n) { return extended(58 + n); }
+inline std::string functionKeyCode(int n) {
+    return extended(58 + n);
+}
 
 // A readable name for messages and tests: "<Up>", "<Enter>", "a".
 std::string describe(const std::string& key);

@@ -1,8 +1,8 @@
 #pragma once
 // Steps that can fail, run under a program's error handler. The handler
 // either returns (the step is tried again) or ends the program by a
-// hand-off or ProgramEnd. With no handler armed the failure goes on up. Location numbers are fixed per step so that a
-// support person can find the step from a report.
+// hand-off or ProgramEnd. With no handler armed the failure goes on up. Location numbers are fixed
+// per step so that a support person can find the step from a report.
 
 #include <functional>
 

@@ -11,13 +11,13 @@
 namespace proctor {
 
 struct Cell {
-    uint8_t ch = ' ';     // code page 437
-    uint8_t colour = 7;   // 0-15, plus 16 for blinking
+    uint8_t ch = ' ';    // code page 437
+    uint8_t colour = 7;  // 0-15, plus 16 for blinking
     bool operator==(const Cell&) const = default;
 };
 
 class Screen {
-public:
+  public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
     // Rows 1-24 scroll; row 25 is reached only by moving there.
@@ -63,7 +63,7 @@ public:
 
     bool operator==(const Screen&) const = default;
 
-private:
+  private:
     void putChar(uint8_t ch);
     void lineEnd();
     void scrollUp();

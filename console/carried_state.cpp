@@ -1,0 +1,170 @@
+#include "console/carried_state.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/failure.h"
+
+namespace proctor {
+
+namespace {
+
+constexpr uint32_t kMagic = 0x50524F43;  // "PROC"
+constexpr uint32_t kVersion = 1;
+constexpr const char* kEnvName = "PROCTOR_CONSOLE_STATE";
+// No real state comes near this; a larger one is not ours.
+constexpr size_t kMaxStateBytes = 64u << 20;
+
+}  // namespace
+
+void StateWriter::u32(uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void StateWriter::i64(int64_t value) {
+    const auto u = static_cast<uint64_t>(value);
+    for (int i = 0; i < 8; ++i) bytes_ += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+void StateWriter::f64(double value) {
+    int64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    i64(bits);
+}
+
+void StateWriter::str(std::string_view text) {
+    u32(static_cast<uint32_t>(text.size()));
+    bytes_.append(text);
+}
+
+bool StateReader::take(void* out, size_t n) {
+    if (failed_ || bytes_.size() - pos_ < n) {
+        failed_ = true;
+        std::memset(out, 0, n);
+        return false;
+    }
+    std::memcpy(out, bytes_.data() + pos_, n);
+    pos_ += n;
+    return true;
+}
+
+uint32_t StateReader::u32() {
+    unsigned char b[4];
+    if (!take(b, 4)) return 0;
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+int64_t StateReader::i64() {
+    unsigned char b[8];
+    if (!take(b, 8)) return 0;
+    uint64_t u = 0;
+    for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
+    return static_cast<int64_t>(u);
+}
+
+double StateReader::f64() {
+    const int64_t bits = i64();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+std::string StateReader::str() {
+    const uint32_t n = u32();
+    if (failed_ || bytes_.size() - pos_ < n) {
+        failed_ = true;
+        return {};
+    }
+    std::string text(bytes_.substr(pos_, n));
+    pos_ += n;
+    return text;
+}
+
+std::string encodeCarriedState(const CarriedState& state, int64_t pid) {
+    StateWriter w;
+    w.u32(kMagic);
+    w.u32(kVersion);
+    w.i64(pid);
+    const Screen& s = state.screen;
+    w.u32(static_cast<uint32_t>(s.cursorRow()));
+    w.u32(static_cast<uint32_t>(s.cursorColumn()));
+    w.u32(s.cursorVisible() ? 1 : 0);
+    std::string cells;
+    for (const Cell& c : s.cells()) {
+        cells += static_cast<char>(c.ch);
+        cells += static_cast<char>(c.colour);
+    }
+    w.str(cells);
+    for (const std::string& key : state.functionKeys) w.str(key);
+    w.str(state.backendState);
+    return w.bytes();
+}
+
+std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid) {
+    StateReader r(bytes);
+    if (r.u32() != kMagic || r.u32() != kVersion || r.i64() != pid) return std::nullopt;
+    CarriedState state;
+    const uint32_t row = r.u32();
+    const uint32_t column = r.u32();
+    const uint32_t visible = r.u32();
+    const std::string cells = r.str();
+    for (std::string& key : state.functionKeys) key = r.str();
+    state.backendState = r.str();
+    if (r.failed() || !r.atEnd() || cells.size() != state.screen.cells().size() * 2)
+        return std::nullopt;
+    if (row < 1 || row > Screen::kRows || column < 1 || column > Screen::kColumns || visible > 1) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < state.screen.cells().size(); ++i) {
+        const auto colour = static_cast<uint8_t>(cells[2 * i + 1]);
+        if (colour > 31) return std::nullopt;
+        state.screen.cells()[i] = Cell{static_cast<uint8_t>(cells[2 * i]), colour};
+    }
+    state.screen.restoreCursor(static_cast<int>(row), static_cast<int>(column), visible == 1);
+    return state;
+}
+
+void stashCarriedState(const CarriedState& state) {
+    const std::string bytes = encodeCarriedState(state, getpid());
+    // No MFD_CLOEXEC: the descriptor must survive the execv.
+    const int fd = memfd_create("proctor-console", 0);
+    if (fd < 0) throw Failure(err::kDeviceIo, "cannot carry the console state");
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            close(fd);
+            throw Failure(err::kDeviceIo, "cannot carry the console state");
+        }
+        done += static_cast<size_t>(n);
+    }
+    setenv(kEnvName, std::to_string(fd).c_str(), 1);
+}
+
+std::optional<CarriedState> takeCarriedState() {
+    const char* value = std::getenv(kEnvName);
+    if (!value) return std::nullopt;
+    char* end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    unsetenv(kEnvName);
+    if (end == nullptr || *end != '\0' || fd < 3 || fd > 1 << 20) return std::nullopt;
+    const int descriptor = static_cast<int>(fd);
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) return std::nullopt;
+    std::optional<CarriedState> state;
+    // Only a memory file of sane size is ours; anything else is left alone.
+    if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMaxStateBytes) {
+        std::string bytes(static_cast<size_t>(info.st_size), '\0');
+        if (pread(descriptor, bytes.data(), bytes.size(), 0) == info.st_size) {
+            state = decodeCarriedState(bytes, getpid());
+        }
+    }
+    if (state) close(descriptor);
+    return state;
+}
+
+}  // namespace proctor

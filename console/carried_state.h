@@ -1,0 +1,68 @@
+#pragma once
+// What the next program finds after a hand-off: the screen, the cursor,
+// the function-key strings and the backend's own share (the terminal's
+// original modes; the headless console's script, clock and frame count).
+// It travels across execv in an inherited memory file named by an
+// environment variable, and is checked by a version and the process id
+// (the same across execv), so a stale or foreign one is ignored.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+
+namespace proctor {
+
+struct CarriedState {
+    Screen screen;
+    std::array<std::string, 10> functionKeys;
+    std::string backendState;
+};
+
+std::string encodeCarriedState(const CarriedState& state, int64_t pid);
+// Nothing when the bytes are not a whole state of this version and pid.
+std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid);
+
+// Puts the encoded state in a memory file that survives execv and names it
+// in the environment; failure 57 if that cannot be done.
+void stashCarriedState(const CarriedState& state);
+// The state stashed by the program that handed off to this one, if any;
+// the environment variable is removed either way.
+std::optional<CarriedState> takeCarriedState();
+
+// Little-endian fields with bounds checks, for the backends' shares.
+class StateWriter {
+  public:
+    void u32(uint32_t value);
+    void i64(int64_t value);
+    void f64(double value);
+    void str(std::string_view text);
+    const std::string& bytes() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+// Reading past the end or a malformed field sets failed(); values read
+// then are zero or empty.
+class StateReader {
+  public:
+    explicit StateReader(std::string_view bytes) : bytes_(bytes) {}
+    uint32_t u32();
+    int64_t i64();
+    double f64();
+    std::string str();
+    bool failed() const { return failed_; }
+    bool atEnd() const { return pos_ == bytes_.size(); }
+
+  private:
+    bool take(void* out, size_t n);
+    std::string_view bytes_;
+    size_t pos_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace proctor

@@ -1,0 +1,147 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "console/failure.h"
+#include "console/keys.h"
+
+namespace proctor {
+
+namespace {
+constexpr double kTicksPerSecond = 18.2;
+constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+}  // namespace
+
+Console::Console(std::string programName, std::unique_ptr<Backend> backend,
+                 ProgramFinder findProgram)
+    : programName_(std::move(programName)),
+      backend_(std::move(backend)),
+      findProgram_(std::move(findProgram)) {}
+
+void Console::moveCursor(int row, int column) {
+    screen_.moveCursor(row == kKeep ? screen_.cursorRow() : row,
+                       column == kKeep ? screen_.cursorColumn() : column);
+}
+
+void Console::writeAt(int row, int column, std::string_view text) {
+    moveCursor(row, column);
+    writeText(text);
+}
+
+std::string Console::pollKey() {
+    deliverDueTicks();
+    if (!functionKeyRest_.empty()) {
+        std::string key(1, functionKeyRest_.front());
+        functionKeyRest_.erase(0, 1);
+        return key;
+    }
+    backend_->present(screen_);
+    std::optional<RawKey> raw = backend_->pollKey(screen_);
+    deliverDueTicks();
+    if (!raw) return {};
+    if (raw->functionKey == 0) return raw->chars;
+    const std::string& text = functionKeys_.at(static_cast<size_t>(raw->functionKey - 1));
+    if (text.empty()) return keys::functionKeyCode(raw->functionKey);
+    functionKeyRest_ = text.substr(1);
+    return text.substr(0, 1);
+}
+
+std::string Console::waitKey() {
+    for (;;) {
+        std::string key = pollKey();
+        if (!key.empty()) return key;
+        backend_->waitForInput(nextDeadline());
+    }
+}
+
+void Console::idle() {
+    deliverDueTicks();
+    backend_->present(screen_);
+    backend_->waitForInput(nextDeadline());
+    deliverDueTicks();
+}
+
+void Console::setFunctionKey(int number, std::string text) {
+    if (number < 1 || number > kFunctionKeys) throw Failure(err::kIllegalCall);
+    functionKeys_[static_cast<size_t>(number - 1)] = std::move(text);
+}
+
+const std::string& Console::functionKey(int number) const {
+    if (number < 1 || number > kFunctionKeys) throw Failure(err::kIllegalCall);
+    return functionKeys_[static_cast<size_t>(number - 1)];
+}
+
+void Console::playTone(int hz, int ticks) {
+    if (hz < 0 || ticks < 0) throw Failure(err::kIllegalCall);
+    deliverDueTicks();
+    backend_->present(screen_);
+    backend_->tone(hz, ticks);
+    deliverDueTicks();
+}
+
+void Console::beep() {
+    backend_->present(screen_);
+    backend_->beep();
+}
+
+void Console::pause(long count) {
+    if (count <= 0) return;
+    letTimePass(static_cast<double>(count) / kPauseCountsPerSecond);
+}
+
+void Console::letTimePass(double seconds) {
+    deliverDueTicks();
+    backend_->present(screen_);
+    const double end = backend_->now() + seconds;
+    // Sleep tick by tick so that the clock keeps time during a pause.
+    for (double now = backend_->now(); now < end; now = backend_->now()) {
+        backend_->sleep(std::min(end, nextDeadline()) - now);
+        deliverDueTicks();
+    }
+}
+
+void Console::installTickHandler(std::function<void()> handler) {
+    tickHandler_ = std::move(handler);
+    nextTick_ = backend_->now() + 1;
+}
+
+void Console::removeTickHandler() {
+    tickHandler_ = nullptr;
+}
+
+void Console::deliverDueTicks() {
+    // One call per second that has fallen due, each counted once; a
+    // handler that is removed midway stops the rest.
+    while (tickHandler_ && backend_->now() >= nextTick_) {
+        nextTick_ += 1;
+        tickHandler_();
+    }
+}
+
+double Console::nextDeadline() const {
+    return tickHandler_ ? nextTick_ : kNoDeadline;
+}
+
+void Console::runProgram(std::string_view name) {
+    const std::string path = findProgram_(name);
+    if (path.empty()) throw Failure(err::kFileNotFound, "no program " + std::string(name));
+    const size_t slash = path.find_last_of('/');
+    throw HandOff(slash == std::string::npos ? path : path.substr(slash + 1), path);
+}
+
+void Console::restartProgram() {
+    runProgram(programName_);
+}
+
+void Console::endProgram(int status) {
+    throw ProgramEnd{status};
+}
+
+void Console::restore(const Screen& screen,
+                      const std::array<std::string, kFunctionKeys>& functionKeys) {
+    screen_ = screen;
+    functionKeys_ = functionKeys;
+}
+
+}  // namespace proctor

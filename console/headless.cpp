@@ -1,0 +1,171 @@
+#include "console/headless.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "console/carried_state.h"
+#include "console/cp437.h"
+#include "console/hand_off.h"
+
+namespace proctor {
+
+namespace {
+
+std::string formatTime(double seconds) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", seconds);
+    std::string text = buffer;
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+char colourCode(uint8_t colour) {
+    return colour < 10 ? static_cast<char>('0' + colour) : static_cast<char>('a' + colour - 10);
+}
+
+void writeToken(StateWriter& w, const ScriptToken& t) {
+    w.u32(static_cast<uint32_t>(t.kind));
+    w.str(t.chars);
+    w.u32(static_cast<uint32_t>(t.functionKey));
+    w.f64(t.waitSeconds);
+    w.str(t.text);
+    w.u32(static_cast<uint32_t>(t.line));
+}
+
+ScriptToken readToken(StateReader& r) {
+    ScriptToken t;
+    const uint32_t kind = r.u32();
+    t.kind = kind <= 2 ? static_cast<ScriptToken::Kind>(kind) : ScriptToken::Kind::Key;
+    t.chars = r.str();
+    t.functionKey = static_cast<int>(r.u32());
+    t.waitSeconds = r.f64();
+    t.text = r.str();
+    t.line = static_cast<int>(r.u32());
+    return t;
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(std::string programName, std::vector<ScriptToken> script,
+                                 std::string transcriptPath)
+    : programName_(std::move(programName)),
+      script_(script.begin(), script.end()),
+      transcriptPath_(std::move(transcriptPath)) {}
+
+std::optional<RawKey> HeadlessBackend::pollKey(const Screen& screen) {
+    if (script_.empty()) {
+        appendFrame(screen, "out-of-keys");
+        finalFrameWritten_ = true;
+        throw ProgramEnd{3};
+    }
+    const ScriptToken& token = script_.front();
+    if (token.kind == ScriptToken::Kind::Wait) {
+        if (waitEnd_ < 0) waitEnd_ = clock_ + token.waitSeconds;
+        // Each poll that meets a wait moves to the next whole second, so
+        // every tick of those seconds is delivered on its own.
+        clock_ = std::min(std::floor(clock_) + 1, waitEnd_);
+        if (clock_ >= waitEnd_) {
+            waitEnd_ = -1;
+            script_.pop_front();
+        }
+        return std::nullopt;
+    }
+    const ScriptToken taken = token;
+    script_.pop_front();
+    if (keyHook_) keyHook_(taken);
+    appendFrame(screen, "key=" + taken.text);
+    RawKey key;
+    key.chars = taken.chars;
+    if (taken.kind == ScriptToken::Kind::FunctionKey) key.functionKey = taken.functionKey;
+    return key;
+}
+
+void HeadlessBackend::sleep(double seconds) {
+    if (seconds > 0) clock_ += seconds;
+}
+
+void HeadlessBackend::tone(int hz, int ticks) {
+    sounds_.push_back("tone " + std::to_string(hz) + " " + std::to_string(ticks));
+    sleep(ticks / 18.2);
+}
+
+void HeadlessBackend::beep() {
+    sounds_.push_back("beep");
+}
+
+std::string HeadlessBackend::saveState() {
+    StateWriter w;
+    w.f64(clock_);
+    w.f64(waitEnd_);
+    w.i64(frames_);
+    w.u32(static_cast<uint32_t>(sounds_.size() - soundsFramed_));
+    for (size_t i = soundsFramed_; i < sounds_.size(); ++i) w.str(sounds_[i]);
+    w.u32(static_cast<uint32_t>(script_.size()));
+    for (const ScriptToken& t : script_) writeToken(w, t);
+    return w.bytes();
+}
+
+void HeadlessBackend::restoreState(std::string_view state) {
+    StateReader r(state);
+    const double clock = r.f64();
+    const double waitEnd = r.f64();
+    const int64_t frames = r.i64();
+    std::vector<std::string> sounds(r.u32());
+    if (r.failed()) return;
+    for (std::string& s : sounds) s = r.str();
+    std::deque<ScriptToken> script;
+    const uint32_t count = r.u32();
+    for (uint32_t i = 0; i < count && !r.failed(); ++i) script.push_back(readToken(r));
+    if (r.failed() || !r.atEnd()) return;
+    clock_ = clock;
+    waitEnd_ = waitEnd;
+    frames_ = frames;
+    sounds_ = std::move(sounds);
+    soundsFramed_ = 0;
+    script_ = std::move(script);
+}
+
+void HeadlessBackend::end(int, const Screen& screen) {
+    if (!finalFrameWritten_) appendFrame(screen, "end");
+    finalFrameWritten_ = true;
+}
+
+void HeadlessBackend::appendFrame(const Screen& screen, const std::string& what) {
+    ++frames_;
+    std::string sounds;
+    for (size_t i = soundsFramed_; i < sounds_.size(); ++i) {
+        if (!sounds.empty()) sounds += "; ";
+        sounds += sounds_[i];
+    }
+    soundsFramed_ = sounds_.size();
+    if (transcriptPath_.empty()) return;
+    const std::string frame = formatFrame(frames_, programName_, what, screen, clock_, sounds);
+    if (std::FILE* f = std::fopen(transcriptPath_.c_str(), "ab")) {
+        std::fwrite(frame.data(), 1, frame.size(), f);
+        std::fclose(f);
+    }
+}
+
+std::string formatFrame(long number, const std::string& program, const std::string& what,
+                        const Screen& screen, double clock, const std::string& sounds) {
+    std::string frame = "== " + std::to_string(number) + " " + program + " " + what +
+                        " cursor=" + std::to_string(screen.cursorRow()) + "," +
+                        std::to_string(screen.cursorColumn()) + "," +
+                        (screen.cursorVisible() ? "on" : "off") + " time=" + formatTime(clock) +
+                        "\n";
+    for (int row = 1; row <= Screen::kRows; ++row) {
+        frame += cp437ToUtf8(screen.rowText(row));
+        frame += '\n';
+    }
+    for (int row = 1; row <= Screen::kRows; ++row) {
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+            frame += colourCode(screen.cell(row, column).colour);
+        }
+        frame += '\n';
+    }
+    frame += "sound: " + (sounds.empty() ? std::string("-") : sounds) + "\n";
+    return frame;
+}
+
+}  // namespace proctor

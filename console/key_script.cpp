@@ -1,0 +1,134 @@
+#include "console/key_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <map>
+
+#include "console/keys.h"
+
+namespace proctor {
+
+namespace {
+
+const std::map<std::string, std::string>& namedKeys() {
+    static const std::map<std::string, std::string> table = {
+        {"Enter", keys::kEnter}, {"Esc", keys::kEsc},
+        {"Space", keys::kSpace}, {"Backspace", keys::kBackspace},
+        {"Tab", keys::kTab},     {"Up", keys::kUp},
+        {"Down", keys::kDown},   {"Left", keys::kLeft},
+        {"Right", keys::kRight}, {"Home", keys::kHome},
+        {"End", keys::kEnd},     {"lt", "<"},
+        {"hash", "#"},
+    };
+    return table;
+}
+
+bool parseWhole(std::string_view text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool parseSeconds(std::string_view text, double& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= 0;
+}
+
+class Parser {
+  public:
+    Parser(std::string_view script, std::string_view fileName) : s_(script), file_(fileName) {}
+
+    std::vector<ScriptToken> run() {
+        std::vector<ScriptToken> tokens;
+        while (skipSpaceAndComments()) tokens.push_back(next());
+        return tokens;
+    }
+
+  private:
+    bool skipSpaceAndComments() {
+        while (pos_ < s_.size()) {
+            const char c = s_[pos_];
+            if (c == '\n') {
+                ++line_;
+                ++pos_;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                ++pos_;
+            } else if (c == '#') {
+                while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
+            } else {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    [[noreturn]] void fail(const std::string& message) const {
+        throw KeyScriptError(std::string(file_) + ":" + std::to_string(line_) + ": " + message);
+    }
+
+    ScriptToken next() {
+        ScriptToken token;
+        token.line = line_;
+        if (s_[pos_] != '<') {
+            token.chars = std::string(1, s_[pos_]);
+            token.text = token.chars;
+            ++pos_;
+            return token;
+        }
+        const size_t close = s_.find('>', pos_);
+        const size_t lineEnd = s_.find('\n', pos_);
+        if (close == std::string_view::npos ||
+            (lineEnd != std::string_view::npos && close > lineEnd)) {
+            fail("unclosed token " + std::string(s_.substr(pos_, lineEnd - pos_)) +
+                 " (write <lt> for a plain <)");
+        }
+        token.text = std::string(s_.substr(pos_, close - pos_ + 1));
+        const std::string_view inner = s_.substr(pos_ + 1, close - pos_ - 1);
+        pos_ = close + 1;
+        interpret(inner, token);
+        return token;
+    }
+
+    void interpret(std::string_view inner, ScriptToken& token) const {
+        if (auto it = namedKeys().find(std::string(inner)); it != namedKeys().end()) {
+            token.chars = it->second;
+            return;
+        }
+        int n = 0;
+        if (inner.size() >= 2 && inner[0] == 'F' && parseWhole(inner.substr(1), n)) {
+            if (n < 1 || n > 10) fail("no such function key " + token.text);
+            token.kind = ScriptToken::Kind::FunctionKey;
+            token.functionKey = n;
+            return;
+        }
+        const size_t space = inner.find(' ');
+        const std::string_view word = inner.substr(0, space);
+        const std::string_view arg = space == std::string_view::npos ? "" : inner.substr(space + 1);
+        if (word == "ext" || word == "chr") {
+            if (!parseWhole(arg, n) || n < 0 || n > 255)
+                fail("expected a number 0-255 in " + token.text);
+            token.chars = word == "ext" ? keys::extended(n) : std::string(1, static_cast<char>(n));
+            return;
+        }
+        if (word == "wait") {
+            if (!parseSeconds(arg, token.waitSeconds)) fail("expected seconds in " + token.text);
+            token.kind = ScriptToken::Kind::Wait;
+            return;
+        }
+        fail("unknown token " + token.text);
+    }
+
+    std::string_view s_;
+    std::string_view file_;
+    size_t pos_ = 0;
+    int line_ = 1;
+};
+
+}  // namespace
+
+std::vector<ScriptToken> parseKeyScript(std::string_view script, std::string_view fileName) {
+    return Parser(script, fileName).run();
+}
+
+}  // namespace proctor

@@ -1,0 +1,92 @@
+#include "console/program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "console/carried_state.h"
+#include "console/failure.h"
+#include "console/headless.h"
+#include "console/key_script.h"
+#include "console/terminal/terminal.h"
+
+namespace proctor {
+
+namespace {
+
+void report(const char* programName, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+}
+
+std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scriptPath,
+                                      bool scriptCarried) {
+    std::vector<ScriptToken> script;
+    if (!scriptCarried) {
+        std::ifstream in(scriptPath, std::ios::binary);
+        if (!in) throw KeyScriptError(std::string("cannot read key script ") + scriptPath);
+        std::ostringstream text;
+        text << in.rdbuf();
+        script = parseKeyScript(text.str(), scriptPath);
+    }
+    const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");
+    return std::make_unique<HeadlessBackend>(programName, std::move(script),
+                                             transcript ? transcript : "");
+}
+
+[[noreturn]] void execNext(Console& console, const HandOff& handOff) {
+    stashCarriedState(
+        CarriedState{console.screen(), console.functionKeys(), console.backend().saveState()});
+    console.backend().present(console.screen());
+    console.backend().handOff(console.screen());
+    char* argv[] = {const_cast<char*>(handOff.program().c_str()), nullptr};
+    execv(handOff.path().c_str(), argv);
+    // Nothing of the running program is left to handle this.
+    console.backend().end(1, console.screen());
+    report(console.programName().c_str(),
+           "cannot start " + handOff.path() + ": " + Failure(failureNumberForErrno(errno)).what());
+    std::_Exit(1);
+}
+
+}  // namespace
+
+int runConsoleProgram(const char* programName, const std::function<void(Console&)>& body) {
+    std::optional<CarriedState> carried = takeCarriedState();
+    std::unique_ptr<Backend> backend;
+    try {
+        if (const char* keys = std::getenv("PROCTOR_KEYS")) {
+            backend = makeHeadless(programName, keys, carried.has_value());
+        } else {
+            backend = makeTerminalBackend(programName);
+        }
+    } catch (const std::exception& e) {
+        report(programName, e.what());
+        return 1;
+    }
+    if (carried) backend->restoreState(carried->backendState);
+    Console console(programName, std::move(backend));
+    if (carried) console.restore(carried->screen, carried->functionKeys);
+
+    int status = 0;
+    try {
+        body(console);
+    } catch (const HandOff& handOff) {
+        execNext(console, handOff);
+    } catch (const ProgramEnd& end) {
+        status = end.status;
+    } catch (const Failure& failure) {
+        console.backend().end(1, console.screen());
+        report(programName, failure.what());
+        return 1;
+    } catch (const std::exception& e) {
+        console.backend().end(1, console.screen());
+        report(programName, std::string("internal error: ") + e.what());
+        return 1;
+    }
+    console.backend().end(status, console.screen());
+    return status;
+}
+
+}  // namespace proctor
