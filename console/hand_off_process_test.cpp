@@ -1,0 +1,88 @@
+// The hand-off between two real processes in the headless console.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "console/test_support.h"
+
+namespace proctor {
+namespace {
+
+// Runs `program` from the test programs' directory with the given
+// environment additions; returns its exit status.
+int run(const std::string& program, const std::vector<std::string>& env) {
+    const std::string path = std::string(HANDOFF_TEST_DIR) + "/" + program;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        execl(path.c_str(), program.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> frameHeaders(const std::string& transcript) {
+    std::vector<std::string> headers;
+    size_t pos = 0;
+    while ((pos = transcript.find("== ", pos)) != std::string::npos) {
+        const size_t end = transcript.find('\n', pos);
+        headers.push_back(transcript.substr(pos, end - pos));
+        pos = end;
+    }
+    return headers;
+}
+
+TEST(HandOffProcessTest, ScreenKeysScriptAndClockCarryAcross) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "<wait 2> a <F1>\n");
+    ASSERT_EQ(run("PING", {"PROCTOR_KEYS=" + dir + "/keys", "PROCTOR_TRANSCRIPT=" + dir + "/t"}),
+              3);
+    const std::string t = testing::readFile(dir + "/t");
+    EXPECT_EQ(frameHeaders(t), (std::vector<std::string>{
+                                   "== 1 PING key=a cursor=1,5,off time=2",
+                                   "== 2 PONG key=<F1> cursor=3,5,off time=2",
+                                   "== 3 PONG out-of-keys cursor=4,6,off time=2",
+                               }));
+    EXPECT_NE(t.find("pong saw ping"), std::string::npos);
+    EXPECT_NE(t.find("F1=Q"), std::string::npos);
+    EXPECT_NE(t.find("key=Q"), std::string::npos);
+}
+
+TEST(HandOffProcessTest, ProgramStartedDirectlyOrWithAStaleStateStartsClear) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "x\n");
+    for (const std::string stale : {"PROCTOR_CONSOLE_STATE=", "PROCTOR_CONSOLE_STATE=1",
+                                    "PROCTOR_CONSOLE_STATE=987654", "PROCTOR_CONSOLE_STATE=zz"}) {
+        std::remove((dir + "/t").c_str());
+        EXPECT_EQ(run("PONG",
+                      {"PROCTOR_KEYS=" + dir + "/keys", "PROCTOR_TRANSCRIPT=" + dir + "/t", stale}),
+                  3);
+        EXPECT_NE(testing::readFile(dir + "/t").find("pong saw nothing"), std::string::npos)
+            << stale;
+    }
+}
+
+TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "a\n<Entr>\n");
+    const std::string err = dir + "/err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen(err.c_str(), "w", stderr);
+        setenv("PROCTOR_KEYS", (dir + "/keys").c_str(), 1);
+        const std::string path = std::string(HANDOFF_TEST_DIR) + "/PING";
+        execl(path.c_str(), "PING", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testing::readFile(err), "PING: " + dir + "/keys:2: unknown token <Entr>\n");
+}
+
+}  // namespace
+}  // namespace proctor

@@ -1,0 +1,107 @@
+#include "console/headless.h"
+
+#include <gtest/gtest.h>
+
+#include "console/carried_state.h"
+#include "console/test_support.h"
+
+namespace proctor {
+namespace {
+
+TEST(HeadlessTest, FrameFormat) {
+    Screen s;
+    s.moveCursor(1, 1);
+    s.setColour(15);
+    s.writeText("Hi\x10");
+    s.setColour(21);
+    s.writeText("!");
+    s.moveCursor(3, 4);
+    s.showCursor(false);
+    const std::string frame = formatFrame(7, "CHOOSER", "key=<Enter>", s, 12.5, "tone 145 3; beep");
+    const std::string blank(80, ' ');
+    std::string expected = "== 7 CHOOSER key=<Enter> cursor=3,4,off time=12.5\n";
+    expected += "Hi►!" + blank.substr(4) + "\n";
+    for (int i = 2; i <= 25; ++i) expected += blank + "\n";
+    expected += "fffl" + std::string(76, '7') + "\n";
+    for (int i = 2; i <= 25; ++i) expected += std::string(80, '7') + "\n";
+    expected += "sound: tone 145 3; beep\n";
+    EXPECT_EQ(frame, expected);
+}
+
+TEST(HeadlessTest, TranscriptHasAFramePerKeyAndAnEndFrame) {
+    const std::string dir = testing::makeTempDir(false);
+    const std::string path = dir + "/t.txt";
+    HeadlessBackend b("SPLASH", parseKeyScript("x <wait 1.25>", "k"), path);
+    Screen s;
+    ASSERT_TRUE(b.pollKey(s).has_value());
+    b.beep();
+    EXPECT_FALSE(b.pollKey(s).has_value());
+    EXPECT_FALSE(b.pollKey(s).has_value());
+    b.end(0, s);
+    const std::string text = testing::readFile(path);
+    EXPECT_EQ(text.find("== 1 SPLASH key=x cursor=1,1,on time=0\n"), 0u);
+    EXPECT_NE(text.find("sound: -\n== 2 SPLASH end cursor=1,1,on time=1.25\n"), std::string::npos);
+    EXPECT_NE(text.find("sound: beep\n"), std::string::npos);
+    EXPECT_THROW(b.pollKey(s), ProgramEnd);
+}
+
+TEST(HeadlessTest, OutOfKeysFrameAndNoEndFrameAfterIt) {
+    const std::string path = testing::makeTempDir(false) + "/t.txt";
+    HeadlessBackend b("TALLY", {}, path);
+    Screen s;
+    EXPECT_THROW(b.pollKey(s), ProgramEnd);
+    b.end(3, s);
+    const std::string text = testing::readFile(path);
+    EXPECT_EQ(text.find("== 1 TALLY out-of-keys"), 0u);
+    EXPECT_EQ(text.find("== 2"), std::string::npos);
+}
+
+TEST(HeadlessTest, StateCarriesScriptClockFramesAndUnframedSounds) {
+    HeadlessBackend a("A", parseKeyScript("x <wait 3> y", "k"));
+    Screen s;
+    a.pollKey(s);
+    a.pollKey(s);  // one second into the wait
+    a.tone(145, 3);
+    HeadlessBackend b("B", {});
+    b.restoreState(a.saveState());
+    EXPECT_DOUBLE_EQ(b.now(), a.now());
+    EXPECT_FALSE(b.pollKey(s).has_value());
+    EXPECT_FALSE(b.pollKey(s).has_value());
+    EXPECT_DOUBLE_EQ(b.now(), 3);  // the wait ends where it began plus its seconds
+    auto key = b.pollKey(s);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->chars, "y");
+    EXPECT_EQ(b.soundLog(), (std::vector<std::string>{"tone 145 3"}));
+}
+
+TEST(CarriedStateTest, RoundTripAndRejections) {
+    CarriedState state;
+    state.screen.moveCursor(4, 9);
+    state.screen.setColour(31);
+    state.screen.writeText("abc");
+    state.screen.showCursor(false);
+    state.functionKeys[0] = " ";
+    state.functionKeys[1] = "U";
+    state.backendState = std::string("\0\1\2", 3);
+    const std::string bytes = encodeCarriedState(state, 1234);
+
+    auto back = decodeCarriedState(bytes, 1234);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->screen.cells(), state.screen.cells());
+    EXPECT_EQ(back->screen.cursorRow(), 4);
+    EXPECT_EQ(back->screen.cursorColumn(), 12);
+    EXPECT_FALSE(back->screen.cursorVisible());
+    EXPECT_EQ(back->functionKeys, state.functionKeys);
+    EXPECT_EQ(back->backendState, state.backendState);
+
+    EXPECT_FALSE(decodeCarriedState(bytes, 1235).has_value());  // another process's
+    EXPECT_FALSE(decodeCarriedState(bytes.substr(0, bytes.size() - 1), 1234).has_value());
+    EXPECT_FALSE(decodeCarriedState(bytes + "x", 1234).has_value());
+    EXPECT_FALSE(decodeCarriedState("", 1234).has_value());
+    std::string badVersion = bytes;
+    badVersion[4] = 9;
+    EXPECT_FALSE(decodeCarriedState(badVersion, 1234).has_value());
+}
+
+}  // namespace
+}  // namespace proctor

@@ -1,0 +1,52 @@
+#include "console/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include "console/keys.h"
+
+namespace proctor {
+namespace {
+
+TEST(KeyScriptTest, EveryTokenKind) {
+    const auto tokens = parseKeyScript(
+        "a 1 <Enter> <Esc> <Space> <Backspace> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
+        "<F1> <F10> <lt> <hash> <ext 71> <chr 200> <wait 2.5> # comment <Bogus>\n",
+        "k.txt");
+    const std::vector<std::string> chars = {
+        "a",       "1",         "\r",        "\x1b",       " ",         "\b",      "\t",
+        keys::kUp, keys::kDown, keys::kLeft, keys::kRight, keys::kHome, keys::kEnd};
+    ASSERT_EQ(tokens.size(), 20u);
+    for (size_t i = 0; i < chars.size(); ++i) EXPECT_EQ(tokens[i].chars, chars[i]) << i;
+    EXPECT_EQ(tokens[13].kind, ScriptToken::Kind::FunctionKey);
+    EXPECT_EQ(tokens[13].functionKey, 1);
+    EXPECT_EQ(tokens[14].functionKey, 10);
+    EXPECT_EQ(tokens[15].chars, "<");
+    EXPECT_EQ(tokens[16].chars, "#");
+    EXPECT_EQ(tokens[17].chars, keys::kHome);
+    EXPECT_EQ(tokens[18].chars, "\xc8");
+    EXPECT_EQ(tokens[19].kind, ScriptToken::Kind::Wait);
+    EXPECT_DOUBLE_EQ(tokens[19].waitSeconds, 2.5);
+    EXPECT_EQ(tokens[19].line, 2);
+    EXPECT_EQ(tokens[2].text, "<Enter>");
+}
+
+TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a\nb <Bogus>", "k.txt:2: unknown token <Bogus>"},
+        {"<F11>", "k.txt:1: no such function key <F11>"},
+        {"<ext 300>", "k.txt:1: expected a number 0-255 in <ext 300>"},
+        {"<wait x>", "k.txt:1: expected seconds in <wait x>"},
+        {"\n\n<Enter", "k.txt:3: unclosed token <Enter (write <lt> for a plain <)"},
+    };
+    for (auto [script, message] : cases) {
+        try {
+            parseKeyScript(script, "k.txt");
+            ADD_FAILURE() << script;
+        } catch (const KeyScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace proctor
