@@ -85,6 +85,9 @@ class TextWriter {
     void commit();
 
   private:
+    // Closes and removes the temporary file; the old file stays as it was.
+    void abandon();
+    [[noreturn]] void fail(int errnoValue);
     std::FILE* file_ = nullptr;
     std::string tempPath_;
     std::string finalPath_;

@@ -1,0 +1,455 @@
+#include "console/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/screen.h"
+
+namespace proctor {
+
+namespace {
+
+constexpr int kEndOfFileMark = 26;
+
+struct ResolvedPath {
+    std::string path;
+    // A directory on the way does not exist (or is not a directory): the
+    // file cannot be there, whatever its name.
+    bool directoryMissing = false;
+};
+
+char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `directory` whose name equals `name` without regard to
+// case; the first in byte order when several do, so that a lookup is
+// repeatable.
+std::string findWithoutCase(const std::string& directory, std::string_view name) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return {};
+    std::vector<std::string> matches;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    if (matches.empty()) return {};
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+std::string join(const std::string& directory, std::string_view name) {
+    if (directory.empty()) return std::string(name);
+    if (directory.back() == '/') return directory + std::string(name);
+    return directory + "/" + std::string(name);
+}
+
+// The host directory of drive `letter`; a drive without one has no disk.
+std::string driveDirectory(char letter) {
+    const std::string variable = std::string("PROCTOR_DRIVE_") + upper(letter);
+    const char* value = std::getenv(variable.c_str());
+    const std::string drive = std::string(1, upper(letter)) + ":";
+    if (value == nullptr || *value == '\0') {
+        throw Failure(err::kDiskNotReady,
+                      "drive " + drive + " has no directory (" + variable + " is not set)");
+    }
+    if (!isDirectory(value)) {
+        throw Failure(err::kDiskNotReady,
+                      "drive " + drive + " directory " + value + " (" + variable + ") is missing");
+    }
+    return value;
+}
+
+ResolvedPath resolve(std::string_view dosName) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        throw Failure(err::kBadFileName, "\"" + std::string(dosName) + "\"");
+    }
+    std::string base;
+    std::string_view rest = dosName;
+    const bool hasDrive =
+        dosName.size() >= 2 && dosName[1] == ':' &&
+        ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
+    if (hasDrive) {
+        base = driveDirectory(dosName[0]);
+        rest = dosName.substr(2);
+    }
+    std::string spelled(rest);
+    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    // A name from the root: the drive's directory, or the host's root.
+    if (!spelled.empty() && spelled.front() == '/' && !hasDrive) base = "/";
+
+    ResolvedPath result;
+    result.path = base;
+    bool missing = false;
+    size_t pos = 0;
+    while (pos <= spelled.size()) {
+        size_t slash = spelled.find('/', pos);
+        if (slash == std::string::npos) slash = spelled.size();
+        const std::string_view part = std::string_view(spelled).substr(pos, slash - pos);
+        const bool last = slash >= spelled.size();
+        pos = slash + 1;
+        if (part.empty()) continue;
+        if (missing) {
+            result.directoryMissing = true;
+            result.path = join(result.path, part);
+            continue;
+        }
+        std::string candidate = join(result.path, part);
+        if (part != "." && part != ".." && !exists(candidate)) {
+            const std::string found = findWithoutCase(result.path, part);
+            if (!found.empty()) {
+                candidate = join(result.path, found);
+            } else {
+                missing = true;
+            }
+        }
+        if (!last && !missing && !isDirectory(candidate)) missing = true;
+        result.path = std::move(candidate);
+    }
+    if (result.path.empty()) result.path = ".";
+    return result;
+}
+
+// "A:SECT.NUM (/media/a/SECT.NUM)": the name as the program spelled it,
+// and where it was looked for when that differs.
+std::string describe(std::string_view dosName, const std::string& path) {
+    std::string text(dosName);
+    if (path != dosName) text += " (" + path + ")";
+    return text;
+}
+
+std::FILE* openForReading(std::string_view dosName) {
+    const ResolvedPath resolved = resolve(dosName);
+    const std::string what = describe(dosName, resolved.path);
+    if (resolved.directoryMissing) throw Failure(err::kPathNotFound, what);
+    const int fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw Failure(failureNumberForErrno(errno), what);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        throw Failure(failureNumberForErrno(e), what);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw Failure(err::kPathFileAccess, what + " is a directory");
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        const int e = errno;
+        ::close(fd);
+        throw Failure(failureNumberForErrno(e), what);
+    }
+    return file;
+}
+
+std::FILE* openFile(std::FILE* file) {
+    if (file == nullptr) throw Failure(err::kIllegalCall, "the file is closed");
+    return file;
+}
+
+// getc that turns a read error into its failure.
+int readChar(std::FILE* file) {
+    const int c = std::getc(file);
+    if (c == EOF && std::ferror(file)) throw Failure(failureNumberForErrno(errno));
+    return c;
+}
+
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::string hostPath(std::string_view dosName) {
+    return resolve(dosName).path;
+}
+
+// ---- TextReader
+
+TextReader::TextReader(std::string_view dosName) : file_(openForReading(dosName)), name_(dosName) {}
+
+TextReader::~TextReader() {
+    close();
+}
+
+void TextReader::close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+int TextReader::peek() {
+    std::FILE* file = openFile(file_);
+    const int c = readChar(file);
+    if (c == EOF) return -1;
+    std::ungetc(c, file);
+    return c == kEndOfFileMark ? -1 : c;
+}
+
+int TextReader::get() {
+    std::FILE* file = openFile(file_);
+    const int c = readChar(file);
+    if (c == EOF) return -1;
+    if (c == kEndOfFileMark) {
+        // The mark stays where it is: everything after it is not the file's.
+        std::ungetc(c, file);
+        return -1;
+    }
+    return c;
+}
+
+bool TextReader::atEnd() {
+    return peek() == -1;
+}
+
+std::string TextReader::readLine() {
+    if (peek() == -1) throw Failure(err::kInputPastEnd, name_);
+    std::string line;
+    for (;;) {
+        const int c = get();
+        if (c == -1 || c == '\n') break;
+        if (c == '\r') {
+            if (peek() == '\n') get();
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+double TextReader::readNumber() {
+    for (int c = peek(); c == ' ' || c == '\r' || c == '\n'; c = peek()) get();
+    if (peek() == -1) throw Failure(err::kInputPastEnd, name_);
+
+    bool negative = false;
+    if (peek() == '-' || peek() == '+') negative = get() == '-';
+    std::string whole;
+    std::string fraction;
+    while (isDigit(peek())) whole.push_back(static_cast<char>(get()));
+    if (peek() == '.') {
+        get();
+        while (isDigit(peek())) fraction.push_back(static_cast<char>(get()));
+    }
+    const bool isNumber = !whole.empty() || !fraction.empty();
+
+    // What is not part of the number (all of a field that is no number, or
+    // what sticks to the digits) goes with the field up to its comma or
+    // line end.
+    const auto fieldEnd = [](int c) { return c == -1 || c == ',' || c == '\r' || c == '\n'; };
+    if (!isNumber || !(fieldEnd(peek()) || peek() == ' ')) {
+        while (!fieldEnd(peek())) get();
+    }
+    while (peek() == ' ') get();
+    if (peek() == ',') {
+        get();
+    } else if (peek() == '\r') {
+        get();
+        if (peek() == '\n') get();
+    } else if (peek() == '\n') {
+        get();
+    }
+    if (!isNumber) return 0.0;
+
+    const std::string text = (negative ? "-" : "") + (whole.empty() ? "0" : whole) + "." +
+                             (fraction.empty() ? "0" : fraction);
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to hold is zero; too large is an overflow.
+        if (whole.find_first_not_of('0') != std::string::npos) {
+            throw Failure(err::kOverflow, name_ + ": " + text);
+        }
+        return 0.0;
+    }
+    return value;
+}
+
+int TextReader::readInteger() {
+    const double value = std::nearbyint(readNumber());
+    if (!(value >= -32768.0 && value <= 32767.0)) {
+        throw Failure(err::kOverflow, name_ + ": a number beyond -32768 to 32767");
+    }
+    return static_cast<int>(value);
+}
+
+std::string TextReader::readField() {
+    if (peek() == -1) throw Failure(err::kInputPastEnd, name_);
+    while (peek() == ' ') get();
+    std::string field;
+    for (;;) {
+        const int c = peek();
+        if (c == -1) break;
+        get();
+        if (c == ',' || c == '\n') break;
+        if (c == '\r') {
+            if (peek() == '\n') get();
+            break;
+        }
+        field.push_back(static_cast<char>(c));
+    }
+    return field;
+}
+
+// ---- ByteReader
+
+ByteReader::ByteReader(std::string_view dosName) : file_(openForReading(dosName)) {}
+
+ByteReader::~ByteReader() {
+    close();
+}
+
+void ByteReader::close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+uint8_t ByteReader::readByte() {
+    const int c = readChar(openFile(file_));
+    if (c == EOF) throw Failure(err::kInputPastEnd);
+    return static_cast<uint8_t>(c);
+}
+
+bool ByteReader::atEnd() {
+    std::FILE* file = openFile(file_);
+    const int c = readChar(file);
+    if (c == EOF) return true;
+    std::ungetc(c, file);
+    return false;
+}
+
+// ---- TextWriter
+
+TextWriter::TextWriter(std::string_view dosName) {
+    const ResolvedPath resolved = resolve(dosName);
+    const std::string what = describe(dosName, resolved.path);
+    if (resolved.directoryMissing) throw Failure(err::kPathNotFound, what);
+    finalPath_ = resolved.path;
+
+    struct stat old;
+    const bool replacing = ::stat(finalPath_.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) {
+        throw Failure(err::kPathFileAccess, what + " is a directory");
+    }
+    // A read-only file is not to be replaced, though its directory would let us.
+    if (replacing && ::access(finalPath_.c_str(), W_OK) != 0) {
+        throw Failure(failureNumberForErrno(errno), what);
+    }
+
+    const size_t slash = finalPath_.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tempPath_ = directory + ".~" + base + "." + std::to_string(::getpid()) + "." +
+                    std::to_string(attempt);
+        fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        const int e = errno;
+        tempPath_.clear();
+        throw Failure(failureNumberForErrno(e), what);
+    }
+    if (replacing) ::fchmod(fd, old.st_mode & 07777);
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+        throw Failure(failureNumberForErrno(e), what);
+    }
+}
+
+TextWriter::~TextWriter() {
+    abandon();
+}
+
+void TextWriter::abandon() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+void TextWriter::fail(int errnoValue) {
+    abandon();
+    throw Failure(failureNumberForErrno(errnoValue), finalPath_);
+}
+
+void TextWriter::writeBytes(std::string_view bytes) {
+    std::FILE* file = openFile(file_);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) fail(errno);
+}
+
+void TextWriter::writeRecord(std::string_view text) {
+    writeBytes(text);
+    writeBytes("\r\n");
+}
+
+void TextWriter::writeNumberRecord(long number) {
+    writeRecord(numberForm(number));
+}
+
+void TextWriter::writeNumberTextRecord(long number) {
+    writeRecord(numberText(number));
+}
+
+void TextWriter::commit() {
+    std::FILE* file = openFile(file_);
+    if (std::fflush(file) != 0) fail(errno);
+    // A file system that cannot sync still holds the data once closed.
+    if (::fsync(::fileno(file)) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
+    file_ = nullptr;
+    if (std::fclose(file) != 0) fail(errno);
+    if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) fail(errno);
+    tempPath_.clear();
+
+    // Make the new name itself durable; the file is in place already, so a
+    // directory that cannot be synced is no failure of the write.
+    const size_t slash = finalPath_.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : finalPath_.substr(0, slash + 1);
+    const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+// ----
+
+char sectionDigit(int section) {
+    const int digit = section % 10;
+    return static_cast<char>('0' + (digit < 0 ? -digit : digit));
+}
+
+}  // namespace proctor

@@ -1,0 +1,377 @@
+#include "console/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "console/test_support.h"
+
+namespace proctor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::dosText;
+using testing::makeTempDir;
+using testing::readFile;
+using testing::writeFile;
+
+// The failure number that `action` throws, or 0.
+template <class Action>
+int failureOf(Action&& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.number();
+    }
+    return 0;
+}
+
+// The names in `directory`, hidden ones (a writer's temporary files) included.
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = makeTempDir();
+        ::unsetenv("PROCTOR_DRIVE_A");
+        ::unsetenv("PROCTOR_DRIVE_B");
+    }
+    void TearDown() override {
+        ::unsetenv("PROCTOR_DRIVE_A");
+        ::unsetenv("PROCTOR_DRIVE_B");
+    }
+    std::string dir_;
+};
+
+// ---- record forms
+
+TEST_F(FilesTest, WriterGivesTheRecordFormsByteForByte) {
+    TextWriter out("OUT.TXT");
+    out.writeNumberRecord(1);
+    out.writeNumberRecord(-3);
+    out.writeNumberTextRecord(7);
+    out.writeNumberTextRecord(-12);
+    out.writeRecord("0 , 0");
+    out.writeRecord("");
+    out.writeBytes("raw");
+    out.commit();
+    EXPECT_EQ(readFile("OUT.TXT"), std::string("\x20\x31\x20\x0D\x0A"
+                                               "-3 \r\n"
+                                               " 7\r\n"
+                                               "-12\r\n"
+                                               "0 , 0\r\n"
+                                               "\r\n"
+                                               "raw"));
+}
+
+TEST_F(FilesTest, WrittenNumbersReadBack) {
+    {
+        TextWriter out("N.TXT");
+        out.writeNumberRecord(1);
+        out.writeNumberRecord(-3);
+        out.writeNumberTextRecord(32767);
+        out.writeRecord("3 , 5");
+        out.commit();
+    }
+    TextReader in("N.TXT");
+    EXPECT_EQ(in.readInteger(), 1);
+    EXPECT_EQ(in.readInteger(), -3);
+    EXPECT_EQ(in.readInteger(), 32767);
+    EXPECT_EQ(in.readNumber(), 3);
+    EXPECT_EQ(in.readNumber(), 5);
+    EXPECT_TRUE(in.atEnd());
+}
+
+struct NumberCase {
+    const char* bytes;
+    std::vector<double> numbers;  // read in turn; then the file is at its end
+};
+
+TEST_F(FilesTest, NumberReadsTakeOneFieldEach) {
+    const NumberCase cases[] = {
+        {"3 , 5\r\n", {3, 5}},
+        {"  -2.5  \r\n+4\r\n", {-2.5, 4}},
+        {".5,5.\r\n", {0.5, 5}},
+        {"\r\n\r\n  9", {9}},          // line ends before a number are skipped
+        {"x3\r\n7\r\n", {0, 7}},       // no number: the field reads 0
+        {"no number here,8", {0, 8}},  // consumed up to the comma
+        {"- 3,4\r\n", {0, 4}},         // a sign alone is no number
+        {"3x9,4\r\n", {3, 4}},         // what sticks to the digits goes with the field
+        {"1 2\r\n", {1, 2}},           // a space ends a number
+        {",6", {0, 6}},                // an empty field
+        {"12\n13\r14", {12, 13, 14}},  // a lone LF or CR ends a line too
+    };
+    for (const NumberCase& c : cases) {
+        writeFile("NUM.TXT", c.bytes);
+        TextReader in("NUM.TXT");
+        for (double expected : c.numbers) EXPECT_EQ(in.readNumber(), expected) << c.bytes;
+        EXPECT_TRUE(in.atEnd()) << c.bytes;
+    }
+}
+
+TEST_F(FilesTest, NumberAtTheEndOfTheFileIsInputPastEnd) {
+    for (const char* bytes : {"", "\r\n  \r\n", "  ",
+                              "\x1a"
+                              "5",
+                              "5\r\n"}) {
+        writeFile("NUM.TXT", bytes);
+        TextReader in("NUM.TXT");
+        if (bytes == std::string("5\r\n")) {
+            EXPECT_EQ(in.readNumber(), 5);
+        }
+        EXPECT_EQ(failureOf([&] { in.readNumber(); }), err::kInputPastEnd) << bytes;
+    }
+}
+
+TEST_F(FilesTest, IntegersRoundHalvesToEvenAndMustFit) {
+    writeFile("INT.TXT", "2.5,3.5,-2.5,-32768,1.4,32768,-32769\r\n");
+    TextReader in("INT.TXT");
+    EXPECT_EQ(in.readInteger(), 2);
+    EXPECT_EQ(in.readInteger(), 4);
+    EXPECT_EQ(in.readInteger(), -2);
+    EXPECT_EQ(in.readInteger(), -32768);
+    EXPECT_EQ(in.readInteger(), 1);
+    EXPECT_EQ(failureOf([&] { in.readInteger(); }), err::kOverflow);
+    EXPECT_EQ(failureOf([&] { in.readInteger(); }), err::kOverflow);
+}
+
+TEST_F(FilesTest, LinesEndInCrLfAndTheLastNeedsNone) {
+    writeFile("L.TXT", "first\r\n\r\n  spaced  \r\nlast");
+    TextReader in("L.TXT");
+    EXPECT_EQ(in.readLine(), "first");
+    EXPECT_EQ(in.readLine(), "");
+    EXPECT_EQ(in.readLine(), "  spaced  ");
+    EXPECT_FALSE(in.atEnd());
+    EXPECT_EQ(in.readLine(), "last");
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(failureOf([&] { in.readLine(); }), err::kInputPastEnd);
+}
+
+TEST_F(FilesTest, Byte26EndsTheFile) {
+    writeFile("E.TXT",
+              "a\r\nb\x1a"
+              "c\r\nd\r\n");
+    TextReader in("E.TXT");
+    EXPECT_EQ(in.readLine(), "a");
+    EXPECT_EQ(in.readLine(), "b");
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(failureOf([&] { in.readLine(); }), err::kInputPastEnd);
+    EXPECT_EQ(failureOf([&] { in.readField(); }), err::kInputPastEnd);
+
+    writeFile("E2.TXT", "7\r\n\x1a");
+    TextReader numbers("E2.TXT");
+    EXPECT_EQ(numbers.readNumber(), 7);
+    EXPECT_TRUE(numbers.atEnd());
+    EXPECT_EQ(failureOf([&] { numbers.readNumber(); }), err::kInputPastEnd);
+}
+
+TEST_F(FilesTest, TextFieldsEndAtCommaOrLineEnd) {
+    writeFile("F.TXT", "  ab c ,x\r\n$\r\n,\r\n");
+    TextReader in("F.TXT");
+    EXPECT_EQ(in.readField(), "ab c ");
+    EXPECT_EQ(in.readField(), "x");
+    EXPECT_EQ(in.readField(), "$");
+    EXPECT_EQ(in.readField(), "");
+    EXPECT_EQ(in.readField(), "");
+    EXPECT_TRUE(in.atEnd());
+}
+
+TEST_F(FilesTest, ByteReaderGivesEveryByteAsItIs) {
+    const std::string bytes("\x00\x1a\r\n\xff", 5);
+    writeFile("SECTDAT.1", bytes);
+    ByteReader in("SECTDAT.1");
+    std::string read;
+    while (!in.atEnd()) read.push_back(static_cast<char>(in.readByte()));
+    EXPECT_EQ(read, bytes);
+    EXPECT_EQ(failureOf([&] { in.readByte(); }), err::kInputPastEnd);
+}
+
+TEST(SectionDigit, IsTheLastDecimalDigit) {
+    EXPECT_EQ(sectionDigit(1), '1');
+    EXPECT_EQ(sectionDigit(9), '9');
+    EXPECT_EQ(sectionDigit(10), '0');
+    EXPECT_EQ(sectionDigit(11), '1');
+}
+
+// ---- names and paths
+
+TEST_F(FilesTest, NamesMapToHostPathsWithoutRegardToCase) {
+    fs::create_directories("Data/Sub");
+    writeFile("Data/Sub/Item.Txt", "found\r\n");
+    EXPECT_EQ(hostPath("DATA\\SUB\\ITEM.TXT"), "Data/Sub/Item.Txt");
+    EXPECT_EQ(hostPath("data\\sub\\item.txt"), "Data/Sub/Item.Txt");
+    EXPECT_EQ(hostPath("Data/Sub/Item.Txt"), "Data/Sub/Item.Txt");
+    // A new file keeps its spelling, in the directory found.
+    EXPECT_EQ(hostPath("DATA\\SUB\\NEW.TXT"), "Data/Sub/NEW.TXT");
+    EXPECT_EQ(hostPath("SECT.NUM"), "SECT.NUM");
+    EXPECT_EQ(hostPath("\\"), "/");
+
+    TextReader in("data\\SUB\\item.TXT");
+    EXPECT_EQ(in.readLine(), "found");
+}
+
+TEST_F(FilesTest, ExactSpellingWinsOverOtherCases) {
+    writeFile("sect.num", "lower\r\n");
+    writeFile("SECT.NUM", "upper\r\n");
+    writeFile("Sect.Num", "mixed\r\n");
+    EXPECT_EQ(hostPath("sect.num"), "sect.num");
+    EXPECT_EQ(hostPath("SECT.NUM"), "SECT.NUM");
+    // No exact match: the first in byte order, the same every time.
+    EXPECT_EQ(hostPath("sECT.NUM"), "SECT.NUM");
+}
+
+TEST_F(FilesTest, DriveLettersNameTheirDirectories) {
+    fs::create_directory("floppy");
+    writeFile("floppy/BANKIDX.1", "drill\r\n");
+    ::setenv("PROCTOR_DRIVE_A", (dir_ + "/floppy").c_str(), 1);
+    EXPECT_EQ(hostPath("A:BANKIDX.1"), dir_ + "/floppy/BANKIDX.1");
+    EXPECT_EQ(hostPath("a:\\bankidx.1"), dir_ + "/floppy/BANKIDX.1");
+    EXPECT_EQ(hostPath("A:NEW.TXT"), dir_ + "/floppy/NEW.TXT");
+    TextReader in("a:BankIdx.1");
+    EXPECT_EQ(in.readLine(), "drill");
+}
+
+TEST_F(FilesTest, DriveWithoutDirectoryIsNotReady) {
+    EXPECT_EQ(failureOf([] { hostPath("B:X"); }), err::kDiskNotReady);
+    EXPECT_EQ(failureOf([] { TextReader in("B:X"); }), err::kDiskNotReady);
+    EXPECT_EQ(failureOf([] { TextWriter out("b:\\X"); }), err::kDiskNotReady);
+    ::setenv("PROCTOR_DRIVE_B", "", 1);
+    EXPECT_EQ(failureOf([] { hostPath("B:X"); }), err::kDiskNotReady);
+    ::setenv("PROCTOR_DRIVE_B", (dir_ + "/gone").c_str(), 1);
+    EXPECT_EQ(failureOf([] { ByteReader in("B:X"); }), err::kDiskNotReady);
+    EXPECT_EQ(failureOf([] { TextWriter out("B:X"); }), err::kDiskNotReady);
+    EXPECT_FALSE(fs::exists("gone"));
+}
+
+TEST_F(FilesTest, OpenFailuresHaveTheirNumbers) {
+    fs::create_directory("Data");
+    writeFile("PLAIN", "x");
+    struct Case {
+        const char* name;
+        int reading;  // TextReader and ByteReader
+        int writing;  // TextWriter
+    } const cases[] = {
+        {"MISSING.TXT", err::kFileNotFound, 0},
+        {"NODIR\\X.TXT", err::kPathNotFound, err::kPathNotFound},
+        {"DATA\\NODIR\\X.TXT", err::kPathNotFound, err::kPathNotFound},
+        {"PLAIN\\X.TXT", err::kPathNotFound, err::kPathNotFound},  // a file on the way
+        {"DATA", err::kPathFileAccess, err::kPathFileAccess},      // a directory, not a file
+        {"", err::kBadFileName, err::kBadFileName},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failureOf([&] { TextReader in(c.name); }), c.reading) << c.name;
+        EXPECT_EQ(failureOf([&] { ByteReader in(c.name); }), c.reading) << c.name;
+        EXPECT_EQ(failureOf([&] { TextWriter out(c.name); }), c.writing) << c.name;
+    }
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"Data", "PLAIN"}));
+    EXPECT_TRUE(fs::is_empty("Data"));
+}
+
+// ---- whole-file replacement
+
+TEST_F(FilesTest, CommitReplacesTheFileUnderItsOwnName) {
+    writeFile("Sect.Num", " 1 \r\n");
+    ::chmod("Sect.Num", 0640);
+    {
+        TextWriter out("SECT.NUM");
+        out.writeNumberRecord(2);
+        EXPECT_EQ(readFile("Sect.Num"), " 1 \r\n");  // nothing shows before the commit
+        out.commit();
+    }
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"Sect.Num"});
+    EXPECT_EQ(readFile("Sect.Num"), " 2 \r\n");
+    struct stat st;
+    ASSERT_EQ(::stat("Sect.Num", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FilesTest, NoCommitLeavesTheOldFile) {
+    writeFile("OUT.TXT", "old\r\n");
+    {
+        TextWriter out("OUT.TXT");
+        out.writeRecord("new");
+    }
+    EXPECT_EQ(readFile("OUT.TXT"), "old\r\n");
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"OUT.TXT"});
+}
+
+// Caps the size of any file this process writes; a write beyond it fails
+// (EFBIG) as a full disk would, half-way through the file.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+  private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(FilesTest, WriteFailingHalfWayLeavesTheOldFileWhole) {
+    const std::string old = dosText({" 3 ", "0 , 0", "$"});
+    writeFile("SECTRES.1", old);
+    int number = 0;
+    {
+        FileSizeLimit limit(4096);
+        number = failureOf([] {
+            TextWriter out("SECTRES.1");
+            for (int i = 0; i < 10000; ++i) out.writeNumberRecord(i);
+            out.commit();
+        });
+    }
+    EXPECT_EQ(number, failureNumberForErrno(EFBIG));
+    EXPECT_EQ(readFile("SECTRES.1"), old);
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"SECTRES.1"});
+}
+
+TEST_F(FilesTest, RenameFailingAtCommitRemovesTheTemporaryFile) {
+    TextWriter out("OUT.TXT");
+    out.writeRecord("new");
+    // Something else takes the name meanwhile: a directory cannot be replaced.
+    fs::create_directories("OUT.TXT/inner");
+    EXPECT_EQ(failureOf([&] { out.commit(); }), failureNumberForErrno(EISDIR));
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"OUT.TXT"});
+    EXPECT_EQ(namesIn("OUT.TXT"), std::vector<std::string>{"inner"});
+}
+
+TEST_F(FilesTest, ReadOnlyFileOrDirectoryIsPermissionDenied) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
+    fs::create_directory("ro");
+    writeFile("ro/OLD.TXT", "old\r\n");
+    writeFile("LOCKED.TXT", "locked\r\n");
+    ::chmod("LOCKED.TXT", 0444);
+    ::chmod("ro", 0555);
+    EXPECT_EQ(failureOf([] { TextWriter out("RO\\NEW.TXT"); }), err::kPermissionDenied);
+    EXPECT_EQ(failureOf([] { TextWriter out("RO\\OLD.TXT"); }), err::kPermissionDenied);
+    EXPECT_EQ(failureOf([] { TextWriter out("LOCKED.TXT"); }), err::kPermissionDenied);
+    ::chmod("ro", 0755);
+    EXPECT_EQ(namesIn("ro"), std::vector<std::string>{"OLD.TXT"});
+    EXPECT_EQ(readFile("LOCKED.TXT"), "locked\r\n");
+}
+
+}  // namespace
+}  // namespace proctor
