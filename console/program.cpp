@@ -50,9 +50,22 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     std::_Exit(1);
 }
 
+// PROCTOR_PROGRAM_LOG=FILE: each program appends its name as it starts, so
+// that a run can be checked for the programs it went through (a program
+// that reads no key leaves no frame in the transcript).
+void logProgramStart(const char* programName) {
+    const char* path = std::getenv("PROCTOR_PROGRAM_LOG");
+    if (!path) return;
+    if (std::FILE* f = std::fopen(path, "ab")) {
+        std::fprintf(f, "%s\n", programName);
+        std::fclose(f);
+    }
+}
+
 }  // namespace
 
 int runConsoleProgram(const char* programName, const std::function<void(Console&)>& body) {
+    logProgramStart(programName);
     std::optional<CarriedState> carried = takeCarriedState();
     std::unique_ptr<Backend> backend;
     try {
