@@ -9,11 +9,13 @@ namespace examrun::location {
 constexpr int kReadTargetTest = 110;
 constexpr int kReadSectionNumber = 120;
 constexpr int kModePrompt = 130;
+constexpr int kModePromptEscape = 135;
 constexpr int kAllSectionsTaken = 140;
 constexpr int kShowNotice = 150;
 constexpr int kLoadSectionIndex = 160;
 constexpr int kLoadSectionData = 170;
 constexpr int kNoticePrompt = 180;
+constexpr int kNoticeEscape = 185;
 constexpr int kDrawTestShell = 190;
 constexpr int kRightPanel = 200;
 // Items and keys

@@ -6,6 +6,10 @@
 
 namespace examrun {
 
+// The two parameter sets and their shared status, colours and frame flag,
+// as every run starts with them.
+void FillWindowParameters(RunState& state);
+
 // Screen rows 15-21, columns 2-69; clears error tone pending.
 void OpenMessageWindow(RunState& state);
 void CloseMessageWindow(RunState& state);

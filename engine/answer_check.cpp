@@ -1,0 +1,144 @@
+#include "engine/answer_check.h"
+
+#include <string>
+
+#include "console/failure.h"
+#include "engine/clock.h"
+#include "engine/locations.h"
+#include "engine/message_windows.h"
+#include "engine/present_item.h"
+
+namespace examrun {
+
+namespace {
+
+// The trailing spaces wipe the rest of the key-help line.
+constexpr const char* kCorrectStart = " Correct!   ";
+constexpr const char* kCorrectEnd = " is the right answer. Press any key to go on...             ";
+constexpr const char* kSorryStart = "Sorry, ";
+constexpr const char* kSorryEnd =
+    " is not the correct answer.   Press any key to continue...       ";
+constexpr const char* kSecondMissStart = "No. ";
+constexpr const char* kSecondMissMiddle = " is incorrect. ";
+constexpr const char* kSecondMissEnd = " is the correct answer. Press a key to continue...";
+constexpr const char* kExplanationEnd = "$";
+// Line 0 of an explanation is always empty; line 1 stands on row 15.
+constexpr int kExplanationRow = 14;
+constexpr int kExplanationColumn = 3;
+constexpr int kLetterColumn = 6;
+
+int& categoryMissed(RunState& state, int category) {
+    if (category < 0 || category >= static_cast<int>(state.categoryMissed.size())) {
+        throw proctor::Failure(proctor::err::kSubscript);
+    }
+    return state.categoryMissed[static_cast<size_t>(category)];
+}
+
+void writeBrightLetter(RunState& state, int row, char letter, bool lineEnd) {
+    Console& console = state.console;
+    console.setColour(15);
+    console.moveCursor(row, kLetterColumn);
+    if (lineEnd) {
+        console.writeLine(std::string(1, letter));
+    } else {
+        console.writeText(std::string(1, letter));
+    }
+    console.setColour(7);
+}
+
+}  // namespace
+
+bool CheckAnswer(RunState& state) {
+    const proctor::ItemRecord& item = CurrentItem(state);
+    const bool right = item.answerKey == state.selectedChoice;
+    if (state.itemState != 1) {
+        right ? AnswerCorrect(state) : AnswerWrong(state);
+        return right;
+    }
+    if (right) {
+        state.correctFirstTry += 1;
+        state.attempted += 1;
+        AnswerCorrect(state);
+    } else {
+        proctor::withRetry(state.errorHandler, location::kAnswerCheck,
+                           [&] { categoryMissed(state, item.category) += 1; });
+        PauseClock(state);
+        AnswerWrong(state);
+        state.attempted += 1;
+    }
+    return right;
+}
+
+void AnswerCorrect(RunState& state) {
+    Console& console = state.console;
+    const char letter = ChoiceLetter(state.selectedChoice);
+    proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] { ShowScore(state); });
+    if (state.testModeFlag == 1) return;
+
+    state.itemState = 2;
+    PauseClock(state);
+    if (state.soundFlag == 1) console.beep();
+    int row = 0;
+    proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
+        ShowScore(state);
+        console.setColour(15);
+        console.writeAt(23, 3, kCorrectStart + std::string(1, letter) + kCorrectEnd);
+        console.setColour(7);
+        row = ChoiceRow(state, CurrentItem(state).answerKey);
+        writeBrightLetter(state, row, letter, false);
+    });
+    ShowExplanation(state);
+    proctor::withRetry(state.errorHandler, location::kAnswerCheck,
+                       [&] { writeBrightLetter(state, row, letter, true); });
+}
+
+void AnswerWrong(RunState& state) {
+    Console& console = state.console;
+    const proctor::ItemRecord& item = CurrentItem(state);
+    state.missedFlag[static_cast<size_t>(state.currentItem)] = 1;
+    if (state.testModeFlag == 1) return;
+
+    if (state.soundFlag == 1) PlayErrorTone(state);
+    const std::string chosen(1, ChoiceLetter(state.selectedChoice));
+    const std::string right(1, ChoiceLetter(item.answerKey));
+    proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
+        console.setColour(15);
+        if (state.itemState == 3) {
+            console.writeAt(23, 3,
+                            kSecondMissStart + chosen + kSecondMissMiddle + right + kSecondMissEnd);
+        } else {
+            console.writeAt(23, 3, kSorryStart + chosen + kSorryEnd);
+        }
+        console.setColour(7);
+        if (state.itemState == 3) {
+            writeBrightLetter(state, ChoiceRow(state, item.answerKey), right[0], false);
+        }
+    });
+    ShowExplanation(state);
+}
+
+void ShowExplanation(RunState& state) {
+    Console& console = state.console;
+    OpenMessageWindow(state);
+    PauseClock(state);
+    proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
+        const proctor::ItemRecord& item = CurrentItem(state);
+        const auto& lines = item.explanations.at(static_cast<size_t>(state.selectedChoice));
+        console.setColour(15);
+        int row = kExplanationRow;
+        console.moveCursor(row, kExplanationColumn);
+        console.writeLine();
+        for (const std::string& line : lines) {
+            if (line == kExplanationEnd) break;
+            console.moveCursor(++row, kExplanationColumn);
+            console.writeLine(line);
+        }
+        console.setColour(7);
+    });
+    // Outside the first attempt the clock runs again but does not count.
+    if (state.itemState != 1) ResumeClock(state);
+    console.waitKey();
+    CloseMessageWindow(state);
+}
+
+}  // namespace examrun

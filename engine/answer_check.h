@@ -1,0 +1,22 @@
+#pragma once
+// Judging an answer: the counters of the first attempt, and the feedback
+// that Tutor mode gives.
+
+#include "engine/run_state.h"
+
+namespace examrun {
+
+// Compares the selected choice with the item's answer key. In item state
+// 1 the answer is counted; later attempts only get their feedback.
+// Returns whether it was right.
+bool CheckAnswer(RunState& state);
+// The score on row 4; in Tutor mode the message, the bright letter and the
+// explanation.
+void AnswerCorrect(RunState& state);
+// Marks the item missed; in Tutor mode the message (with the right letter
+// on a second miss) and the explanation of the wrong choice.
+void AnswerWrong(RunState& state);
+// The explanation of the selected choice in the message window, until a key.
+void ShowExplanation(RunState& state);
+
+}  // namespace examrun

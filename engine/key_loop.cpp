@@ -1,0 +1,161 @@
+#include "engine/key_loop.h"
+
+#include <string>
+
+#include "console/failure.h"
+#include "console/keys.h"
+#include "engine/clock.h"
+#include "engine/info_window.h"
+#include "engine/locations.h"
+#include "engine/present_item.h"
+#include "engine/quit_dialog.h"
+
+namespace examrun {
+
+namespace {
+
+namespace keys = proctor::keys;
+
+constexpr int kMarkerColumn = 4;
+
+// 1-5 for the letters A-E (either case) and the digits 1-5, else 0.
+int choiceOfKey(const std::string& key) {
+    if (key.size() != 1) return 0;
+    const char c = key[0];
+    if (c >= 'A' && c <= 'E') return c - 'A' + 1;
+    if (c >= 'a' && c <= 'e') return c - 'a' + 1;
+    if (c >= '1' && c <= '5') return c - '0';
+    return 0;
+}
+
+bool isDownKey(const std::string& key) {
+    return key == keys::kRight || key == keys::kDown || key == keys::kSpace || key == "-";
+}
+
+bool isUpKey(const std::string& key) {
+    return key == "U" || key == "u" || key == keys::kLeft || key == keys::kBackspace ||
+           key == "+" || key == keys::kUp;
+}
+
+bool is(const std::string& key, char upper) {
+    return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
+}
+
+void runClockForState(RunState& state) {
+    if (state.itemState == 1) {
+        ResumeClock(state);
+    } else {
+        PauseClock(state);
+    }
+}
+
+// Moves the marker from the selected choice's row to `choice`'s; the rows
+// are looked up first so that a retry finds everything as it was.
+void placeMarker(RunState& state, int choice, int eraseColumn, const std::string& erase) {
+    Console& console = state.console;
+    proctor::withRetry(state.errorHandler, location::kDrawMarker, [&] {
+        const int oldRow = ChoiceRow(state, state.selectedChoice);
+        const int newRow = ChoiceRow(state, choice);
+        console.writeAt(oldRow, eraseColumn, erase);
+        console.setColour(15);
+        console.writeAt(newRow, kMarkerColumn, state.arrowMarker);
+        console.setColour(7);
+    });
+    state.selectedChoice = choice;
+}
+
+// O: the item is left. Only an item still waiting for its first answer is
+// missed by it; an answered one keeps the result it was counted with.
+void Omit(RunState& state) {
+    PauseClock(state);
+    if (state.itemState != 1) return;
+    proctor::withRetry(state.errorHandler, location::kKeyLoop, [&] {
+        const proctor::ItemRecord& item = CurrentItem(state);
+        if (item.category < 0 || item.category >= static_cast<int>(state.categoryMissed.size())) {
+            throw proctor::Failure(proctor::err::kSubscript);
+        }
+        state.missedFlag[static_cast<size_t>(state.currentItem)] = 1;
+        state.categoryMissed[static_cast<size_t>(item.category)] += 1;
+    });
+}
+
+}  // namespace
+
+void DrawMarker(RunState& state) {
+    Console& console = state.console;
+    proctor::withRetry(state.errorHandler, location::kDrawMarker, [&] {
+        const int row = ChoiceRow(state, state.selectedChoice);
+        console.setColour(15);
+        console.writeAt(row, kMarkerColumn, state.arrowMarker);
+        console.setColour(7);
+    });
+}
+
+void SelectChoice(RunState& state, int choice) {
+    // Three spaces from column 3 wipe the old marker.
+    placeMarker(state, choice, kMarkerColumn - 1, "   ");
+}
+
+void MoveMarker(RunState& state, MarkerMove move) {
+    const int p = state.selectedChoice;
+    const int n = state.choiceCount;
+    int next = p;
+    if (move == MarkerMove::Down) {
+        if (p < n) next = p + 1;
+        if (p == n) next = 1;
+    } else {
+        if (p > 1) next = p - 1;
+        if (p == 1) next = n;
+    }
+    placeMarker(state, next, kMarkerColumn, "  ");
+}
+
+KeyLoopEnd KeyLoop(RunState& state) {
+    Console& console = state.console;
+    for (;;) {
+        if (state.soundFlag == 1 && state.errorTonePending == 1) {
+            PlayErrorTone(state);
+            state.errorTonePending = 0;
+        }
+        runClockForState(state);
+        const std::string key = console.waitKey();
+
+        // A letter or digit beyond the item's choices is no choice at all:
+        // it falls through to the unrecognised keys below.
+        const int choice = choiceOfKey(key);
+        if (choice >= 1 && choice <= state.choiceCount) {
+            SelectChoice(state, choice);
+            continue;
+        }
+        PauseClock(state);
+        if (isDownKey(key)) {
+            MoveMarker(state, MarkerMove::Down);
+            continue;
+        }
+        if (isUpKey(key)) {
+            MoveMarker(state, MarkerMove::Up);
+            continue;
+        }
+        runClockForState(state);
+        if (is(key, 'I')) {
+            ShowInfoWindow(state);
+            continue;
+        }
+        if (key == keys::kEnter) return KeyLoopEnd::Enter;
+        if (is(key, 'O')) {
+            Omit(state);
+            return KeyLoopEnd::Omit;
+        }
+        // Declining the quit dialog leaves Esc to the tests below, where it
+        // is an unrecognised key.
+        if (key == keys::kEsc) QuitDialog(state);
+        if (is(key, 'N') && state.itemState == 3) return KeyLoopEnd::Next;
+        if (is(key, 'S')) {
+            ToggleSound(state);
+            continue;
+        }
+        state.errorTonePending = 1;
+    }
+}
+
+}  // namespace examrun

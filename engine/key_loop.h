@@ -1,0 +1,27 @@
+#pragma once
+// The keys while an item is on screen: the arrow marker, Enter, Omit,
+// Info, Sound, Next and Esc.
+
+#include "engine/run_state.h"
+
+namespace examrun {
+
+enum class KeyLoopEnd {
+    Enter,  // judge the selected choice (or, reviewing, explain it)
+    Next,   // N while reviewing: the next item
+    Omit,   // O: the item is left; the next item follows
+};
+
+// Passes until a key ends the item's wait. Esc confirmed in the quit
+// dialog goes on to the summary from inside.
+KeyLoopEnd KeyLoop(RunState& state);
+
+enum class MarkerMove { Up, Down };
+// Moves the arrow marker to the neighbouring choice, wrapping at the ends.
+void MoveMarker(RunState& state, MarkerMove move);
+// Puts the arrow marker beside `choice` (1 to the choice count).
+void SelectChoice(RunState& state, int choice);
+// Draws the arrow marker beside the selected choice.
+void DrawMarker(RunState& state);
+
+}  // namespace examrun

@@ -1,0 +1,140 @@
+#include "engine/present_item.h"
+
+#include <string>
+
+#include "console/failure.h"
+#include "engine/clock.h"
+#include "engine/info_window.h"
+#include "engine/locations.h"
+#include "engine/summary.h"
+
+namespace examrun {
+
+namespace {
+
+constexpr int kItemAreaTop = 4;
+constexpr int kItemAreaRows = 17;  // rows 4-20
+constexpr int kStemColumn = 3;
+constexpr int kChoiceColumn = 6;  // the choice letters stand here
+constexpr int kPeriodColumn = 7;
+constexpr int kFirstScanRow = 2;
+constexpr int kPastLastRow = 25;
+const std::string kBlankItemRow(65, ' ');  // columns 3-67
+constexpr const char* kStemEnd = "$";
+constexpr const char* kChoicesEnd = "$$";
+
+}  // namespace
+
+int ChoiceRow(const RunState& state, int choice) {
+    if (choice < 0 || choice >= static_cast<int>(state.choiceRows.size())) {
+        throw proctor::Failure(proctor::err::kSubscript);
+    }
+    return state.choiceRows[static_cast<size_t>(choice)];
+}
+
+char ChoiceLetter(int choice) {
+    return static_cast<char>('A' + choice - 1);
+}
+
+const proctor::ItemRecord& CurrentItem(const RunState& state) {
+    if (state.currentItem < 1 || state.currentItem > static_cast<int>(state.bank.items.size()) ||
+        state.currentItem >= static_cast<int>(state.missedFlag.size())) {
+        throw proctor::Failure(proctor::err::kSubscript);
+    }
+    return state.bank.item(state.currentItem);
+}
+
+void DrawHeaderValues(RunState& state) {
+    Console& console = state.console;
+    proctor::withRetry(state.errorHandler, location::kHeaderValues, [&] {
+        console.setColour(7);
+        console.moveCursor(2, 10);
+        console.writeNumber(state.testNumber);
+        console.moveCursor(2, 25);
+        console.writeNumber(state.sectionNumber);
+        console.writeText("/");
+        console.writeNumber(state.parms.sectionCount);
+        console.writeText(" - " + state.bank.index.title);
+        console.writeAt(8, 73, state.modeName);
+    });
+}
+
+void PresentItem(RunState& state) {
+    Console& console = state.console;
+    if (state.currentItem == state.bank.index.itemCount) {
+        PauseClock(state);
+        console.clearScreen();
+        console.setColour(7);
+        ShowSectionSummary(state);
+    }
+    state.currentItem += 1;
+    state.itemsPresented += 1;
+
+    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
+        const proctor::ItemRecord& item = CurrentItem(state);
+        console.setColour(7);
+        for (int row = kItemAreaTop; row < kItemAreaTop + kItemAreaRows; ++row) {
+            console.moveCursor(row, kStemColumn);
+            console.writeLine(kBlankItemRow);
+        }
+        int stemLines = 0;
+        for (const std::string& line : item.stem) {
+            if (line == kStemEnd) break;
+            ++stemLines;
+            console.moveCursor(kItemAreaTop - 1 + stemLines, kStemColumn);
+            console.writeLine(line);
+        }
+        // One blank row between the stem and the choices.
+        int row = kItemAreaTop + stemLines + 1;
+        for (const std::string& line : item.choiceBlock) {
+            if (line == kChoicesEnd) break;
+            console.moveCursor(row++, kChoiceColumn);
+            console.writeLine(line);
+            ResumeClock(state);
+        }
+    });
+    proctor::withRetry(state.errorHandler, location::kLocateChoiceRows,
+                       [&] { LocateChoiceRows(state); });
+}
+
+void LocateChoiceRows(RunState& state) {
+    const Console& console = state.console;
+    int row = kFirstScanRow;
+    for (int choice = 1; choice <= proctor::limits::kChoices; ++choice) {
+        const uint8_t letter = static_cast<uint8_t>(ChoiceLetter(choice));
+        while (console.screenCharAt(row, kChoiceColumn) != letter) {
+            if (++row == kPastLastRow) {
+                state.choiceCount = choice - 1;
+                return;
+            }
+        }
+        state.choiceRows[static_cast<size_t>(choice)] = row;
+        // A letter without its "." lets the next letter stand on a later row.
+        if (console.screenCharAt(row, kPeriodColumn) != '.') {
+            if (++row == kPastLastRow) {
+                state.choiceCount = choice - 1;
+                return;
+            }
+        }
+    }
+    state.choiceCount = proctor::limits::kChoices;
+}
+
+void ShowStateLine(RunState& state) {
+    Console& console = state.console;
+    proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
+        console.setColour(15);
+        console.writeAt(23, 2, state.keyHelpLines.at(static_cast<size_t>(state.itemState)));
+        console.setColour(7);
+    });
+    proctor::withRetry(state.errorHandler, location::kInfoLabel, [&] { ShowInfoLabel(state); });
+}
+
+void ShowScore(RunState& state) {
+    Console& console = state.console;
+    console.moveCursor(4, 73);
+    console.writeText(" ");
+    console.writeNumber(state.correctFirstTry);
+}
+
+}  // namespace examrun

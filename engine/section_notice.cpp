@@ -1,0 +1,53 @@
+#include "engine/section_notice.h"
+
+#include <string>
+
+#include "console/files.h"
+#include "console/keys.h"
+#include "engine/load_item_bank.h"
+#include "engine/locations.h"
+
+namespace examrun {
+
+namespace {
+
+constexpr const char* kNoticeStem = "NOTICE.";
+constexpr const char* kNoticePrompt = "Press <ESC> to return to menu, any other key to continue...";
+constexpr const char* kOneMoment = "One moment, please...";
+constexpr int kRed = 4;
+
+}  // namespace
+
+void ShowSectionNotice(RunState& state) {
+    Console& console = state.console;
+    const std::string name = state.parms.sectionFile(kNoticeStem, state.sectionNumber);
+    // The notice shows in the colour the mode prompt left, also when an
+    // error box came between.
+    const int colour = console.screen().colour();
+    proctor::withRetry(state.errorHandler, location::kShowNotice, [&] {
+        proctor::TextReader notice(name);
+        console.clearScreen();
+        console.setColour(colour);
+        for (int row = 1; !notice.atEnd(); ++row) {
+            const std::string line = notice.readLine();
+            console.writeAt(row, 1, line);
+        }
+        notice.close();
+    });
+
+    LoadItemBank(state, state.sectionNumber);
+
+    proctor::withRetry(state.errorHandler, location::kNoticePrompt, [&] {
+        console.setColour(kRed);
+        console.writeAt(23, 10, kNoticePrompt);
+        console.setColour(7);
+    });
+    if (console.waitKey() != proctor::keys::kEsc) return;
+    proctor::withRetry(state.errorHandler, location::kNoticeEscape, [&] {
+        console.clearScreen();
+        console.writeAt(12, 30, kOneMoment);
+        console.runProgram("CHOOSER");
+    });
+}
+
+}  // namespace examrun

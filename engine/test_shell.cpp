@@ -1,0 +1,36 @@
+#include "engine/test_shell.h"
+
+#include <string>
+
+#include "console/files.h"
+#include "engine/locations.h"
+
+namespace examrun {
+
+namespace {
+
+// Beside the installation parameters, not under the data path prefix.
+constexpr const char* kShellFile = "TSTSHLL.1";
+
+}  // namespace
+
+void DrawTestShell(RunState& state) {
+    Console& console = state.console;
+    proctor::withRetry(state.errorHandler, location::kDrawTestShell, [&] {
+        console.clearScreen();
+        console.setColour(7);
+        proctor::TextReader shell(kShellFile);
+        for (int row = 1; !shell.atEnd(); ++row) {
+            const std::string line = shell.readLine();
+            console.writeAt(row, 1, line);
+        }
+        shell.close();
+        console.setColour(15);
+        console.writeAt(6, 73, "MODE");
+        console.writeAt(10, 73, "ITEM");
+        console.writeAt(14, 73, "CLOCK");
+        console.setColour(7);
+    });
+}
+
+}  // namespace examrun

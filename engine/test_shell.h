@@ -1,0 +1,12 @@
+#pragma once
+// The fixed frame of the item screen, TSTSHLL.1, and its panel labels.
+
+#include "engine/run_state.h"
+
+namespace examrun {
+
+// Clears the screen, draws TSTSHLL.1 (from the current directory) line k
+// on row k, and writes MODE, ITEM and CLOCK in the right panel.
+void DrawTestShell(RunState& state);
+
+}  // namespace examrun
