@@ -1,0 +1,62 @@
+#include "engine/load_item_bank.h"
+
+#include "common/section_format.h"
+#include "console/files.h"
+#include "engine/locations.h"
+
+namespace examrun {
+
+namespace {
+
+constexpr int kProgressRow = 23;
+constexpr int kProgressColumn = 30;
+constexpr const char* kProgressLead = "Item #";
+constexpr const char* kProgressTail = "now loading.";
+constexpr int kProgressNumberColour = 4;
+
+void ShowLoadingProgress(Console& console, int item) {
+    console.moveCursor(kProgressRow, kProgressColumn);
+    console.setColour(7);
+    console.writeText(kProgressLead);
+    console.setColour(kProgressNumberColour);
+    console.writeNumber(item);
+    console.setColour(7);
+    console.writeLine(kProgressTail);
+}
+
+void ReadSectionData(RunState& state, const std::string& fileName) {
+    proctor::ItemBank& bank = state.bank;
+    bank.phrases.clear();
+    bank.items.clear();
+    state.categoryAvailable.fill(0);
+
+    proctor::ByteReader reader(fileName);
+    proctor::FileByteSource source(reader);
+    bank.phrases = proctor::readPhraseTable(source);
+    for (int k = 1; k <= bank.index.itemCount; ++k) {
+        ShowLoadingProgress(state.console, k);
+        if (k > proctor::limits::kItems) throw proctor::Failure(proctor::err::kSubscript);
+        proctor::ItemRecord item = proctor::readItemRecord(source, bank.phrases);
+        ++state.categoryAvailable.at(static_cast<size_t>(item.category));
+        bank.items.push_back(std::move(item));
+    }
+    reader.close();
+}
+
+}  // namespace
+
+void LoadItemBank(RunState& state, int sectionNumber) {
+    const std::string indexName = state.parms.sectionFile("SECTIDX.", sectionNumber);
+    const std::string dataName = state.parms.sectionFile("SECTDAT.", sectionNumber);
+
+    state.bank.index = proctor::withRetry(state.errorHandler, location::kLoadSectionIndex, [&] {
+        proctor::TextReader reader(indexName);
+        proctor::SectionIndex index = proctor::readSectionIndex(reader);
+        reader.close();
+        return index;
+    });
+    proctor::withRetry(state.errorHandler, location::kLoadSectionData,
+                       [&] { ReadSectionData(state, dataName); });
+}
+
+}  // namespace examrun

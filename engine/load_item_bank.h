@@ -1,0 +1,14 @@
+#pragma once
+// Loading a section into memory: SECTIDX.d and SECTDAT.d, read once while
+// the section's notice is on screen, with a progress message per item.
+
+#include "engine/run_state.h"
+
+namespace examrun {
+
+// Fills state.bank (index, phrase table, items) and state.categoryAvailable
+// from the two files of `sectionNumber`. Each file is read as one step under
+// the error handler; a retried data step starts the data file afresh.
+void LoadItemBank(RunState& state, int sectionNumber);
+
+}  // namespace examrun
