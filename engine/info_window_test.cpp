@@ -1,0 +1,169 @@
+#include "engine/info_window.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/section_end_fixture.h"
+
+namespace examrun {
+namespace {
+
+using testing::SectionEnd;
+using testing::textAt;
+
+void setInfoCode(SectionEnd& run, int item, int code) {
+    run.state.bank.items.at(static_cast<size_t>(item - 1)).infoCode = code;
+}
+
+TEST(ShowInfoLabel, NamesTheKindByCodeRange) {
+    const struct {
+        int code;
+        const char* label;
+    } cases[] = {
+        {0, "None         "},   {1, "Passage      "},    {199, "Passage      "},
+        {200, "Hint         "}, {250, "Hint         "},  {399, "Hint         "},
+        {500, "Passage      "}, {1234, "Passage      "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SectionEnd run("");
+        setInfoCode(run, 1, c.code);
+        ShowInfoLabel(run.state);
+        EXPECT_EQ(textAt(run.screen(), 2, 55, 13), c.label);
+        EXPECT_TRUE(testing::colourAt(run.screen(), 2, 55, 13, 4));
+        EXPECT_EQ(run.screen().colour(), 7);
+    }
+}
+
+TEST(ShowInfoLabel, GraphTableLeavesTheTwoCellsAfterIt) {
+    for (int code : {400, 499}) {
+        SectionEnd run("");
+        run.console().writeAt(2, 66, "XY");
+        setInfoCode(run, 1, code);
+        ShowInfoLabel(run.state);
+        EXPECT_EQ(textAt(run.screen(), 2, 55, 13), "Graph/TableXY");
+    }
+}
+
+TEST(ShowInfoLabel, NegativeCodeKeepsThePreviousLabel) {
+    SectionEnd run("");
+    setInfoCode(run, 1, 250);
+    ShowInfoLabel(run.state);
+    setInfoCode(run, 1, -3);
+    ShowInfoLabel(run.state);
+    EXPECT_EQ(textAt(run.screen(), 2, 55, 13), "Hint         ");
+}
+
+TEST(ShowInfoWindow, OpensTheMaterialFileOfTheCode) {
+    const struct {
+        int code;
+        const char* file;
+    } cases[] = {{7, "FP.7"}, {45, "FP.45"}, {250, "FP.250"}, {1234, "FP.234"}, {1005, "FP.005"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SectionEnd run("x");
+        run.recordScreensAtKeys();
+        proctor::testing::writeFile(run.dataFile(c.file), proctor::testing::dosText({c.file}));
+        setInfoCode(run, 1, c.code);
+        ShowInfoWindow(run.state);
+        ASSERT_EQ(run.screensAtKeys.size(), 1u);
+        EXPECT_EQ(textAt(run.screensAtKeys[0], 4, 3, 8),
+                  std::string(c.file) + std::string(8 - std::string(c.file).size(), ' '));
+        EXPECT_TRUE(run.sounds().empty());  // no error box
+    }
+}
+
+TEST(ShowInfoWindow, ShowsTheLinesInTheWindowAndPutsTheScreenBack) {
+    SectionEnd run("x");
+    testing::fillItemScreen(run.console());
+    run.console().moveCursor(9, 7);
+    const proctor::Screen before = run.screen();
+    run.recordScreensAtKeys();
+    proctor::testing::writeFile(run.dataFile("FP.12"),
+                                proctor::testing::dosText({"First line", "Second", "Third"}));
+    run.state.currentItem = 5;
+    run.state.itemsPresented = 5;
+    setInfoCode(run, 5, 12);
+
+    ShowInfoWindow(run.state);
+
+    const proctor::Screen& window = run.screensAtKeys.at(0);
+    EXPECT_EQ(textAt(window, 2, 3, 27), "Info Window - Question # 5 ");
+    EXPECT_TRUE(testing::colourAt(window, 2, 3, 27, 4));
+    EXPECT_EQ(textAt(window, 24, 3, 33), "Press any key to see question ...");
+    EXPECT_TRUE(testing::colourAt(window, 24, 3, 33, 4));
+    EXPECT_EQ(textAt(window, 4, 3, 12), "First line  ");
+    EXPECT_EQ(textAt(window, 5, 3, 7), "Second ");
+    EXPECT_EQ(textAt(window, 6, 3, 6), "Third ");
+    EXPECT_TRUE(testing::colourAt(window, 4, 3, 10, 15));
+    for (int row = 7; row <= 23; ++row) EXPECT_EQ(textAt(window, row, 3, 76), std::string(76, ' '));
+    // Nothing of the item shows through.
+    EXPECT_EQ(textAt(window, 3, 3, 76), std::string(76, ' '));
+
+    EXPECT_EQ(run.screen().cells(), before.cells());
+    EXPECT_EQ(run.state.errorTonePending, 0);
+}
+
+TEST(ShowInfoWindow, ClockStandsStillWhileTheWindowIsOpen) {
+    SectionEnd run("<wait 30> x");
+    proctor::testing::writeFile(run.dataFile("FP.3"), proctor::testing::dosText({"text"}));
+    setInfoCode(run, 1, 3);
+    ResumeClock(run.state);
+    ShowInfoWindow(run.state);
+    EXPECT_EQ(run.state.countedSeconds, 0);
+    EXPECT_EQ(run.state.clockSeconds, 0);
+    EXPECT_FALSE(run.state.tickEnabled);
+}
+
+TEST(ShowInfoWindow, NoneBlinksAndLeavesTheErrorTonePending) {
+    SectionEnd run("");
+    testing::fillItemScreen(run.console());
+    proctor::Screen expected = run.screen();
+    for (int c = 55; c < 59; ++c) expected.at(2, c) = {static_cast<uint8_t>("None"[c - 55]), 7};
+    setInfoCode(run, 1, 0);
+    const double start = run.test.backend->now();
+
+    ShowInfoWindow(run.state);
+
+    EXPECT_EQ(run.screen().cells(), expected.cells());  // no window opened
+    EXPECT_EQ(run.state.errorTonePending, 1);
+    EXPECT_TRUE(run.sounds().empty());
+    EXPECT_GE(run.test.backend->now() - start, 1.5);  // the blink is shown for a while
+}
+
+TEST(ShowInfoWindow, MissingFileBoxOpensOverTheWindowAndTheRetryReadsIt) {
+    SectionEnd run("x x");
+    testing::fillItemScreen(run.console());
+    const proctor::Screen before = run.screen();
+    run.recordScreensAtKeys();
+    run.onKey = [&](size_t key) {
+        if (key == 1) proctor::testing::writeFile(run.dataFile("FP.45"), "Passage text\r\n");
+    };
+    setInfoCode(run, 1, 45);
+
+    ShowInfoWindow(run.state);
+
+    ASSERT_EQ(run.screensAtKeys.size(), 2u);
+    const proctor::Screen& box = run.screensAtKeys[0];
+    EXPECT_EQ(textAt(box, 17, 3, 20), "Wrong disk in drive.");
+    EXPECT_EQ(textAt(box, 22, 3, 10), std::string(10, ' '));  // the info window under the box
+    EXPECT_EQ(textAt(run.screensAtKeys[1], 4, 3, 12), "Passage text");
+    EXPECT_EQ(textAt(run.screensAtKeys[1], 17, 3, 20), std::string(20, ' '));
+    EXPECT_EQ(run.screen().cells(), before.cells());
+}
+
+TEST(ShowInfoWindow, TooLongAFileIsATableOverrun) {
+    SectionEnd run("<Esc>");
+    run.recordScreensAtKeys();
+    std::string text;
+    for (int n = 1; n <= 22; ++n) text += "line " + std::to_string(n) + "\r\n";
+    proctor::testing::writeFile(run.dataFile("FP.9"), text);
+    setInfoCode(run, 1, 9);
+    const auto outcome = proctor::testing::runToEnd(
+        run.console(), [&](proctor::Console&) { ShowInfoWindow(run.state); });
+    EXPECT_EQ(outcome.kind, proctor::testing::Outcome::Kind::End);
+    EXPECT_EQ(textAt(run.screensAtKeys.at(0), 17, 3, 20), "Unanticipated error:");
+    EXPECT_EQ(textAt(run.screensAtKeys.at(0), 18, 3, 23), "Error # 9 at line # 330");
+}
+
+}  // namespace
+}  // namespace examrun

@@ -1,0 +1,197 @@
+#include "engine/save_results.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "console/keys.h"
+#include "engine/section_end_fixture.h"
+
+namespace examrun {
+namespace {
+
+using proctor::testing::dosText;
+using proctor::testing::Outcome;
+using testing::SectionEnd;
+using testing::textAt;
+
+// Twelve items in four categories (the fourth has none here): items 4 and
+// 11 missed, and category 3 counted more often than it has items.
+void fillResults(SectionEnd& run) {
+    run.state.parms.categoryCount = 4;
+    run.state.attempted = 12;
+    run.state.correctFirstTry = 9;
+    run.state.percent = 75;
+    run.state.averageMinutes = 1;
+    run.state.averageSeconds = 7;
+    run.state.missedFlag[4] = 1;
+    run.state.missedFlag[11] = 1;
+    run.state.categoryMissed = {0, 1, 1, 5};
+}
+
+Outcome save(SectionEnd& run, const std::string& key) {
+    return proctor::testing::runToEnd(
+        run.console(), [&](proctor::Console&) { SaveSectionResults(run.state, key); });
+}
+
+const std::string kIndexFile =
+    dosText({"Quantitative Reasoning", " 12", " 12", " 9", " 75", " 1 ", " 7 ", "Test"});
+const std::string kResultsFile =
+    dosText({" 3 , 4 ", " 3 , 4 ", " 0 , 4 ", " 0 , 0 ", "$", " 4 ", " 11 "});
+
+TEST(SaveSectionResults, WritesTheThreeFilesInTheirForms) {
+    SectionEnd run("", 12, 3);
+    fillResults(run);
+    proctor::testing::writeFile(run.dataFile("SECTIDX.3"), dosText({"old index"}));
+
+    const Outcome outcome = save(run, "\r");
+
+    EXPECT_EQ(outcome.kind, Outcome::Kind::HandOff);
+    EXPECT_EQ(outcome.program, "EXAMRUN");
+    EXPECT_EQ(run.readData("SECTIDX.3"), kIndexFile);
+    EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
+    EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
+    EXPECT_EQ(run.screen().rowText(12).substr(22, 34), "Now saving data from: SECTION # 3 ");
+    // Nothing but the three files is left in the directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dataDir),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+TEST(SaveSectionResults, NoMissedItemEndsWithTheSeparator) {
+    SectionEnd run("", 3, 3);
+    run.state.parms.categoryCount = 2;
+    save(run, "\r");
+    EXPECT_EQ(run.readData("SECTRES.3"), dosText({" 1 , 1 ", " 1 , 1 ", "$"}));
+}
+
+TEST(SaveSectionResults, WhereControlGoesAfterSaving) {
+    const struct {
+        const char* name;
+        int section;
+        int abandoned;
+        std::string key;
+        const char* program;
+        const char* sectNum;
+        bool completion;
+    } cases[] = {
+        {"next section", 3, 0, "\r", "EXAMRUN", " 4 ", false},
+        {"Esc to the menu", 3, 0, proctor::keys::kEsc, "CHOOSER", " 4 ", false},
+        {"last section", 5, 0, "\r", "CHOOSER", " 6 ", true},
+        {"last section, Esc", 5, 0, proctor::keys::kEsc, "CHOOSER", " 6 ", true},
+        {"abandoned last section", 5, 1, "\r", "EXAMRUN", " 5 ", false},
+        {"abandoned, Esc", 3, 1, proctor::keys::kEsc, "CHOOSER", " 3 ", false},
+        {"abandoned first section", 1, 1, "\r", "EXAMRUN", " 1 ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectionEnd run("", 12, 3);
+        fillResults(run);
+        run.state.sectionNumber = c.section;
+        run.state.abandonedFlag = c.abandoned;
+        const double start = run.test.backend->now();
+
+        const Outcome outcome = save(run, c.key);
+
+        EXPECT_EQ(outcome.kind, Outcome::Kind::HandOff);
+        EXPECT_EQ(outcome.program, c.program);
+        EXPECT_EQ(run.readData("SECT.NUM"), dosText({c.sectNum, " 0 "}));
+        const std::string digit = std::to_string(c.section);
+        EXPECT_EQ(run.readData("SECTIDX." + digit), kIndexFile);
+        EXPECT_EQ(run.readData("SECTRES." + digit), kResultsFile);
+        if (c.completion) {
+            EXPECT_EQ(textAt(run.screen(), 12, 31, 19), "Test # 7 completed.");
+            EXPECT_EQ(textAt(run.screen(), 14, 31, 21), "One moment, please...");
+            EXPECT_GE(run.test.backend->now() - start, 1.5);  // long enough to read
+        } else {
+            EXPECT_EQ(textAt(run.screen(), 12, 23, 31), "Now saving data from: SECTION #");
+        }
+    }
+}
+
+TEST(SaveSectionResults, SectionTenUsesTheDigitZero) {
+    SectionEnd run("", 12, 3);
+    fillResults(run);
+    run.state.sectionNumber = 10;
+    run.state.parms.sectionCount = 10;
+    EXPECT_EQ(save(run, "\r").program, "CHOOSER");
+    EXPECT_EQ(run.readData("SECTRES.0"), kResultsFile);
+    EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 11 ", " 0 "}));
+}
+
+TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
+    SectionEnd run("x", 12, 3);
+    fillResults(run);
+    proctor::testing::writeFile(run.dataFile("SECT.NUM"), dosText({" 3 ", " 0 "}));
+    std::filesystem::create_directory(run.dataFile("SECTRES.3"));
+    run.recordScreensAtKeys();
+    std::string indexAtBox, sectNumAtBox;
+    run.onKey = [&](size_t) {
+        indexAtBox = run.readData("SECTIDX.3");
+        sectNumAtBox = run.readData("SECT.NUM");
+        std::filesystem::remove(run.dataFile("SECTRES.3"));
+    };
+
+    EXPECT_EQ(save(run, "\r").program, "EXAMRUN");
+
+    ASSERT_EQ(run.screensAtKeys.size(), 1u);
+    EXPECT_EQ(textAt(run.screensAtKeys[0], 15, 30, 14), " SYSTEM ERROR ");
+    EXPECT_EQ(indexAtBox, kIndexFile);  // written before the results file
+    EXPECT_EQ(sectNumAtBox, dosText({" 3 ", " 0 "}));
+    EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
+    EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
+}
+
+TEST(SaveSectionResults, DriveWithNoDiskAsksForOneAndWritesThere) {
+    unsetenv("PROCTOR_DRIVE_B");
+    SectionEnd run("x", 12, 3);
+    fillResults(run);
+    run.state.parms.dataPathPrefix = "B:";
+    run.recordScreensAtKeys();
+    run.onKey = [&](size_t) { setenv("PROCTOR_DRIVE_B", run.dataDir.c_str(), 1); };
+
+    const Outcome outcome = save(run, "\r");
+    unsetenv("PROCTOR_DRIVE_B");
+
+    EXPECT_EQ(outcome.program, "EXAMRUN");
+    ASSERT_EQ(run.screensAtKeys.size(), 1u);
+    EXPECT_EQ(textAt(run.screensAtKeys[0], 17, 3, 39), "Please insert a disk in the disk drive.");
+    EXPECT_EQ(textAt(run.screensAtKeys[0], 18, 3, 26), "Press any key to continue.");
+    EXPECT_EQ(run.readData("SECTIDX.3"), kIndexFile);
+    EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
+}
+
+// A read-only directory stops only a user without the right to override it,
+// so under root the saving runs as "nobody" in a child process.
+bool saveToWriteProtectedDisk(const std::string& dir) {
+    SectionEnd run("x", 12, 3, dir);
+    fillResults(run);
+    if (geteuid() == 0) {
+        if (chmod(dir.c_str(), 0755) != 0 || chown(run.dataDir.c_str(), 65534, 65534) != 0 ||
+            setgid(65534) != 0 || setuid(65534) != 0)
+            return false;
+    }
+    if (chmod(run.dataDir.c_str(), 0555) != 0) return false;
+    run.recordScreensAtKeys();
+    run.onKey = [&](size_t) { chmod(run.dataDir.c_str(), 0755); };
+
+    const Outcome outcome = save(run, "\r");
+
+    return outcome.program == "EXAMRUN" && run.screensAtKeys.size() == 1 &&
+           textAt(run.screensAtKeys[0], 17, 3, 50) ==
+               "Disk is write-protected. Remove write-protect tab." &&
+           textAt(run.screensAtKeys[0], 18, 3, 28) == "Press any key to continue..." &&
+           run.readData("SECTIDX.3") == kIndexFile && run.readData("SECTRES.3") == kResultsFile;
+}
+
+TEST(SaveSectionResults, WriteProtectedDiskAsksToRemoveTheTab) {
+    const std::string dir = proctor::testing::makeTempDir();
+    EXPECT_EXIT(std::_Exit(saveToWriteProtectedDisk(dir) ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
+}
+
+}  // namespace
+}  // namespace examrun
