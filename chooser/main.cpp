@@ -1,0 +1,6 @@
+#include "chooser/start_up.h"
+#include "console/program.h"
+
+int main() {
+    return proctor::runConsoleProgram("CHOOSER", chooser::run);
+}

@@ -1,0 +1,6 @@
+#include "console/program.h"
+#include "splash/splash.h"
+
+int main() {
+    return proctor::runConsoleProgram("SPLASH", splash::run);
+}
