@@ -17,6 +17,9 @@ namespace {
 bool complete(double nextSection, int sectionCount) {
     return nextSection > sectionCount;
 }
+bool incomplete(double nextSection, int sectionCount) {
+    return !complete(nextSection, sectionCount);
+}
 
 struct Destination {
     int entry;
@@ -26,8 +29,8 @@ struct Destination {
 };
 
 const Destination kDestinations[] = {
-    {1, "EXAMRUN", [](double s, int ns) { return complete(s, ns); }, showAlreadyCompletedScreen},
-    {2, "OUTCOMES", [](double s, int ns) { return !complete(s, ns); }, showNotCompletedScreen},
+    {1, "EXAMRUN", complete, showAlreadyCompletedScreen},
+    {2, "OUTCOMES", incomplete, showNotCompletedScreen},
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ void leavePackage(ChooserState& state) {
     state.onError = [&state](const proctor::Failure&, int) { showExitMessage(state); };
     withRetry(state.onError, location::kStartTopShelf,
               [&] { state.console.runProgram("TOPSHELF"); });
-    // runProgram does not return; the handler ends the package.
+    // runProgram never comes back; were it to, the package still ends here.
     showExitMessage(state);
 }
 
