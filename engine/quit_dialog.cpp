@@ -28,10 +28,13 @@ bool isYes(const std::string& key) {
 // checked before anything changes, so a retry after a bad category does
 // not count an item twice.
 void RecordItemsMissed(RunState& state, int first, int last) {
+    const int items = static_cast<int>(state.bank.items.size());
+    const int flags = static_cast<int>(state.missedFlag.size());
+    const int categories = static_cast<int>(state.categoryMissed.size());
     for (int i = first; i <= last; ++i) {
+        if (i < 1 || i > items || i >= flags) throw proctor::Failure(proctor::err::kSubscript);
         const int category = state.bank.item(i).category;
-        if (i < 1 || i >= static_cast<int>(state.missedFlag.size()) || category < 0 ||
-            category >= static_cast<int>(state.categoryMissed.size()))
+        if (category < 0 || category >= categories)
             throw proctor::Failure(proctor::err::kSubscript);
     }
     for (int i = first; i <= last; ++i) {
