@@ -57,6 +57,7 @@ class StateReader {
     std::string str();
     bool failed() const { return failed_; }
     bool atEnd() const { return pos_ == bytes_.size(); }
+    size_t remaining() const { return bytes_.size() - pos_; }
 
   private:
     bool take(void* out, size_t n);

@@ -9,7 +9,6 @@
 namespace proctor {
 
 namespace {
-constexpr double kTicksPerSecond = 18.2;
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 }  // namespace
 

@@ -65,6 +65,7 @@ int failureNumberForErrno(int e) {
         case EIO:
             return err::kDeviceIo;
         case ENOSPC:
+        case EFBIG:
         case EDQUOT:
             return err::kDiskFull;
         case EISDIR:

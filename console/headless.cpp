@@ -111,8 +111,11 @@ void HeadlessBackend::restoreState(std::string_view state) {
     const double clock = r.f64();
     const double waitEnd = r.f64();
     const int64_t frames = r.i64();
-    std::vector<std::string> sounds(r.u32());
-    if (r.failed()) return;
+    // Counts come from outside: each entry takes at least its 4-byte
+    // length, so a count beyond what remains is not ours.
+    const uint32_t soundCount = r.u32();
+    if (r.failed() || soundCount > r.remaining() / 4) return;
+    std::vector<std::string> sounds(soundCount);
     for (std::string& s : sounds) s = r.str();
     std::deque<ScriptToken> script;
     const uint32_t count = r.u32();
