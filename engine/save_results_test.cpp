@@ -164,6 +164,19 @@ TEST(SaveSectionResults, DriveWithNoDiskAsksForOneAndWritesThere) {
     EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
 }
 
+TEST(SaveSectionResults, MissingMenuProgramIsReportedAfterTheFilesAreSaved) {
+    SectionEnd run("x <Esc>", 12, 3, {}, {"CHOOSER"});
+    fillResults(run);
+    run.recordScreensAtKeys();
+
+    const Outcome outcome = save(run, proctor::keys::kEsc);
+
+    EXPECT_EQ(outcome.kind, Outcome::Kind::End);
+    ASSERT_EQ(run.screensAtKeys.size(), 2u);  // the box again after the first key
+    EXPECT_EQ(textAt(run.screensAtKeys[1], 17, 3, 20), "Wrong disk in drive.");
+    EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
+}
+
 // A read-only directory stops only a user without the right to override it,
 // so under root the saving runs as "nobody" in a child process.
 bool saveToWriteProtectedDisk(const std::string& dir) {

@@ -23,10 +23,11 @@ namespace examrun::testing {
 // The section: `itemCount` items, item k in category (k - 1) % categories + 1,
 // section 3 of 5 of test 7, data files under the prefix "DATA\".
 struct SectionEnd {
-    // `dir`: the directory to work in, else a fresh one.
+    // `dir`: the directory to work in, else a fresh one; `missing`: the
+    // programs that cannot be started.
     explicit SectionEnd(std::string_view script, int itemCount = 20, int categories = 3,
-                        std::string dir = {})
-        : test(proctor::testing::makeTestConsole(script, "EXAMRUN")),
+                        std::string dir = {}, std::vector<std::string> missing = {})
+        : test(proctor::testing::makeTestConsole(script, "EXAMRUN", std::move(missing))),
           windows(*test.console),
           state(*test.console),
           root(std::move(dir)) {
