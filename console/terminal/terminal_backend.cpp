@@ -1,12 +1,220 @@
-// Placeholder until the terminal backend lands: headless use only.
+// The terminal backend: raw mode kept across hand-offs, waits on poll(2),
+// and the terminal restored on every way out.
+#include "console/terminal/terminal_backend.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "console/terminal/clock.h"
 #include "console/terminal/terminal.h"
+#include "console/terminal/terminal_modes.h"
+#include "console/terminal/terminal_signals.h"
+#include "console/terminal/terminal_state.h"
+#include "console/terminal/terminfo_keys.h"
 
 namespace proctor {
 
+namespace {
+
+// A terminal found raw at start-up belongs to no shell: the user's real
+// modes are lost, so leave a usable one behind instead.
+bool looksRaw(const termios& t) {
+    return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> speaker,
+                                 const std::vector<KeySequence>& extraKeys)
+    : inFd_(inFd), outFd_(outFd), speaker_(std::move(speaker)), decoder_(extraKeys) {
+    termios current{};
+    if (!isatty(inFd_) || tcgetattr(inFd_, &current) != 0)
+        throw std::runtime_error(
+            "standard input is not a terminal (set PROCTOR_KEYS to run without one)");
+    original_ = looksRaw(current) ? saneModes(current) : current;
+    // TCSANOW: keys typed ahead stay in the terminal.
+    const termios raw = rawModes(original_);
+    tcsetattr(inFd_, TCSANOW, &raw);
+    terminal_signals::install();
+    terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+    takeSize();
+}
+
+TerminalBackend::~TerminalBackend() {
+    if (!finished_) restoreTerminal();
+}
+
+std::string TerminalBackend::resetBytes() {
+    return "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";
+}
+
+void TerminalBackend::takeSize() {
+    winsize size{};
+    if (ioctl(outFd_, TIOCGWINSZ, &size) != 0 && ioctl(inFd_, TIOCGWINSZ, &size) != 0) size = {};
+    renderer_.resize(size.ws_row, size.ws_col);
+}
+
+void TerminalBackend::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(outFd_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd out{outFd_, POLLOUT, 0};
+            poll(&out, 1, 100);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;  // the terminal has gone; nothing to show it on
+        }
+    }
+}
+
+void TerminalBackend::restoreTerminal() {
+    send(resetBytes());
+    tcsetattr(inFd_, TCSANOW, &original_);
+    if (speaker_) speaker_->close();
+}
+
+void TerminalBackend::terminate(int signal) {
+    finished_ = true;
+    restoreTerminal();
+    terminal_signals::dieBy(signal);
+}
+
+void TerminalBackend::actOnSignals() {
+    if (const int signal = terminal_signals::pendingTermination()) terminate(signal);
+    if (terminal_signals::takeResize()) {
+        takeSize();
+        if (lastScreen_) send(renderer_.render(*lastScreen_));
+    }
+}
+
+void TerminalBackend::present(const Screen& screen) {
+    actOnSignals();
+    lastScreen_ = screen;
+    send(renderer_.render(screen));
+}
+
+void TerminalBackend::readInput() {
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = read(inFd_, buffer, sizeof buffer);
+        if (n > 0) {
+            decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), now());
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EIO) terminate(SIGHUP);  // the terminal hung up
+        return;
+    }
+}
+
+std::optional<RawKey> TerminalBackend::pollKey(const Screen& screen) {
+    present(screen);
+    if (renderer_.tooSmall()) return std::nullopt;
+    readInput();
+    return decoder_.next(now());
+}
+
+void TerminalBackend::waitForInput(double deadline) {
+    actOnSignals();
+    const bool keysHeld = renderer_.tooSmall();
+    if (!keysHeld && decoder_.keyReady()) return;
+    double until = deadline;
+    if (auto decision = decoder_.decisionTime(); decision && !keysHeld)
+        until = std::min(until, *decision);
+    const double left = until - now();
+    int timeout = -1;
+    if (left < 1e6) timeout = std::max(0, static_cast<int>(std::ceil(left * 1000)));
+    pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {inFd_, POLLIN, 0}};
+    const int n = poll(fds, keysHeld ? 1 : 2, timeout);
+    if (n > 0 && fds[0].revents) terminal_signals::drainWake();
+    if (n > 0 && !keysHeld && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+        !(fds[1].revents & POLLIN))
+        terminate(SIGHUP);
+    actOnSignals();
+}
+
+double TerminalBackend::now() {
+    return monotonicSeconds();
+}
+
+void TerminalBackend::sleepUntilEnd(double end) {
+    while (!sleepUntil(end)) actOnSignals();
+    actOnSignals();
+}
+
+void TerminalBackend::sleep(double seconds) {
+    sleepUntilEnd(now() + std::max(0.0, seconds));
+}
+
+void TerminalBackend::tone(int hz, int ticks) {
+    if (ticks <= 0) return;
+    const double end = now() + ticks / 18.2;
+    speaker_->tone(hz, ticks, end);
+    sleepUntilEnd(end);
+}
+
+void TerminalBackend::beep() {
+    const double end = now() + Speaker::kBeepSeconds;
+    speaker_->beep(end);
+    sleepUntilEnd(end);
+}
+
+std::string TerminalBackend::saveState() {
+    return encodeTerminalState(TerminalState{original_, renderer_.shown(), decoder_.pending()});
+}
+
+void TerminalBackend::restoreState(std::string_view bytes) {
+    const std::optional<TerminalState> state = decodeTerminalState(bytes);
+    if (!state) return;  // a foreign state: repaint and keep the modes found
+    original_ = state->originalModes;
+    terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+    const Renderer::Shown current = renderer_.shown();
+    renderer_.setShown(state->shown);
+    // A resize during the hand-off came while no handler was there.
+    if (current.rows != state->shown.rows || current.columns != state->shown.columns)
+        renderer_.resize(current.rows, current.columns);
+    decoder_.feed(state->pendingInput, now());
+}
+
+void TerminalBackend::handOff(const Screen&) {
+    // The next program finds the terminal raw and showing this screen.
+    if (speaker_) speaker_->close();
+    finished_ = true;
+}
+
+void TerminalBackend::end(int, const Screen& screen) {
+    present(screen);
+    finished_ = true;
+    restoreTerminal();
+}
+
 std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
-    throw std::runtime_error("no terminal backend in this build; set PROCTOR_KEYS");
+    // Our bytes are UTF-8 whatever the locale; the locale only has to agree.
+    if (!std::setlocale(LC_ALL, "") || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_ALL, "C.UTF-8");
+    const char* sound = std::getenv("PROCTOR_SOUND");
+    const std::optional<SoundChoice> choice = parseSoundChoice(sound ? sound : "");
+    if (!choice)
+        throw std::runtime_error(std::string("PROCTOR_SOUND=") + sound +
+                                 ": not one of alsa, console, bell, off");
+    const int outFd = STDOUT_FILENO;
+    auto speaker = makeSpeaker(*choice, STDIN_FILENO,
+                               [outFd] { [[maybe_unused]] ssize_t n = write(outFd, "\a", 1); });
+    return std::make_unique<TerminalBackend>(STDIN_FILENO, outFd, std::move(speaker),
+                                             terminfoKeySequences(STDIN_FILENO));
 }
 
 }  // namespace proctor

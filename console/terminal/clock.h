@@ -1,0 +1,12 @@
+#pragma once
+// The monotonic clock that the terminal backend keeps time by.
+
+namespace proctor {
+
+// Seconds since an arbitrary start; never goes back.
+double monotonicSeconds();
+// Sleeps until `deadline` or until a signal comes; true when the deadline
+// was reached.
+bool sleepUntil(double deadline);
+
+}  // namespace proctor

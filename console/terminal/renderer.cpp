@@ -1,0 +1,186 @@
+// Screen to terminal bytes: a diff of cells, or a clear and repaint when
+// that is shorter.
+#include "console/terminal/renderer.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace proctor {
+
+namespace {
+
+constexpr int kCells = Screen::kRows * Screen::kColumns;
+// The PC numbers its colours blue-green-red, SGR red-green-blue.
+constexpr int kSgrOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool blank(uint8_t ch) {
+    return ch == ' ' || ch == 0;
+}
+
+// On a black background every blank looks the same, whatever its colour.
+bool looksSame(const Cell& a, const Cell& b) {
+    return (blank(a.ch) && blank(b.ch)) || a == b;
+}
+
+int index(int row, int column) {
+    return (row - 1) * Screen::kColumns + (column - 1);
+}
+
+int fgCode(int colour) {
+    return (colour & 8 ? 90 : 30) + kSgrOfPc[colour & 7];
+}
+
+std::string setColour(int from, int to) {
+    if (from == to) return {};
+    std::string params;
+    if (from < 0) {
+        params = "0;" + std::to_string(fgCode(to)) + ";40" + (to & 16 ? ";5" : "");
+    } else {
+        if ((from & 15) != (to & 15)) params = std::to_string(fgCode(to));
+        if ((from & 16) != (to & 16))
+            params += std::string(params.empty() ? "" : ";") + (to & 16 ? "5" : "25");
+    }
+    return "\x1b[" + params + "m";
+}
+
+}  // namespace
+
+std::string sgrColour(int colour) {
+    return std::to_string(fgCode(colour)) + (colour & 16 ? ";5" : "");
+}
+
+std::string Renderer::noticeText(int rows, int columns) {
+    return "Please make this terminal at least 80 x 25 (it is " + std::to_string(columns) + " x " +
+           std::to_string(rows) + ").";
+}
+
+void Renderer::resize(int rows, int columns) {
+    shown_.rows = rows;
+    shown_.columns = columns;
+    shown_.notice = false;
+    invalidate();
+}
+
+bool Renderer::tooSmall() const {
+    return (shown_.rows > 0 && shown_.rows < Screen::kRows) ||
+           (shown_.columns > 0 && shown_.columns < Screen::kColumns);
+}
+
+void Renderer::invalidate() {
+    shown_.known = false;
+    shown_.row = shown_.column = 0;
+    shown_.colour = -1;
+}
+
+void Renderer::moveTo(std::string& out, Pen& pen, const Screen& screen, int row, int column) const {
+    if (pen.row == row && pen.column == column) return;
+    if (pen.row == row && column > pen.column) {
+        const int gap = column - pen.column;
+        const std::string forward = gap == 1 ? "\x1b[C" : "\x1b[" + std::to_string(gap) + "C";
+        // Writing the few cells in between again is shorter than a move
+        // when they need no colour change.
+        std::string again;
+        bool plain = pen.colour >= 0;  // else the background may not be black
+        for (int c = pen.column; c < column && plain; ++c) {
+            const Cell& cell = screen.cells()[index(row, c)];
+            plain = blank(cell.ch) || cell.colour == pen.colour;
+            again += cp437ToUtf8(cell.ch);
+        }
+        out += plain && again.size() <= forward.size() ? again : forward;
+    } else if (column == 1 && pen.row == row) {
+        out += '\r';
+    } else if (column == 1 && pen.row > 0 && row == pen.row + 1) {
+        out += "\r\n";  // never on the terminal's last row: row <= 25 <= its rows
+    } else {
+        out +=
+            "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
+    }
+    pen.row = row;
+    pen.column = column;
+}
+
+void Renderer::paintCell(std::string& out, Pen& pen, const Screen& screen, int row,
+                         int column) const {
+    const Cell& cell = screen.cells()[index(row, column)];
+    moveTo(out, pen, screen, row, column);
+    if (!blank(cell.ch) || pen.colour < 0) {
+        out += setColour(pen.colour, cell.colour);
+        pen.colour = cell.colour;
+    }
+    out += cp437ToUtf8(cell.ch);
+    if (++pen.column > Screen::kColumns) {
+        // The terminal waits to wrap at the last column: position unknown.
+        pen.row = pen.column = 0;
+    }
+}
+
+std::string Renderer::paintChanges(const Screen& screen, Pen& pen) const {
+    std::string out;
+    for (int row = 1; row <= Screen::kRows; ++row) {
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+            const int i = index(row, column);
+            if (!looksSame(shown_.cells[i], screen.cells()[i]))
+                paintCell(out, pen, screen, row, column);
+        }
+    }
+    return out;
+}
+
+std::string Renderer::paintWhole(const Screen& screen, Pen& pen) const {
+    // Erasing takes the pen's background, so the whole terminal goes black.
+    std::string out = "\x1b[" + std::string("0;37;40m") + "\x1b[2J\x1b[H";
+    pen = Pen{1, 1, 7};
+    for (int row = 1; row <= Screen::kRows; ++row) {
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+            if (!blank(screen.cells()[index(row, column)].ch))
+                paintCell(out, pen, screen, row, column);
+        }
+    }
+    return out;
+}
+
+std::string Renderer::render(const Screen& screen) {
+    if (tooSmall()) {
+        if (shown_.notice) return {};
+        shown_.notice = true;
+        invalidate();
+        shown_.cursorVisible = 0;
+        return "\x1b[0m\x1b[2J\x1b[H\x1b[?25l" + noticeText(shown_.rows, shown_.columns);
+    }
+    shown_.notice = false;
+
+    std::string out;
+    const bool visible = screen.cursorVisible();
+    if (!visible && shown_.cursorVisible != 0) out += "\x1b[?25l";
+
+    Pen pen{shown_.row, shown_.column, shown_.colour};
+    std::string changes;
+    if (shown_.known) changes = paintChanges(screen, pen);
+    // A few changed cells are always shorter than a repaint.
+    constexpr size_t kSmallChange = 64;
+    if (!shown_.known || changes.size() > kSmallChange) {
+        Pen wholePen;
+        std::string whole = paintWhole(screen, wholePen);
+        if (!shown_.known || whole.size() < changes.size()) {
+            changes = std::move(whole);
+            pen = wholePen;
+        }
+    }
+    out += changes;
+
+    if (visible) {
+        moveTo(out, pen, screen, screen.cursorRow(),
+               std::clamp(screen.cursorColumn(), 1, Screen::kColumns));
+        if (shown_.cursorVisible != 1) out += "\x1b[?25h";
+    }
+    shown_.known = true;
+    shown_.cells = screen.cells();
+    shown_.row = pen.row;
+    shown_.column = pen.column;
+    shown_.colour = pen.colour;
+    shown_.cursorVisible = visible ? 1 : 0;
+    return out;
+}
+
+}  // namespace proctor

@@ -1,0 +1,58 @@
+#pragma once
+// Turns a Screen into the bytes that make a terminal show it: cursor
+// positioning, SGR colours on black, blink and cursor visibility. It keeps
+// what the terminal shows, so each render sends only what changed.
+
+#include <array>
+#include <string>
+
+#include "console/screen.h"
+
+namespace proctor {
+
+class Renderer {
+  public:
+    // What the terminal shows, as far as the renderer knows: carried across
+    // a hand-off so that the next program sends only what it changes.
+    struct Shown {
+        bool known = false;  // false: the next render repaints everything
+        std::array<Cell, Screen::kRows * Screen::kColumns> cells{};
+        int row = 0, column = 0;    // the terminal's cursor; 0 when unknown
+        int cursorVisible = -1;     // 0, 1, or -1 when unknown
+        int colour = -1;            // the pen's colour 0-31, or -1 when unknown
+        bool notice = false;        // the too-small notice is up
+        int rows = 0, columns = 0;  // terminal size; 0 when unknown
+    };
+
+    // The size the terminal reports; any change repaints.
+    void resize(int rows, int columns);
+    // The terminal cannot hold 80 x 25: a notice stands instead of the screen.
+    bool tooSmall() const;
+    // The bytes that take the terminal from what it shows to `screen`.
+    std::string render(const Screen& screen);
+    // Forget what the terminal shows: the next render repaints it whole.
+    void invalidate();
+
+    const Shown& shown() const { return shown_; }
+    void setShown(const Shown& shown) { shown_ = shown; }
+
+    // The notice for a terminal of `rows` x `columns`.
+    static std::string noticeText(int rows, int columns);
+
+  private:
+    struct Pen {
+        int row = 0, column = 0, colour = -1;
+    };
+    std::string paintChanges(const Screen& screen, Pen& pen) const;
+    std::string paintWhole(const Screen& screen, Pen& pen) const;
+    void paintCell(std::string& out, Pen& pen, const Screen& screen, int row, int column) const;
+    void moveTo(std::string& out, Pen& pen, const Screen& screen, int row, int column) const;
+
+    Shown shown_;
+};
+
+// The SGR parameters of a colour 0-31 on the PC: "34" for 1 (blue), "91;5"
+// for 28 (blinking light red).
+std::string sgrColour(int colour);
+
+}  // namespace proctor

@@ -1,0 +1,67 @@
+#pragma once
+// The backend for people: the renderer, the key decoder and the speaker
+// over a real terminal in raw mode.
+
+#include <termios.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/speaker.h"
+
+namespace proctor {
+
+class TerminalBackend : public Backend {
+  public:
+    // Takes over the terminal: keeps its modes as the ones to restore and
+    // makes it raw. Nothing is written until the first present. Throws
+    // std::runtime_error when `inFd` is not a terminal.
+    TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> speaker,
+                    const std::vector<KeySequence>& extraKeys = {});
+    // Restores the terminal unless the package ended or handed off.
+    ~TerminalBackend() override;
+
+    void present(const Screen& screen) override;
+    // Shows `screen`, then the next key typed. While the terminal is too
+    // small for the screen, keys wait in the terminal.
+    std::optional<RawKey> pollKey(const Screen& screen) override;
+    void waitForInput(double deadline) override;
+    double now() override;
+    void sleep(double seconds) override;
+    void tone(int hz, int ticks) override;
+    void beep() override;
+
+    std::string saveState() override;
+    void restoreState(std::string_view state) override;
+    void handOff(const Screen& screen) override;
+    void end(int status, const Screen& screen) override;
+
+    // The bytes that leave the terminal usable for a shell.
+    static std::string resetBytes();
+
+  private:
+    void actOnSignals();
+    [[noreturn]] void terminate(int signal);
+    void takeSize();
+    void readInput();
+    void send(std::string_view bytes);
+    void restoreTerminal();
+    void sleepUntilEnd(double end);
+
+    int inFd_;
+    int outFd_;
+    std::unique_ptr<Speaker> speaker_;
+    KeyDecoder decoder_;
+    Renderer renderer_;
+    termios original_{};
+    std::optional<Screen> lastScreen_;  // repainted after a resize
+    bool finished_ = false;             // ended or handed off
+};
+
+}  // namespace proctor

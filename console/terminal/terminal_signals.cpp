@@ -1,0 +1,126 @@
+// Signal handlers and the state they may touch. A handler can reach only
+// what lives at file scope, so that state lives here and nowhere else.
+#include "console/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace proctor::terminal_signals {
+
+namespace {
+
+volatile sig_atomic_t gTermination = 0;
+volatile sig_atomic_t gResized = 0;
+int gWake[2] = {-1, -1};
+
+// For the crash handler, prepared in advance: no allocation in a handler.
+int gCrashFd = -1;
+termios gCrashModes;
+volatile sig_atomic_t gCrashReady = 0;
+char gCrashReset[256];
+size_t gCrashResetLength = 0;
+
+alignas(16) char gAltStack[64 * 1024];
+
+void wake() {
+    const int saved = errno;
+    if (gWake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = write(gWake[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+void onTerminate(int signal) {
+    if (!gTermination) gTermination = signal;
+    wake();
+}
+
+void onResize(int) {
+    gResized = 1;
+    wake();
+}
+
+void onCrash(int signal) {
+    if (gCrashReady) {
+        [[maybe_unused]] ssize_t n = write(gCrashFd, gCrashReset, gCrashResetLength);
+        tcsetattr(gCrashFd, TCSANOW, &gCrashModes);
+    }
+    // SA_RESETHAND has put back the default action.
+    raise(signal);
+}
+
+void handle(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void install() {
+    if (gWake[0] < 0) {
+        if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
+        stack_t stack{};
+        stack.ss_sp = gAltStack;
+        stack.ss_size = sizeof gAltStack;
+        sigaltstack(&stack, nullptr);
+    }
+    // No SA_RESTART: a wait or sleep under way returns and looks at the flags.
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(s, onTerminate, 0);
+    handle(SIGWINCH, onResize, 0);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
+}
+
+int wakeFd() {
+    return gWake[0];
+}
+
+void drainWake() {
+    char buffer[64];
+    while (gWake[0] >= 0 && read(gWake[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+int pendingTermination() {
+    return gTermination;
+}
+
+bool takeResize() {
+    if (!gResized) return false;
+    gResized = 0;
+    return true;
+}
+
+void prepareCrashReset(int fd, const termios& modes, std::string_view reset) {
+    gCrashReady = 0;
+    gCrashFd = fd;
+    gCrashModes = modes;
+    gCrashResetLength = std::min(reset.size(), sizeof gCrashReset);
+    std::memcpy(gCrashReset, reset.data(), gCrashResetLength);
+    gCrashReady = 1;
+}
+
+void dieBy(int signal) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    std::_Exit(128 + signal);
+}
+
+}  // namespace proctor::terminal_signals

@@ -1,0 +1,46 @@
+// terminfo's key capabilities. term.h defines macros with common names,
+// so it stays in this file.
+#include "console/terminal/terminfo_keys.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+
+#include "console/keys.h"
+
+namespace proctor {
+
+std::vector<KeySequence> terminfoKeySequences(int fd) {
+    std::vector<KeySequence> found;
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) return found;
+    int error = 0;
+    // With an error pointer setupterm reports instead of printing.
+    if (setupterm(term, fd, &error) != OK) return found;
+
+    struct Capability {
+        const char* name;
+        RawKey key;
+    };
+    std::vector<Capability> capabilities = {
+        {"kcuu1", {keys::kUp, 0}},     {"kcud1", {keys::kDown, 0}},   {"kcub1", {keys::kLeft, 0}},
+        {"kcuf1", {keys::kRight, 0}},  {"khome", {keys::kHome, 0}},   {"kend", {keys::kEnd, 0}},
+        {"kich1", {keys::kInsert, 0}}, {"kdch1", {keys::kDelete, 0}}, {"kpp", {keys::kPageUp, 0}},
+        {"knp", {keys::kPageDown, 0}},
+    };
+    for (int n = 1; n <= 10; ++n) capabilities.push_back({nullptr, {{}, n}});
+    static const char* const kFunctionNames[] = {"kf1", "kf2", "kf3", "kf4", "kf5",
+                                                 "kf6", "kf7", "kf8", "kf9", "kf10"};
+    for (const Capability& c : capabilities) {
+        const char* name = c.name ? c.name : kFunctionNames[c.key.functionKey - 1];
+        const char* value = tigetstr(const_cast<char*>(name));
+        if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
+        if (value[0] != '\x1b' || value[1] == '\0') continue;
+        found.push_back({value, c.key});
+    }
+    del_curterm(cur_term);
+    return found;
+}
+
+}  // namespace proctor
