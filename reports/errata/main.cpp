@@ -1,0 +1,6 @@
+#include "console/program.h"
+#include "reports/errata/errata.h"
+
+int main() {
+    return proctor::runConsoleProgram("ERRATA", errata::run);
+}
