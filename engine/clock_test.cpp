@@ -1,0 +1,138 @@
+#include "engine/clock.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_run_fixture.h"
+
+namespace examrun {
+namespace {
+
+using runtest::colourAt;
+using runtest::dosText;
+using runtest::EngineRun;
+using runtest::ItemState;
+using runtest::textAt;
+
+std::string clockCells(const proctor::Screen& screen) {
+    return textAt(screen, 17, 72, 6);
+}
+
+TEST(ClockTick, CountsEverySecondAndShowsIt) {
+    ItemState s("", {});
+    std::vector<std::string> shown;
+    for (int i = 0; i < 10; ++i) {
+        ClockTick(s.state);
+        shown.push_back(clockCells(s.screen()));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{" 0 :01", " 0 :02", " 0 :03", " 0 :04", " 0 :05",
+                                               " 0 :06", " 0 :07", " 0 :08", " 0 :09", " 0 :10"}));
+    EXPECT_EQ(textAt(s.screen(), 15, 73, 4), " On ");
+    EXPECT_TRUE(colourAt(s.screen(), 17, 72, 6, 7));
+}
+
+TEST(ClockTick, MinutesAndTheTwentyFiveMinuteMark) {
+    struct Case {
+        int minutes, seconds;
+        const char* shown;
+        int minutesAfter, secondsAfter;
+    };
+    for (const Case& c : {Case{0, 59, " 1 :00", 1, 0}, Case{3, 6, " 3 :07", 3, 7},
+                          Case{12, 59, " 13:00", 13, 0}, Case{24, 59, " 25:00", 0, 0}}) {
+        SCOPED_TRACE(c.shown);
+        ItemState s("", {});
+        s.state.clockMinutes = c.minutes;
+        s.state.clockSeconds = c.seconds;
+        ClockTick(s.state);
+        EXPECT_EQ(clockCells(s.screen()), c.shown);
+        EXPECT_EQ(s.state.clockMinutes, c.minutesAfter);
+        EXPECT_EQ(s.state.clockSeconds, c.secondsAfter);
+    }
+}
+
+TEST(ClockTick, BlinksFromTwentyFiveMinutesAndKeepsEverySecondForTheAverage) {
+    ItemState s("", {});
+    s.console().setColour(15);
+    s.console().writeAt(14, 73, "CLOCK");
+    s.state.clockMinutes = 24;
+    s.state.clockSeconds = 58;
+    s.state.countedSeconds = 24 * 60 + 58;
+    ClockTick(s.state);
+    EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 15));
+    ClockTick(s.state);
+    EXPECT_EQ(clockCells(s.screen()), " 25:00");
+    EXPECT_EQ(textAt(s.screen(), 14, 73, 5), "CLOCK");
+    EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 31));
+    EXPECT_EQ(s.screen().colour(), 7);
+    ClockTick(s.state);
+    EXPECT_EQ(clockCells(s.screen()), " 0 :01");
+    EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 31));
+    EXPECT_EQ(s.state.countedSeconds, 25 * 60 + 1);
+}
+
+TEST(ClockTick, CountsNothingOutsideTheFirstAttempt) {
+    for (int itemState : {2, 3}) {
+        ItemState s("", {});
+        s.state.itemState = itemState;
+        const proctor::Screen before = s.screen();
+        ClockTick(s.state);
+        EXPECT_EQ(s.state.clockSeconds, 0);
+        EXPECT_EQ(s.state.countedSeconds, 0);
+        EXPECT_EQ(s.screen().cells(), before.cells());
+    }
+}
+
+TEST(Clock, TenSecondsOnTheFirstItemShowTen) {
+    EngineRun run;
+    run.run("1 <Enter> <wait 10> x");
+    EXPECT_EQ(clockCells(run.beforeKey(3)), " 0 :10");
+    EXPECT_EQ(textAt(run.beforeKey(3), 15, 73, 4), " On ");
+}
+
+TEST(Clock, StandsStillInWindowsAndLaterAttempts) {
+    EngineRun run;
+    runtest::Item item = runtest::fourChoiceItem();
+    item.infoCode = 7;
+    run.writeSection(1, {item});
+    proctor::testing::writeFile("FP.7", dosText({"Some passage."}));
+    // Keys: 2 <Enter> I k B <Enter> k x <Enter> m y, the waits between them.
+    run.run(
+        "2 <Enter> <wait 3> I <wait 5> k <wait 2> B <Enter> <wait 4> k <wait 4> x "
+        "<Enter> <wait 4> m <wait 3> y");
+    EXPECT_EQ(clockCells(run.beforeKey(3)), " 0 :03");
+    EXPECT_EQ(textAt(run.beforeKey(4), 4, 3, 13), "Some passage.");  // the info window
+    EXPECT_EQ(clockCells(run.beforeKey(5)), " 0 :05");
+    EXPECT_EQ(clockCells(run.beforeKey(7)), " 0 :05");
+    EXPECT_EQ(textAt(run.beforeKey(8), 15, 74, 3), "Off");
+    EXPECT_EQ(clockCells(run.beforeKey(8)), " 0 :05");
+    EXPECT_EQ(clockCells(run.beforeKey(10)), " 0 :05");
+    EXPECT_EQ(clockCells(run.beforeKey(11)), " 0 :05");
+    EXPECT_EQ(textAt(run.beforeKey(11), 23, 2, 16), "       Arrows + ");
+    EXPECT_EQ(textAt(run.beforeKey(11), 23, 21, 9), "to browse");
+}
+
+TEST(Clock, AverageCountsTheTimeBeyondTwentyFiveMinutes) {
+    EngineRun run;
+    run.writeSection(1, {runtest::threeChoiceItem()});
+    // 26:40 on the one item: the display has wrapped, the average has not.
+    run.run("1 <Enter> <wait 1600> B <Enter> z");
+    EXPECT_EQ(clockCells(run.beforeKey(3)), " 1 :40");
+    EXPECT_TRUE(colourAt(run.beforeKey(3), 14, 73, 5, 31));
+    EXPECT_EQ(proctor::testing::readFile("SECTIDX.1"),
+              dosText({"Numbers", " 1", " 1", " 1", " 100", " 26 ", " 40 ", "Test"}));
+}
+
+TEST(ToggleSound, SwitchesTheFlagAndItsText) {
+    ItemState s("", {});
+    ToggleSound(s.state);
+    EXPECT_EQ(s.state.soundFlag, 0);
+    EXPECT_EQ(textAt(s.screen(), 20, 74, 4), "Off ");
+    ToggleSound(s.state);
+    EXPECT_EQ(s.state.soundFlag, 1);
+    EXPECT_EQ(textAt(s.screen(), 20, 74, 4), "On  ");
+    EXPECT_EQ(textAt(s.screen(), 19, 73, 5), "SOUND");
+    EXPECT_TRUE(colourAt(s.screen(), 19, 73, 5, 15));
+    EXPECT_TRUE(colourAt(s.screen(), 20, 74, 3, 7));
+}
+
+}  // namespace
+}  // namespace examrun
