@@ -1,0 +1,68 @@
+// The item screen: drawing a largest item with its choice scan, and one
+// marker move, the work between a key press and the updated screen.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/headless.h"
+#include "engine/key_help.h"
+#include "engine/key_loop.h"
+#include "engine/present_item.h"
+#include "engine/run_state.h"
+
+namespace {
+
+// The most a screen holds: 11 stem lines and 5 choice lines fill rows 4-20.
+proctor::ItemRecord largestItem() {
+    proctor::ItemRecord item;
+    item.answerKey = 3;
+    for (int i = 0; i < 11; ++i) item.stem.push_back(std::string(65, 'a' + i));
+    item.stem.push_back("$");
+    for (char letter = 'A'; letter <= 'E'; ++letter) {
+        item.choiceBlock.push_back(std::string(1, letter) + ". " + std::string(59, 'x'));
+    }
+    item.choiceBlock.push_back("$$");
+    return item;
+}
+
+struct Bench {
+    proctor::Console console{"EXAMRUN", std::make_unique<proctor::HeadlessBackend>(
+                                            "EXAMRUN", std::vector<proctor::ScriptToken>{})};
+    examrun::RunState state{console};
+    Bench() {
+        state.arrowMarker = "-\x10";
+        state.enterGlyph = "\x11\xD9";
+        examrun::BuildKeyHelpLines(state);
+        state.itemState = 1;
+        state.bank.index.itemCount = 1;
+        state.bank.items.push_back(largestItem());
+    }
+};
+
+void BM_PresentLargestItem(benchmark::State& bench) {
+    Bench b;
+    for (auto _ : bench) {
+        b.state.currentItem = 0;
+        examrun::PresentItem(b.state);
+        benchmark::DoNotOptimize(b.state.choiceCount);
+    }
+    if (b.state.choiceCount != 5) bench.SkipWithError("the five choices were not found");
+}
+BENCHMARK(BM_PresentLargestItem);
+
+void BM_MoveMarker(benchmark::State& bench) {
+    Bench b;
+    examrun::PresentItem(b.state);
+    b.state.selectedChoice = 1;
+    examrun::DrawMarker(b.state);
+    for (auto _ : bench) {
+        examrun::MoveMarker(b.state, examrun::MarkerMove::Down);
+        benchmark::DoNotOptimize(b.state.selectedChoice);
+    }
+}
+BENCHMARK(BM_MoveMarker);
+
+}  // namespace
