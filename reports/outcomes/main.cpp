@@ -1,0 +1,6 @@
+#include "console/program.h"
+#include "reports/outcomes/outcomes.h"
+
+int main() {
+    return proctor::runConsoleProgram("OUTCOMES", outcomes::run);
+}
