@@ -82,6 +82,22 @@ TEST(ModePrompt, EscReturnsToTheMenuAndWritesNothing) {
     EXPECT_EQ(proctor::testing::readFile("SECT.NUM"), before);
 }
 
+TEST(StartUp, MissingTargetFileIsAskedForAndReadAgain) {
+    EngineRun run;
+    std::remove("TARGET.TST");
+    run.onKey = [](size_t n) {
+        if (n == 1) proctor::testing::writeFile("TARGET.TST", runtest::dosText({" 8 "}));
+    };
+    run.run("k 1 <Enter>");
+    const proctor::Screen& box = run.beforeKey(1);
+    EXPECT_EQ(textAt(box, 17, 3, 20), "Wrong disk in drive.");
+    EXPECT_EQ(textAt(box, 18, 3, 31), "Please insert the correct disk.");
+    EXPECT_EQ(textAt(run.beforeKey(2), 5, 17, 36), "Take test section # 1 in which mode?");
+    EXPECT_EQ(textAt(run.screen(), 2, 10, 3), " 8 ");
+    // The error box sounds even before the sound is switched on.
+    EXPECT_EQ(run.sounds(), std::vector<std::string>{"tone 145 5"});
+}
+
 TEST(StartUp, AllSectionsTakenShowsCompletedAndRunsTheMenu) {
     EngineRun run;
     run.setSectionNumber(5);
