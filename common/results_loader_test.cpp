@@ -88,6 +88,7 @@ struct TrapCase {
     int failure;                // 0: loading goes on to the end
     std::array<int, 4> category1;
     std::array<int, 4> firstMissed;  // missed[s][1]
+    friend void PrintTo(const TrapCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ResultsTrapTest : public ResultsLoaderTest, public ::testing::WithParamInterface<TrapCase> {};

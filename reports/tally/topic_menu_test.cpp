@@ -115,6 +115,15 @@ TEST_F(TopicMenuTest, MarkerReturnsToTheCompositeAfterEveryReport) {
     }
 }
 
+TEST_F(TopicMenuTest, ReportsMenuThatCannotStartLeavesTheMenuStanding) {
+    const RecordedRun r = runRecorded("TALLY", "<Esc> <Up> <Esc>", tally::run, {}, {"OUTCOMES"});
+    EXPECT_EQ(r.outcome.kind, Outcome::Kind::OutOfKeys);
+    ASSERT_EQ(r.screens.size(), 3u);
+    // The menu is drawn afresh, the marker on the composite entry.
+    EXPECT_EQ(textAt(r.screens[1], 9, 27, 2), kMarker);
+    EXPECT_EQ(textAt(r.last, 9, 27, 2), kMarker);
+}
+
 TEST(TopicMenuManySectionsTest, NoteBoxStandsOverTheLaterEntries) {
     ReportFixture data({"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10"}, 1);
     data.writeNumberedCategoryNames();
