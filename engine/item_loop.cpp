@@ -16,10 +16,7 @@ constexpr const char* kBrowseNote =
 // Score, marker on choice A, item number and state line of a new item.
 void StartItem(RunState& state) {
     Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
-        console.setColour(7);
-        ShowScore(state);
-    });
+    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { ShowScore(state); });
     state.selectedChoice = 1;
     DrawMarker(state);
     ResumeClock(state);
@@ -35,8 +32,10 @@ void StartItem(RunState& state) {
 }
 
 void writeClockState(RunState& state, int column, const char* text) {
-    proctor::withRetry(state.errorHandler, location::kStateLine,
-                       [&] { state.console.writeAt(15, column, text); });
+    proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
+        state.console.setColour(7);
+        state.console.writeAt(15, column, text);
+    });
 }
 
 // Tutor mode after the answer: every choice's explanation may be read

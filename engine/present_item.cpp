@@ -132,6 +132,7 @@ void ShowStateLine(RunState& state) {
 
 void ShowScore(RunState& state) {
     Console& console = state.console;
+    console.setColour(7);
     console.moveCursor(4, 73);
     console.writeText(" ");
     console.writeNumber(state.correctFirstTry);
