@@ -1,5 +1,6 @@
 // A small program for the terminal tests: draws a screen, reads keys and
-// names each one; h hands off to itself, c crashes, q ends. When
+// names each one; h hands off to itself, d writes a line and then hands
+// off, c crashes, q ends. When
 // TERMINAL_DEMO_LOG is set it notes there each time it waits for a key.
 #include <csignal>
 #include <cstdio>
@@ -28,12 +29,16 @@ void run(proctor::Console& console) {
     console.setColour(28);
     console.writeAt(2, 20, "blink");
     console.setColour(7);
-    console.writeAt(3, 1, "h hands off, c crashes, q ends");
+    console.writeAt(3, 1, "h or d hands off, c crashes, q ends");
     for (;;) {
         noteWaiting();
         const std::string key = console.waitKey();
         if (key == "q") console.endProgram(0);
         if (key == "h") console.restartProgram();
+        if (key == "d") {
+            console.writeAt(6, 1, "handing off");
+            console.restartProgram();
+        }
         if (key == "c") std::raise(SIGSEGV);
         console.moveCursor(5, 1);
         console.writeText("Key: " + proctor::keys::describe(key) + "          ");

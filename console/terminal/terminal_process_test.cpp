@@ -1,0 +1,207 @@
+// Whole programs on a pseudo-terminal: how they leave the terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "console/terminal/pty_test_support.h"
+
+namespace proctor {
+namespace {
+
+using testing::Pty;
+
+std::string demoPath() {
+    const char* path = std::getenv("PROCTOR_TERMINAL_DEMO");
+    return path ? path : "";
+}
+
+int lineCount(const std::string& path) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+}
+
+// Waits for the program to end; its wait status.
+int waitFor(pid_t pid, double limit = 10) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
+class DemoOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (demoPath().empty()) GTEST_SKIP() << "PROCTOR_TERMINAL_DEMO is not set";
+        original = pty.modes();
+        char dir[] = "/tmp/terminal-demo-XXXXXX";
+        log = std::string(mkdtemp(dir)) + "/log";
+        env = {"TERMINAL_DEMO_LOG=" + log, "TERM=xterm"};
+        unsetenv("PROCTOR_KEYS");
+    }
+    void TearDown() override {
+        if (!log.empty()) {
+            std::remove(log.c_str());
+            rmdir(log.substr(0, log.rfind('/')).c_str());
+        }
+    }
+    // Starts the demo and waits until it has drawn and waits for a key.
+    pid_t start() {
+        const pid_t pid = pty.spawn(demoPath(), env);
+        shown = pty.readUntil("ends");
+        waitForLog(1);
+        return pid;
+    }
+    void waitForLog(int lines) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (lineCount(log) < lines && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    Pty pty;
+    termios original{};
+    std::string log;
+    std::vector<std::string> env;
+    std::string shown;
+};
+
+TEST_F(DemoOnPty, NormalEndRestoresTheModes) {
+    const pid_t pid = start();
+    EXPECT_NE(shown.find("TERMINAL DEMO"), std::string::npos);
+    EXPECT_FALSE(pty.modes().c_lflag & ICANON) << "raw while it runs";
+    pty.type("q");
+    const int status = waitFor(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
+    EXPECT_NE(pty.read().find("\x1b[?25h"), std::string::npos) << "cursor shown again";
+}
+
+TEST_F(DemoOnPty, SignalsRestoreTheModes) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t pid = start();
+        kill(pid, signal);
+        const int status = waitFor(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal;
+        EXPECT_TRUE(testing::sameShellModes(pty.modes(), original)) << "signal " << signal;
+        EXPECT_NE(pty.read().find("\x1b[0m\x1b[?25h"), std::string::npos) << "signal " << signal;
+        std::remove(log.c_str());
+    }
+}
+
+TEST_F(DemoOnPty, CtrlCEndsTheProgramAndRestoresTheModes) {
+    const pid_t pid = start();
+    pty.type("\x03");
+    const int status = waitFor(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
+}
+
+TEST_F(DemoOnPty, CrashRestoresTheModes) {
+    const pid_t pid = start();
+    pty.type("c");
+    const int status = waitFor(pid);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
+}
+
+TEST_F(DemoOnPty, HandOffSendsNoBytes) {
+    for (const char* key : {"h", "d"}) {
+        const pid_t pid = start();
+        pty.type(key);
+        // The first program's last frame, then the second program's start.
+        std::string after = pty.readUntil(key == std::string("d") ? "handing off" : "", 2);
+        after = after.substr(std::min(after.size(), after.find("handing off") == std::string::npos
+                                                        ? after.size()
+                                                        : after.find("handing off") + 11));
+        waitForLog(2);
+        after += pty.read(0.2);
+        // "d" draws just before the hand-off: what the next program finds
+        // must include that last frame, so the state is to be taken after
+        // the last present.
+        EXPECT_EQ(after, "") << "key " << key;
+        EXPECT_FALSE(pty.modes().c_lflag & ICANON);
+        pty.type("q");
+        const int status = waitFor(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
+        pty.read();
+        std::remove(log.c_str());
+    }
+}
+
+// The smoke test in a real terminal multiplexer, as a person would run it.
+class DemoInTmux : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (demoPath().empty()) GTEST_SKIP() << "PROCTOR_TERMINAL_DEMO is not set";
+        if (std::system("tmux -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+        socket = "proctor-terminal-" + std::to_string(getpid());
+    }
+    void TearDown() override { tmux("kill-server 2>/dev/null"); }
+    int tmux(const std::string& args) {
+        return std::system(("tmux -L " + socket + " -f /dev/null " + args).c_str());
+    }
+    std::string capture(const std::string& flags = "") {
+        const std::string command = "tmux -L " + socket + " capture-pane -p " + flags + " -t demo";
+        std::string out;
+        if (std::FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+            pclose(pipe);
+        }
+        return out;
+    }
+    // The pane's text once it holds `needle` (or after 10 seconds).
+    std::string captureWhen(const std::string& needle) {
+        std::string text;
+        for (int i = 0; i < 200; ++i) {
+            text = capture();
+            if (text.find(needle) != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return text;
+    }
+    std::string socket;
+};
+
+TEST_F(DemoInTmux, DrawsReadsKeysAndEnds) {
+    ASSERT_EQ(tmux("new-session -d -s demo -x 80 -y 25 'env -u PROCTOR_KEYS " + demoPath() + "'"),
+              0);
+    const std::string text = captureWhen("ends");
+    EXPECT_EQ(text.substr(0, 14), "TERMINAL DEMO\n");
+    EXPECT_NE(text.find("\u2554\u2550\u2557 \u25C4\u2518 -\u25BA caf\u00E9"), std::string::npos)
+        << text;
+    const std::string colours = capture("-e");
+    EXPECT_NE(colours.find("\x1b[97m"), std::string::npos) << "bright white title";
+    EXPECT_NE(colours.find("\x1b[5m"), std::string::npos) << "blinking text";
+
+    tmux("send-keys -t demo Down");
+    EXPECT_NE(captureWhen("Key: <Down>").find("Key: <Down>"), std::string::npos);
+    tmux("send-keys -t demo F2");
+    EXPECT_NE(captureWhen("Key: <F2>").find("Key: <F2>"), std::string::npos);
+    tmux("send-keys -t demo q");
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = tmux("has-session -t demo 2>/dev/null") != 0;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(ended) << "q ends the program";
+}
+
+}  // namespace
+}  // namespace proctor

@@ -1,0 +1,54 @@
+#include "console/terminal/terminal_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace proctor {
+namespace {
+
+TerminalState sampleState() {
+    TerminalState state;
+    state.originalModes.c_lflag = ICANON | ECHO;
+    state.originalModes.c_cc[VINTR] = 3;
+    state.shown.known = true;
+    state.shown.cells[0] = Cell{'A', 15};
+    state.shown.cells[1999] = Cell{0xDB, 28};
+    state.shown.row = 25;
+    state.shown.column = 80;
+    state.shown.cursorVisible = 0;
+    state.shown.colour = 28;
+    state.shown.rows = 40;
+    state.shown.columns = 132;
+    state.pendingInput = std::string("\x1b[B\0", 4);
+    return state;
+}
+
+TEST(TerminalState, RoundTrip) {
+    const TerminalState state = sampleState();
+    const auto back = decodeTerminalState(encodeTerminalState(state));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::memcmp(&back->originalModes, &state.originalModes, sizeof(termios)), 0);
+    EXPECT_EQ(back->shown.cells, state.shown.cells);
+    EXPECT_TRUE(back->shown.known);
+    EXPECT_EQ(back->shown.row, 25);
+    EXPECT_EQ(back->shown.column, 80);
+    EXPECT_EQ(back->shown.cursorVisible, 0);
+    EXPECT_EQ(back->shown.colour, 28);
+    EXPECT_EQ(back->shown.rows, 40);
+    EXPECT_EQ(back->shown.columns, 132);
+    EXPECT_EQ(back->pendingInput, state.pendingInput);
+}
+
+TEST(TerminalState, RejectsWhatIsNotAWholeState) {
+    const std::string bytes = encodeTerminalState(sampleState());
+    EXPECT_FALSE(decodeTerminalState(""));
+    EXPECT_FALSE(decodeTerminalState(bytes.substr(0, bytes.size() - 1))) << "cut short";
+    EXPECT_FALSE(decodeTerminalState(bytes + "x")) << "trailing bytes";
+    std::string wrongTag = bytes;
+    wrongTag[0] ^= 1;
+    EXPECT_FALSE(decodeTerminalState(wrongTag));
+}
+
+}  // namespace
+}  // namespace proctor
