@@ -1,5 +1,6 @@
 #include "console/key_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -71,8 +72,14 @@ class Parser {
         ScriptToken token;
         token.line = line_;
         if (s_[pos_] != '<') {
-            token.chars = std::string(1, s_[pos_]);
-            token.text = token.chars;
+            // A bare token is one character: "Enter" is a mistake for
+            // <Enter>, not five keys.
+            const size_t end = std::min(s_.find_first_of(" \t\r\n", pos_), s_.size());
+            token.text = std::string(s_.substr(pos_, end - pos_));
+            if (token.text.size() != 1) {
+                fail("unknown token " + token.text + " (a key is one character or a <name>)");
+            }
+            token.chars = token.text;
             ++pos_;
             return token;
         }
