@@ -1,0 +1,511 @@
+#include "tools/itembank/commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include "common/section_format.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "tools/itembank/cp437_text.h"
+#include "tools/itembank/diagnostics.h"
+#include "tools/itembank/item_check.h"
+#include "tools/itembank/item_source.h"
+#include "tools/itembank/phrase_table.h"
+
+namespace itembank {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kProgram = "itembank";
+constexpr const char* kShellFile = "TSTSHLL.1";
+
+struct Options {
+    std::vector<std::string> inputs;
+    std::string output;
+    std::string parms;
+    std::string data;
+    std::optional<int> section;
+    bool help = false;
+};
+
+struct Command {
+    const char* name;
+    const char* usage;
+    const char* summary;
+    bool needsOutput;
+    int (*run)(const Options&, std::ostream& err);
+};
+
+// Thrown for a fault that ends the command: printed as it stands.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    return (fs::path(dir) / name).string();
+}
+
+std::string directoryOf(const std::string& file) {
+    const fs::path parent = fs::path(file).parent_path();
+    return parent.empty() ? "." : parent.string();
+}
+
+// ---- reading what the checks need
+
+struct ParmsCounts {
+    int sections = 0;
+    int categories = 0;
+};
+
+// The two counts of a PARMS.TXT, UTF-8 or DOS: line 4 and line 7 + S.
+ParmsCounts readParmsCounts(const std::string& path, Diagnostics& diagnostics) {
+    const std::vector<std::string> lines = readTextLines(readWholeFile(path));
+    const auto count = [&](size_t lineNumber, int most, const char* what) -> int {
+        if (lineNumber > lines.size()) {
+            diagnostics.error(path, static_cast<int>(lineNumber), std::string("no ") + what);
+            return -1;
+        }
+        const std::string& line = lines[lineNumber - 1];
+        size_t i = line.find_first_not_of(' ');
+        int value = 0;
+        bool digits = false;
+        for (; i != std::string::npos && i < line.size() &&
+               std::isdigit(static_cast<unsigned char>(line[i]));
+             ++i) {
+            value = std::min(value * 10 + (line[i] - '0'), 100000);
+            digits = true;
+        }
+        if (!digits || value > most) {
+            diagnostics.error(
+                path, static_cast<int>(lineNumber),
+                std::string(what) + " \"" + line + "\" is not 0-" + std::to_string(most));
+            return -1;
+        }
+        return value;
+    };
+    ParmsCounts counts;
+    counts.sections = count(4, 10, "section count");
+    if (counts.sections >= 0) counts.categories = count(7 + counts.sections, 45, "category count");
+    return counts;
+}
+
+// The test shell the engine draws around the items, when one is at hand.
+std::vector<std::string> findShell(const std::string& sourceDir, const Options& options) {
+    std::vector<std::string> lines;
+    const std::string beside = joinPath(sourceDir, kShellFile);
+    if (fs::is_regular_file(beside)) {
+        // A source in UTF-8; what cannot be converted is the text command's
+        // to report.
+        Diagnostics ignored;
+        for (const std::string& line : readTextLines(readWholeFile(beside))) {
+            std::string bytes;
+            toCp437(line, TextUse::DosLine, beside, 0, ignored, bytes);
+            lines.push_back(bytes);
+        }
+    } else if (!options.data.empty() && fs::is_regular_file(joinPath(options.data, kShellFile))) {
+        lines = readTextLines(readWholeFile(joinPath(options.data, kShellFile)));
+    }
+    return lines;
+}
+
+// Every source parsed and checked; the diagnostics tell whether they may
+// be packed.
+std::vector<SectionSource> loadAndCheck(const Options& options, Diagnostics& diagnostics) {
+    CheckOptions base;
+    if (!options.parms.empty()) {
+        const ParmsCounts counts = readParmsCounts(options.parms, diagnostics);
+        if (counts.categories >= 0) {
+            base.categoryCount = counts.categories;
+            base.categoryCountFrom = options.parms;
+        }
+        if (counts.sections > 0) base.sectionCount = counts.sections;
+    }
+    std::vector<SectionSource> sections;
+    std::map<char, std::string> digits;  // file digit -> source that writes it
+    for (const std::string& file : options.inputs) {
+        SectionSource section = parseItemSource(file, readWholeFile(file), diagnostics);
+        CheckOptions checkOptions = base;
+        checkOptions.materialDirs.push_back(directoryOf(file));
+        if (!options.data.empty()) checkOptions.materialDirs.push_back(options.data);
+        checkOptions.shellLines = findShell(directoryOf(file), options);
+        checkSection(section, checkOptions, diagnostics);
+        if (section.section > 0) {
+            const char digit = proctor::sectionDigit(section.section);
+            const auto [it, fresh] = digits.emplace(digit, file);
+            if (!fresh) {
+                diagnostics.error(file, section.sectionLine,
+                                  std::string("section ") + std::to_string(section.section) +
+                                      " writes SECTIDX." + digit + " as " + it->second + " does");
+            }
+        }
+        sections.push_back(std::move(section));
+    }
+    return sections;
+}
+
+// ---- writing
+
+void writeDosFile(const std::string& path, const std::string& bytes) {
+    try {
+        proctor::TextWriter writer(path);
+        writer.writeBytes(bytes);
+        writer.commit();
+    } catch (const proctor::Failure& failure) {
+        throw CommandError(path + ": cannot write: " + failure.what());
+    }
+}
+
+void makeDirectory(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        throw CommandError(dir + ": cannot make the directory: " + ec.message());
+    }
+}
+
+// A plain text file, replaced whole: written beside, then renamed.
+void writeTextFile(const std::string& path, const std::string& text) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            throw CommandError(path + ": cannot write");
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw CommandError(path + ": cannot write");
+    }
+}
+
+// ---- the commands
+
+std::vector<std::string> linesToPack(const std::vector<proctor::ItemRecord>& items) {
+    std::vector<std::string> lines;
+    for (const proctor::ItemRecord& item : items) {
+        for (int value : {item.storedNumber, item.answerKey, item.category, item.infoCode}) {
+            lines.push_back(std::to_string(value));
+        }
+        lines.insert(lines.end(), item.stem.begin(), item.stem.end());
+        lines.insert(lines.end(), item.choiceBlock.begin(), item.choiceBlock.end());
+        for (int c = 1; c <= proctor::limits::kChoices; ++c) {
+            lines.insert(lines.end(), item.explanations[c].begin(), item.explanations[c].end());
+        }
+    }
+    return lines;
+}
+
+int runPack(const Options& options, std::ostream& err) {
+    Diagnostics diagnostics;
+    const std::vector<SectionSource> sections = loadAndCheck(options, diagnostics);
+    struct Output {
+        char digit;
+        proctor::SectionIndex index;
+        std::string data;
+    };
+    std::vector<Output> outputs;
+    if (!diagnostics.hasErrors()) {
+        for (const SectionSource& section : sections) {
+            proctor::ItemBank bank;
+            for (const SourceItem& item : section.items) bank.items.push_back(toItemRecord(item));
+            std::optional<std::vector<std::string>> phrases =
+                choosePhrases(linesToPack(bank.items));
+            if (!phrases) {
+                diagnostics.error(section.file, section.sectionLine,
+                                  "the section uses more different characters from 128 up "
+                                  "than 127 phrase entries can hold");
+                continue;
+            }
+            bank.phrases = std::move(*phrases);
+            bank.index =
+                proctor::freshSectionIndex(section.title, static_cast<int>(bank.items.size()));
+            std::string data;
+            try {
+                data = proctor::packSectionData(bank);
+            } catch (const std::invalid_argument& e) {
+                diagnostics.error(section.file, section.sectionLine, e.what());
+                continue;
+            }
+            const char digit = proctor::sectionDigit(section.section);
+            outputs.push_back({digit, bank.index, std::move(data)});
+        }
+    }
+    diagnostics.print(err);
+    if (diagnostics.hasErrors()) return 1;
+    makeDirectory(options.output);
+    for (const Output& o : outputs) {
+        const std::string indexPath = joinPath(options.output, std::string("SECTIDX.") + o.digit);
+        try {
+            proctor::TextWriter writer(indexPath);
+            proctor::writeSectionIndex(writer, o.index);
+            writer.commit();
+        } catch (const proctor::Failure& failure) {
+            throw CommandError(indexPath + ": cannot write: " + failure.what());
+        }
+        writeDosFile(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
+    }
+    return 0;
+}
+
+int runCheck(const Options& options, std::ostream& err) {
+    Diagnostics diagnostics;
+    loadAndCheck(options, diagnostics);
+    diagnostics.print(err);
+    return diagnostics.hasErrors() ? 1 : 0;
+}
+
+std::optional<std::string> findFile(const std::string& dir, const std::string& name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        std::string candidate = entry.path().filename().string();
+        if (candidate.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; same && i < name.size(); ++i) {
+            same = std::toupper(static_cast<unsigned char>(candidate[i])) == name[i];
+        }
+        if (same) return entry.path().string();
+    }
+    return std::nullopt;
+}
+
+// One section's files read back into a source text.
+std::string unpackSection(const std::string& indexPath, const std::string& dataPath, char digit,
+                          std::ostream& err) {
+    proctor::SectionIndex index;
+    try {
+        proctor::TextReader reader(indexPath);
+        index = proctor::readSectionIndex(reader);
+    } catch (const proctor::Failure& failure) {
+        throw CommandError(indexPath + ": " + failure.what());
+    }
+    if (index.itemCount > proctor::limits::kItems) {
+        throw CommandError(indexPath + ":2: item count " + std::to_string(index.itemCount) +
+                           " is more than 45");
+    }
+    std::vector<proctor::ItemRecord> items;
+    try {
+        proctor::MemoryByteSource source(readWholeFile(dataPath));
+        const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+        for (int k = 1; k <= index.itemCount; ++k) {
+            try {
+                items.push_back(proctor::readItemRecord(source, phrases));
+            } catch (const proctor::Failure& failure) {
+                throw CommandError(dataPath + ": item " + std::to_string(k) + ": " +
+                                   failure.what());
+            }
+        }
+        if (!source.atEnd()) {
+            err << dataPath << ": warning: bytes after item " << index.itemCount
+                << " are not read\n";
+        }
+    } catch (const proctor::Failure& failure) {
+        throw CommandError(dataPath + ": phrase table: " + failure.what());
+    }
+    const int section = digit == '0' ? 10 : digit - '0';
+    try {
+        return writeItemSource(section, index.title, items);
+    } catch (const std::invalid_argument& e) {
+        throw CommandError(dataPath + ": " + e.what());
+    }
+}
+
+int runUnpack(const Options& options, std::ostream& err) {
+    if (options.inputs.size() != 1) throw CommandError("itembank unpack: give one directory");
+    const std::string& dir = options.inputs.front();
+    if (!fs::is_directory(dir)) throw CommandError(dir + ": not a directory");
+    struct Found {
+        char digit;
+        std::string index, data;
+    };
+    std::vector<Found> found;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (options.section && proctor::sectionDigit(*options.section) != digit) continue;
+        const auto index = findFile(dir, std::string("SECTIDX.") + digit);
+        const auto data = findFile(dir, std::string("SECTDAT.") + digit);
+        if (index && data) found.push_back({digit, *index, *data});
+    }
+    if (found.empty()) throw CommandError(dir + ": no SECTIDX.d and SECTDAT.d pair found");
+    const bool intoDirectory = found.size() > 1 || fs::is_directory(options.output);
+    if (intoDirectory) makeDirectory(options.output);
+    for (const Found& f : found) {
+        const std::string text = unpackSection(f.index, f.data, f.digit, err);
+        const std::string path =
+            intoDirectory
+                ? joinPath(options.output, std::string("section") +
+                                               (f.digit == '0' ? "10" : std::string(1, f.digit)) +
+                                               ".items")
+                : options.output;
+        writeTextFile(path, text);
+    }
+    return 0;
+}
+
+int runText(const Options& options, std::ostream& err) {
+    Diagnostics diagnostics;
+    std::map<std::string, std::pair<std::string, std::string>> outputs;  // name -> source, bytes
+    for (const std::string& file : options.inputs) {
+        std::string bytes;
+        dosTextFile(readWholeFile(file), file, diagnostics, bytes);
+        const std::string name = fs::path(file).filename().string();
+        const auto [it, fresh] = outputs.emplace(name, std::make_pair(file, bytes));
+        if (!fresh) {
+            diagnostics.error(file, 0, "writes " + name + " as " + it->second.first + " does");
+        }
+    }
+    diagnostics.print(err);
+    if (diagnostics.hasErrors()) return 1;
+    makeDirectory(options.output);
+    for (const auto& [name, output] : outputs) {
+        writeDosFile(joinPath(options.output, name), output.second);
+    }
+    return 0;
+}
+
+const Command kCommands[] = {
+    {"pack", "pack SOURCE... -o DIR [--parms FILE] [--data DIR]",
+     "check item sources, then write their SECTIDX.d and SECTDAT.d into DIR", true, runPack},
+    {"unpack", "unpack DIR -o OUT [--section N]",
+     "turn the SECTIDX.d/SECTDAT.d pairs of DIR back into item sources", true, runUnpack},
+    {"check", "check SOURCE... [--parms FILE] [--data DIR]",
+     "report every item that would not show as written", false, runCheck},
+    {"text", "text FILE... -o DIR",
+     "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR", true, runText},
+};
+
+void printHelp(std::ostream& out) {
+    out << "usage: " << kProgram << " COMMAND ARGS...\n\n"
+        << "Builds the section files of a test from readable item sources, and back.\n\n"
+        << "commands:\n";
+    for (const Command& c : kCommands) {
+        out << "  " << c.usage << "\n      " << c.summary << "\n";
+    }
+    out << "\noptions:\n"
+        << "  -o, --output PATH  the directory (or, for unpack of one section, the file) to write\n"
+        << "  --parms FILE       a PARMS.TXT whose category count bounds the categories (else 45)\n"
+        << "  --data DIR         where FP. files and TSTSHLL.1 are looked for after the\n"
+        << "                     source's own directory\n"
+        << "  --section N        unpack only section N\n"
+        << "  -h, --help         show this help\n\n"
+        << "Errors are printed as FILE:LINE: MESSAGE; the exit status is 1 on any error.\n"
+        << "The source format is described in tools/itembank/FORMAT.md.\n";
+}
+
+// Parses the words after the command name.
+Options parseOptions(const Command& command, const std::vector<std::string>& args) {
+    Options options;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.inputs.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            continue;
+        }
+        std::string value;
+        bool inlineValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            inlineValue = true;
+        }
+        std::string* target = nullptr;
+        std::string sectionText;
+        if (arg == "-o" || arg == "--output")
+            target = &options.output;
+        else if (arg == "--parms")
+            target = &options.parms;
+        else if (arg == "--data")
+            target = &options.data;
+        else if (arg == "--section")
+            target = &sectionText;
+        if (target == nullptr) {
+            throw CommandError(std::string(kProgram) + " " + command.name + ": unknown option " +
+                               arg);
+        }
+        if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                throw CommandError(std::string(kProgram) + " " + command.name + ": " + arg +
+                                   " needs a value");
+            }
+            value = args[++i];
+        }
+        *target = value;
+        if (target == &sectionText) {
+            int n = 0;
+            try {
+                size_t used = 0;
+                n = std::stoi(value, &used);
+                if (used != value.size() || n < 1) throw std::invalid_argument(value);
+            } catch (const std::exception&) {
+                throw CommandError(std::string(kProgram) + " " + command.name + ": --section \"" +
+                                   value + "\" is not a section number");
+            }
+            options.section = n;
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int runItembank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        printHelp(err);
+        return 1;
+    }
+    if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
+        printHelp(out);
+        return 0;
+    }
+    const Command* command = nullptr;
+    for (const Command& c : kCommands) {
+        if (args[0] == c.name) command = &c;
+    }
+    if (command == nullptr) {
+        err << kProgram << ": unknown command \"" << args[0] << "\" (see " << kProgram
+            << " --help)\n";
+        return 1;
+    }
+    try {
+        const Options options = parseOptions(*command, args);
+        if (options.help) {
+            out << "usage: " << kProgram << " " << command->usage << "\n"
+                << command->summary << "\n";
+            return 0;
+        }
+        if (options.inputs.empty()) {
+            throw CommandError(std::string(kProgram) + " " + command->name +
+                               ": nothing to read (usage: " + kProgram + " " + command->usage +
+                               ")");
+        }
+        if (command->needsOutput && options.output.empty()) {
+            throw CommandError(std::string(kProgram) + " " + command->name +
+                               ": -o is needed (usage: " + kProgram + " " + command->usage + ")");
+        }
+        return command->run(options, err);
+    } catch (const std::runtime_error& e) {
+        // CommandError and unreadable files: the message names the file or
+        // the command.
+        err << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace itembank

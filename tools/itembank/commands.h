@@ -1,0 +1,15 @@
+#pragma once
+// The itembank command line: pack, unpack, check and text.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace itembank {
+
+// Runs one command line (without the program name); messages go to `out`
+// (help) and `err` ("file:line: message"). Returns the exit status: 0, or
+// 1 on any error.
+int runItembank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace itembank

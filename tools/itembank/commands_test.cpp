@@ -1,0 +1,203 @@
+#include "tools/itembank/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "common/section_format.h"
+#include "console/test_support.h"
+
+namespace itembank {
+namespace {
+
+namespace fs = std::filesystem;
+using proctor::testing::readFile;
+using proctor::testing::writeFile;
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun itembank(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = runItembank(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const char* const kSection =
+    "section 2\n"
+    "title: Tables ═\n"
+    "item 5\n"
+    "key: B\n"
+    "category: 1\n"
+    "stem:\n"
+    "|   ┌──────┬──────┐\n"
+    "|   │ café │ naïve│\n"
+    "|   └──────┴──────┘\n"
+    "|Which word has the accent on the e?\n"
+    "choices:\n"
+    "|A. naïve\n"
+    "|B. café\n"
+    "explain A:\n"
+    "|No: the accent of naïve is on the i.\n"
+    "explain B:\n"
+    "|Yes: the é of café.\n";
+
+std::vector<proctor::ItemRecord> readItems(const std::string& dir, char digit) {
+    proctor::TextReader reader(dir + "/SECTIDX." + digit);
+    const proctor::SectionIndex index = proctor::readSectionIndex(reader);
+    proctor::MemoryByteSource source(readFile(dir + "/SECTDAT." + digit));
+    const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+    std::vector<proctor::ItemRecord> items;
+    for (int k = 0; k < index.itemCount; ++k)
+        items.push_back(proctor::readItemRecord(source, phrases));
+    EXPECT_TRUE(source.atEnd());
+    return items;
+}
+
+void expectSameItems(const std::vector<proctor::ItemRecord>& a,
+                     const std::vector<proctor::ItemRecord>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].storedNumber, b[k].storedNumber);
+        EXPECT_EQ(a[k].answerKey, b[k].answerKey);
+        EXPECT_EQ(a[k].category, b[k].category);
+        EXPECT_EQ(a[k].infoCode, b[k].infoCode);
+        EXPECT_EQ(a[k].stem, b[k].stem);
+        EXPECT_EQ(a[k].choiceBlock, b[k].choiceBlock);
+        EXPECT_EQ(a[k].explanations, b[k].explanations);
+    }
+}
+
+TEST(Commands, PackWritesBothFilesAndUnpackGivesTheSameItemsBack) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/s.items", kSection);
+    const ToolRun pack = itembank({"pack", dir + "/s.items", "-o", dir + "/out"});
+    EXPECT_EQ(pack.err, "");
+    ASSERT_EQ(pack.status, 0);
+    EXPECT_EQ(readFile(dir + "/out/SECTIDX.2"),
+              "Tables \xCD\r\n 1\r\n 0\r\n 0\r\n 0\r\n 0 \r\n 0 \r\nNew\r\n");
+
+    const std::vector<proctor::ItemRecord> items = readItems(dir + "/out", '2');
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].storedNumber, 5);
+    EXPECT_EQ(items[0].answerKey, 2);
+    EXPECT_EQ(items[0].stem[0], "   \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
+    EXPECT_EQ(items[0].choiceBlock, (std::vector<std::string>{"A. na\x8Bve", "B. caf\x82", "$$"}));
+
+    ASSERT_EQ(itembank({"unpack", dir + "/out", "-o", dir + "/back.items"}).status, 0);
+    ASSERT_EQ(itembank({"pack", dir + "/back.items", "-o", dir + "/again"}).status, 0);
+    EXPECT_EQ(readFile(dir + "/again/SECTDAT.2"), readFile(dir + "/out/SECTDAT.2"));
+    expectSameItems(readItems(dir + "/again", '2'), items);
+}
+
+TEST(Commands, PackRefusesItemsThatFailTheCheckAndWritesNothing) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/bad.items", std::string(kSection) +
+                                      "item 6\nkey: C\ncategory: 1\nchoices:\n"
+                                      "|A. one\n|B. two €\n");
+    const ToolRun pack = itembank({"pack", dir + "/bad.items", "-o", dir + "/out"});
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_EQ(pack.err, dir + "/bad.items:23: character \"€\" (U+20AC) is not in code page 437\n" +
+                            dir + "/bad.items:19: key C is outside the choices found (A-B)\n" +
+                            dir + "/bad.items:18: warning: choice A has no explanation\n" + dir +
+                            "/bad.items:18: warning: choice B has no explanation\n");
+    EXPECT_FALSE(fs::exists(dir + "/out"));
+    EXPECT_EQ(itembank({"check", dir + "/bad.items"}).status, 1);
+}
+
+TEST(Commands, TwoSourcesForOneFileDigitAreRefused) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/a.items", kSection);
+    writeFile(dir + "/b.items", kSection);
+    const ToolRun pack = itembank({"pack", dir + "/a.items", dir + "/b.items", "-o", dir + "/out"});
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_EQ(pack.err,
+              dir + "/b.items:1: section 2 writes SECTIDX.2 as " + dir + "/a.items does\n");
+}
+
+TEST(Commands, TextMakesDosFilesOrNothing) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/NOTICE.1", "╔══╗\n║ Hi ║\n╚══╝\n");
+    writeFile(dir + "/CATNAMES", "Fractions\nRatios");
+    ASSERT_EQ(itembank({"text", dir + "/NOTICE.1", dir + "/CATNAMES", "-o", dir + "/dos"}).status,
+              0);
+    EXPECT_EQ(readFile(dir + "/dos/NOTICE.1"),
+              "\xC9\xCD\xCD\xBB\r\n\xBA Hi \xBA\r\n\xC8\xCD\xCD\xBC\r\n");
+    EXPECT_EQ(readFile(dir + "/dos/CATNAMES"), "Fractions\r\nRatios");
+
+    writeFile(dir + "/TITLE", "Price: 5 €\n");
+    const ToolRun bad = itembank({"text", dir + "/CATNAMES", dir + "/TITLE", "-o", dir + "/dos2"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, dir + "/TITLE:1: character \"€\" (U+20AC) is not in code page 437\n");
+    EXPECT_FALSE(fs::exists(dir + "/dos2"));
+}
+
+TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--help"}, 0, ""},
+        {{"pack", "--help"}, 0, ""},
+        {{}, 1, "usage: itembank COMMAND ARGS..."},
+        {{"frobnicate"}, 1, "itembank: unknown command \"frobnicate\" (see itembank --help)\n"},
+        {{"pack", "x.items"}, 1, "itembank pack: -o is needed"},
+        {{"pack", "-o"}, 1, "itembank pack: -o needs a value\n"},
+        {{"check", "--verbose", "x"}, 1, "itembank check: unknown option --verbose\n"},
+        {{"check"}, 1, "itembank check: nothing to read"},
+        {{"check", "/nonexistent/x.items"}, 1, "/nonexistent/x.items: cannot read: "},
+        {{"unpack", "/nonexistent", "-o", "x"}, 1, "/nonexistent: not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = itembank(c.args);
+        EXPECT_EQ(run.status, c.status) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        if (c.status == 0) {
+            EXPECT_NE(run.out.find("usage: itembank"), std::string::npos);
+        }
+    }
+}
+
+// The sample test of the repository survives pack, unpack and pack again.
+TEST(Commands, SampleSourcesRoundTrip) {
+    const char* root = std::getenv("PROCTOR_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::string src = std::string(root) + "/sample/src";
+    std::vector<std::string> sources;
+    for (const auto& entry : fs::directory_iterator(src)) {
+        if (entry.path().extension() == ".items") sources.push_back(entry.path().string());
+    }
+    if (sources.empty()) GTEST_SKIP() << "no sample sources yet";
+    std::sort(sources.begin(), sources.end());
+    const std::string dir = proctor::testing::makeTempDir(false);
+
+    std::vector<std::string> pack = {"pack", "-o", dir + "/first"};
+    if (fs::exists(src + "/PARMS.TXT")) pack.insert(pack.end(), {"--parms", src + "/PARMS.TXT"});
+    pack.insert(pack.end(), sources.begin(), sources.end());
+    const ToolRun first = itembank(pack);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(itembank({"unpack", dir + "/first", "-o", dir + "/unpacked"}).status, 0);
+
+    std::vector<std::string> again = {"pack", "-o", dir + "/again", "--data", src};
+    for (const auto& entry : fs::directory_iterator(dir + "/unpacked")) {
+        again.push_back(entry.path().string());
+    }
+    const ToolRun second = itembank(again);
+    ASSERT_EQ(second.status, 0) << second.err;
+    for (const auto& entry : fs::directory_iterator(dir + "/first")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(readFile(dir + "/again/" + name), readFile(entry.path().string())) << name;
+        if (name.rfind("SECTDAT.", 0) == 0) {
+            expectSameItems(readItems(dir + "/again", name.back()),
+                            readItems(dir + "/first", name.back()));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace itembank
