@@ -4,7 +4,7 @@ BUILD_RELEASE := build/release
 PLAY_DIR      := build/play
 CMAKE_GEN     := -G Ninja
 
-.PHONY: test play play-reset bench fuzz clean
+.PHONY: test play play-reset release bench fuzz clean
 
 test:
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPROCTOR_SANITIZE=ON >/dev/null
@@ -31,3 +31,6 @@ bench: release
 
 clean:
 	rm -rf build
+
+fuzz:
+	scripts/fuzz
