@@ -1,0 +1,133 @@
+#include "tools/bankrset/bankrset.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "console/failure.h"
+#include "console/files.h"
+#include "tools/bankrset/single_form.h"
+
+namespace bankrset {
+
+namespace {
+
+constexpr const char* kPrompt =
+    "INIT drill IDX FILES: INSERT ZOR DISK INTO DRIVE 1. PRESS ANY KEY...";
+constexpr const char* kNowInitializing = "Now initializing ";
+constexpr const char* kTitleLead = " - ";
+constexpr const char* kDone = "No more IDX files. Initialization complete. Have a nice day.";
+constexpr const char* kErrorLead = "ERROR #";
+constexpr const char* kErrorAt = " AT LINE # ";
+constexpr const char* kErrorTail = "!!";
+constexpr const char* kFileStem = "A:BANKIDX.";
+constexpr const char* kFreshMode = "New";
+constexpr int kFiles = 9;
+constexpr int kZeroLines = 5;
+constexpr int kErrorToneHz = 145;
+constexpr int kErrorToneTicks = 5;
+
+// The numbers shown after " AT LINE # ": which step failed.
+namespace step {
+constexpr int kPrompt = 10;
+constexpr int kRead = 20;
+constexpr int kShow = 30;
+constexpr int kRewrite = 40;
+constexpr int kFinish = 50;
+}  // namespace step
+
+struct BankrsetState {
+    std::array<std::string, kFiles + 1> titles;  // 1..9
+    std::array<float, kFiles + 1> values{};
+    int step = 0;
+};
+
+std::string fileName(int n) {
+    return kFileStem + std::to_string(n);
+}
+
+void ReadIndexFile(BankrsetState& state, int n) {
+    proctor::TextReader reader(fileName(n));
+    state.titles[n] = reader.readLine();
+    const double value = reader.readNumber();
+    if (!std::isfinite(static_cast<float>(value))) throw proctor::Failure(proctor::err::kOverflow);
+    state.values[n] = static_cast<float>(value);
+    reader.close();
+}
+
+void ShowInitializing(proctor::Console& console, const BankrsetState& state, int n) {
+    console.setColour(7);
+    console.writeText(kNowInitializing);
+    console.setColour(15);
+    console.writeText(fileName(n));
+    console.setColour(7);
+    console.beep();
+    console.writeText(kTitleLead);
+    console.writeText(state.titles[n]);
+    console.writeText(std::string(10, ' '));
+    console.writeLine();
+}
+
+// Replaced whole: a failure while writing leaves the old file as it was.
+void RewriteIndexFile(const BankrsetState& state, int n) {
+    proctor::TextWriter writer(fileName(n));
+    writer.writeRecord(state.titles[n]);
+    writer.writeBytes(singleNumberForm(state.values[n]) + "\r\n");
+    for (int i = 0; i < kZeroLines; ++i) writer.writeNumberRecord(0);
+    writer.writeRecord(kFreshMode);
+    writer.commit();
+}
+
+void Finish(proctor::Console& console) {
+    console.beep();
+    console.beep();
+    console.writeLine();
+    console.writeLine(kDone);
+}
+
+void ReportFailure(proctor::Console& console, const BankrsetState& state,
+                   const proctor::Failure& failure) {
+    console.playTone(kErrorToneHz, kErrorToneTicks);
+    console.setColour(7);
+    console.writeText(kErrorLead);
+    console.writeNumber(failure.number());
+    console.writeText(kErrorAt);
+    console.writeNumber(state.step);
+    console.writeLine(kErrorTail);
+}
+
+}  // namespace
+
+void run(proctor::Console& console) {
+    BankrsetState state;
+    try {
+        state.step = step::kPrompt;
+        console.clearScreen();
+        console.setColour(7);
+        console.writeLine(kPrompt);
+        console.waitKey();
+        console.writeLine();
+        console.writeLine();
+        for (int n = 1; n <= kFiles; ++n) {
+            state.step = step::kRead;
+            ReadIndexFile(state, n);
+            state.step = step::kShow;
+            ShowInitializing(console, state, n);
+            state.step = step::kRewrite;
+            RewriteIndexFile(state, n);
+        }
+        state.step = step::kFinish;
+        Finish(console);
+    } catch (const proctor::Failure& failure) {
+        // Every file is closed by now. A missing file is where the disk's
+        // files end.
+        if (failure.number() == proctor::err::kFileNotFound) {
+            Finish(console);
+            return;
+        }
+        ReportFailure(console, state, failure);
+        console.endProgram(1);
+    }
+}
+
+}  // namespace bankrset
