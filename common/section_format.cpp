@@ -9,6 +9,11 @@
 
 namespace proctor {
 
+namespace {
+// Room for a screen row and then some: one allocation for nearly every line.
+constexpr size_t kLineReserve = 96;
+}  // namespace
+
 uint8_t MemoryByteSource::readByte() {
     if (position_ >= bytes_.size()) throw Failure(err::kInputPastEnd);
     return static_cast<uint8_t>(bytes_[position_++]);
@@ -31,6 +36,7 @@ std::vector<std::string> readPhraseTable(ByteSource& source) {
 
 std::string ReadPackedLine(ByteSource& source, const std::vector<std::string>& phrases) {
     std::string line;
+    line.reserve(kLineReserve);
     for (;;) {
         const uint8_t b = source.readByte();
         if (b == packed::kSpaceRun) {
@@ -71,6 +77,7 @@ namespace {
 void readList(ByteSource& source, const std::vector<std::string>& phrases, std::string_view marker,
               int capacity, std::vector<std::string>& list) {
     list.clear();
+    list.reserve(static_cast<size_t>(capacity));
     for (;;) {
         std::string line = ReadPackedLine(source, phrases);
         if (static_cast<int>(list.size()) >= capacity) throw Failure(err::kSubscript);
