@@ -16,6 +16,7 @@
 #include "tools/itembank/item_check.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/phrase_table.h"
+#include "tools/itembank/text_file_check.h"
 
 namespace itembank {
 
@@ -355,8 +356,11 @@ int runText(const Options& options, std::ostream& err) {
     std::map<std::string, std::pair<std::string, std::string>> outputs;  // name -> source, bytes
     for (const std::string& file : options.inputs) {
         std::string bytes;
-        dosTextFile(readWholeFile(file), file, diagnostics, bytes);
+        const std::string text = readWholeFile(file);
         const std::string name = fs::path(file).filename().string();
+        if (dosTextFile(text, file, diagnostics, bytes)) {
+            checkTextFile(name, readTextLines(bytes), file, diagnostics);
+        }
         const auto [it, fresh] = outputs.emplace(name, std::make_pair(file, bytes));
         if (!fresh) {
             diagnostics.error(file, 0, "writes " + name + " as " + it->second.first + " does");
