@@ -83,6 +83,7 @@ void TerminalBackend::send(std::string_view bytes) {
 void TerminalBackend::restoreTerminal() {
     send(resetBytes());
     tcsetattr(inFd_, TCSANOW, &original_);
+    terminal_signals::uninstall();
     if (speaker_) speaker_->close();
 }
 
@@ -205,6 +206,9 @@ std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
     // Our bytes are UTF-8 whatever the locale; the locale only has to agree.
     if (!std::setlocale(LC_ALL, "") || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
         std::setlocale(LC_ALL, "C.UTF-8");
+    // Numbers in files and on screen are written with a decimal point in
+    // every country.
+    std::setlocale(LC_NUMERIC, "C");
     const char* sound = std::getenv("PROCTOR_SOUND");
     const std::optional<SoundChoice> choice = parseSoundChoice(sound ? sound : "");
     if (!choice)

@@ -81,6 +81,11 @@ void install() {
         handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
 }
 
+void uninstall() {
+    gCrashReady = 0;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) handle(s, SIG_DFL, 0);
+}
+
 int wakeFd() {
     return gWake[0];
 }

@@ -13,6 +13,9 @@ namespace proctor::terminal_signals {
 
 // Installs the handlers; again after an earlier install is harmless.
 void install();
+// Puts back the default actions of the terminating signals and of a
+// resize, once the terminal has been restored.
+void uninstall();
 // The descriptor that becomes readable when a signal has come.
 int wakeFd();
 // Empties the wake pipe.
