@@ -143,7 +143,14 @@ class SectionChecker {
                                  std::to_string(rows) + " rows; rows 4-20 hold 17");
         }
         int found = 0;
-        if (fits) found = checkChoiceLetters(item);
+        if (fits) {
+            try {
+                found = checkChoiceLetters(item);
+            } catch (const proctor::Failure& failure) {
+                // Only a shell that does not fit the screen gets here.
+                error(item.line, std::string("the item screen cannot be drawn: ") + failure.what());
+            }
+        }
         for (int c = 1; c <= proctor::limits::kChoices; ++c) {
             const SourceBlock& explanation = item.explanations[c];
             checkLines(explanation, kExplanationWidth, "explanation", "explanation",
@@ -180,6 +187,7 @@ class SectionChecker {
             screen.writeText(options_.shellLines[k]);
             owner[static_cast<int>(k) + 1] = "the test shell";
         }
+        screen.moveCursor(1, 1);
         screen.moveCursor(2, 4);
         screen.writeText("TEST #");
         owner[2] = "the header row";
