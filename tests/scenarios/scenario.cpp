@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,8 @@ std::vector<std::string> words(const std::string& line) {
     while (i < line.size()) {
         if (line[i] == ' ' || line[i] == '\t') {
             ++i;
+        } else if (line[i] == '#') {
+            break;
         } else if (line[i] == '"') {
             std::string word;
             for (++i; i < line.size() && line[i] != '"'; ++i) {
@@ -62,14 +65,60 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-std::string showFrame(const Frame& f) {
+// Where a check looked: the row is marked and the wanted text is shown
+// under it, in the text or the colour half, at its column.
+struct Mark {
+    int row = 0;
+    int column = 0;
+    std::string want;
+    bool colours = false;
+};
+
+std::string showFrame(const Frame& f, const Mark& mark = {}) {
     std::string out = f.header + "\n";
     for (size_t r = 0; r < f.rows.size(); ++r) {
+        const bool marked = mark.row == static_cast<int>(r) + 1;
         char label[24];
-        std::snprintf(label, sizeof label, "%2zu|", r + 1);
+        std::snprintf(label, sizeof label, "%c%2zu|", marked ? '>' : ' ', r + 1);
         out += label + f.rows[r] + "|  " + f.colours[r] + "\n";
+        if (marked) {
+            const int offset = mark.colours ? 80 + 3 : 0;
+            out += "want" + std::string(static_cast<size_t>(offset + mark.column - 1), ' ') +
+                   mark.want + "\n";
+        }
     }
     return out + "sound: " + f.sound + "\n";
+}
+
+// Bytes as they can be read in a message: CR and LF named, other control
+// and non-ASCII bytes in hex, a line break after each LF.
+std::string visible(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n\n";
+        } else if (c < 32 || c > 126 || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (!out.empty() && out.back() != '\n') out += "\n";
+    return out;
+}
+
+std::string fileDifference(const std::string& name, const std::string& want,
+                           const std::string& got) {
+    size_t at = 0;
+    while (at < want.size() && at < got.size() && want[at] == got[at]) ++at;
+    const long line = 1 + std::count(want.begin(), want.begin() + static_cast<long>(at), '\n');
+    return name + " differs from byte " + std::to_string(at) + " (line " + std::to_string(line) +
+           "; " + std::to_string(want.size()) + " bytes expected, " + std::to_string(got.size()) +
+           " written):\n--- expected\n" + visible(want) + "--- written\n" + visible(got);
 }
 
 int runProgram(const std::string& path, const fs::path& work, const std::vector<std::string>& env) {
@@ -96,61 +145,90 @@ int runProgram(const std::string& path, const fs::path& work, const std::vector<
 
 class Checker {
   public:
-    Checker(const fs::path& folder, const fs::path& work, std::vector<Frame> frames)
-        : folder_(folder), work_(work), frames_(std::move(frames)) {}
+    Checker(const fs::path& folder, const fs::path& work, const fs::path& sample,
+            std::vector<Frame> frames)
+        : folder_(folder), work_(work), sample_(sample), frames_(std::move(frames)) {}
 
     void check(const std::vector<std::string>& w, int line, Result& result) {
-        auto fail = [&](const std::string& message, bool withFrame = true) {
-            result.passed = false;
-            std::string text = "expect:" + std::to_string(line) + ": " + message + "\n";
-            if (withFrame && frame_) text += showFrame(*frame_);
-            result.messages.push_back(text);
-        };
-        const std::string& verb = w[0];
-        if (verb == "file") {
-            const std::string want = readAll(folder_ / "expected" / w.at(1));
-            if (!fs::exists(work_ / w.at(1))) return fail(w[1] + " was not written", false);
-            const std::string got = readAll(work_ / w.at(1));
-            if (got != want)
-                fail(w[1] + " differs:\n--- expected\n" + want + "--- got\n" + got, false);
-        } else if (verb == "frame") {
-            const std::string& which = w.at(1);
-            long n = which == "last" ? -0 : std::stol(which);
-            long index = which == "last" ? static_cast<long>(frames_.size()) - 1
-                         : n < 0         ? static_cast<long>(frames_.size()) - 1 + n
-                                         : n - 1;
-            frame_ =
-                index >= 0 && index < static_cast<long>(frames_.size()) ? &frames_[index] : nullptr;
-            if (!frame_)
-                fail("no frame " + which + " (" + std::to_string(frames_.size()) + " frames)",
-                     false);
-        } else if (!frame_) {
-            fail("no frame selected for " + verb, false);
-        } else if (verb == "program" || verb == "event" || verb == "sound") {
-            const std::string& got = verb == "program" ? frame_->program
-                                     : verb == "event" ? frame_->event
-                                                       : frame_->sound;
-            if (got != w.at(1)) fail(verb + " is \"" + got + "\", expected \"" + w[1] + "\"");
-        } else if (verb == "text" || verb == "colours") {
-            const int row = std::stoi(w.at(1));
-            const int column = std::stoi(w.at(2));
-            const std::string& want = w.at(3);
-            if (row < 1 || row > 25) return fail("no row " + w[1], false);
-            const std::string& source =
-                verb == "text" ? frame_->rows[row - 1] : frame_->colours[row - 1];
-            const std::string got = rowSlice(source, column, characterCount(want));
-            if (got != want) {
-                fail(verb + " at " + w[1] + "," + w[2] + " is \"" + got + "\", expected \"" + want +
-                     "\"");
-            }
-        } else {
-            fail("unknown statement " + verb, false);
+        try {
+            checkOne(w, line, result);
+        } catch (const std::exception& e) {
+            fail(result, line, "cannot read statement " + w[0] + " (" + e.what() + ")");
         }
     }
 
   private:
+    void fail(Result& result, int line, const std::string& message, const Mark* mark = nullptr) {
+        result.passed = false;
+        std::string text = "expect:" + std::to_string(line) + ": " + message + "\n";
+        if (mark && frame_) text += showFrame(*frame_, *mark);
+        result.messages.push_back(text);
+    }
+
+    void compareFile(const std::string& name, const fs::path& wantPath, int line, Result& result) {
+        if (!fs::exists(wantPath)) return fail(result, line, wantPath.string() + " is missing");
+        if (!fs::exists(work_ / name)) return fail(result, line, name + " was not written");
+        const std::string want = readAll(wantPath);
+        const std::string got = readAll(work_ / name);
+        if (got != want) fail(result, line, fileDifference(name, want, got));
+    }
+
+    void checkOne(const std::vector<std::string>& w, int line, Result& result) {
+        const std::string& verb = w[0];
+        const Mark noMark;
+        if (verb == "file") {
+            compareFile(w.at(1), folder_ / "expected" / w.at(1), line, result);
+        } else if (verb == "unchanged") {
+            // As the scenario's data/ or, failing that, the sample gave it.
+            const fs::path own = folder_ / "data" / w.at(1);
+            compareFile(w[1], fs::exists(own) ? own : sample_ / w[1], line, result);
+        } else if (verb == "absent") {
+            if (fs::exists(work_ / w.at(1))) fail(result, line, w[1] + " exists");
+        } else if (verb == "stderr") {
+            const std::string errors = readAll(work_ / "stderr.txt");
+            if (errors.find(w.at(1)) == std::string::npos)
+                fail(result, line, "standard error lacks \"" + w[1] + "\": " + errors);
+        } else if (verb == "frame") {
+            const std::string& which = w.at(1);
+            const long size = static_cast<long>(frames_.size());
+            const long n = which == "last" ? 0 : std::stol(which);
+            const long index = which == "last" ? size - 1 : n < 0 ? size - 1 + n : n - 1;
+            frame_ = index >= 0 && index < size ? &frames_[index] : nullptr;
+            if (!frame_)
+                fail(result, line, "no frame " + which + " (" + std::to_string(size) + " frames)");
+        } else if (!frame_) {
+            fail(result, line, "no frame selected for " + verb);
+        } else if (verb == "program" || verb == "event" || verb == "sound") {
+            const std::string& got = verb == "program" ? frame_->program
+                                     : verb == "event" ? frame_->event
+                                                       : frame_->sound;
+            if (got != w.at(1))
+                fail(result, line, verb + " is \"" + got + "\", expected \"" + w[1] + "\"",
+                     &noMark);
+        } else if (verb == "text" || verb == "colours") {
+            const int row = std::stoi(w.at(1));
+            const int column = std::stoi(w.at(2));
+            const std::string& want = w.at(3);
+            if (row < 1 || row > 25 || column < 1 || column > 80)
+                return fail(result, line, "no cell " + w[1] + "," + w[2]);
+            const std::string& source =
+                verb == "text" ? frame_->rows[row - 1] : frame_->colours[row - 1];
+            const std::string got = rowSlice(source, column, characterCount(want));
+            if (got != want) {
+                const Mark mark{row, column, want, verb == "colours"};
+                fail(result, line,
+                     verb + " at " + w[1] + "," + w[2] + " is \"" + got + "\", expected \"" + want +
+                         "\"",
+                     &mark);
+            }
+        } else {
+            fail(result, line, "unknown statement " + verb);
+        }
+    }
+
     fs::path folder_;
     fs::path work_;
+    fs::path sample_;
     std::vector<Frame> frames_;
     const Frame* frame_ = nullptr;
 };
@@ -176,12 +254,16 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
     int lineNumber = 0;
     for (std::string line; std::getline(expect, line);) {
         ++lineNumber;
-        line = line.substr(0, line.find('#') == 0 ? 0 : line.size());
         std::vector<std::string> w = words(line);
         if (w.empty()) continue;
         if (w[0] == "sample") {
+            if (!fs::is_directory(sampleDir))
+                return {false,
+                        {"expect:" + std::to_string(lineNumber) +
+                         ": the sample test is not built in " + sampleDir}};
             fs::copy(sampleDir, work,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+            fs::remove(work / ".built");
         } else if (w[0] == "run") {
             program = w.at(1);
         } else if (w[0] == "env") {
@@ -210,14 +292,14 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
     try {
         frames = parseTranscript(readAll(work / "transcript.txt"));
     } catch (const std::exception& e) {
-        return {false, {e.what()}};
+        return {false, {e.what(), "work directory kept: " + work.string()}};
     }
     const std::string errors = readAll(work / "stderr.txt");
     if (wantStatus >= 0 && status != wantStatus) {
         result.passed = false;
         result.messages.push_back(
-            "exit status " + std::to_string(status) + ", expected " + std::to_string(wantStatus) +
-            "\nstderr: " + errors +
+            (status < 0 ? "timed out" : "exit status " + std::to_string(status)) + ", expected " +
+            std::to_string(wantStatus) + "\nstderr: " + errors +
             (frames.empty() ? "" : "last frame:\n" + showFrame(frames.back())));
     }
     if (!wantPrograms.empty()) {
@@ -225,13 +307,17 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
         std::istringstream log(readAll(work / "programs.txt"));
         for (std::string name; log >> name;) ran.push_back(name);
         if (ran != wantPrograms) {
-            std::string got;
-            for (const std::string& name : ran) got += " " + name;
+            auto join = [](const std::vector<std::string>& names) {
+                std::string out;
+                for (const std::string& name : names) out += " " + name;
+                return out;
+            };
             result.passed = false;
-            result.messages.push_back("programs ran:" + got);
+            result.messages.push_back("programs ran:" + join(ran) +
+                                      "\nexpected:    " + join(wantPrograms));
         }
     }
-    Checker checker(folder, work, std::move(frames));
+    Checker checker(folder, work, sampleDir, std::move(frames));
     for (const auto& [line, w] : checks) checker.check(w, line, result);
     if (result.passed)
         fs::remove_all(work);

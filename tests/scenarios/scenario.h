@@ -9,7 +9,7 @@
 //   data/      content files copied into the work directory (optional)
 //   expected/  files the run must leave, compared byte for byte
 //
-// expect, one statement a line ("#" starts a comment):
+// expect, one statement a line ("#" outside quotes starts a comment):
 //   sample                  start from the sample test's files
 //   run PROGRAM             the program to start (required)
 //   env NAME=VALUE          {work} in VALUE is the work directory
@@ -17,6 +17,9 @@
 //   status N                the exit status of the run
 //   programs A B C          the programs that ran, in order
 //   file NAME               work/NAME equals expected/NAME
+//   unchanged NAME          work/NAME is as data/ (or else the sample) gave it
+//   absent NAME             work/NAME does not exist
+//   stderr "..."            the standard error holds the text
 //   frame N|last|-K         select a frame (-1 is the one before last)
 //   program NAME            the selected frame's program
 //   event TEXT              its event: key=<Enter>, end, out-of-keys
