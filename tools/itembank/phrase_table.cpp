@@ -1,5 +1,6 @@
 #include "tools/itembank/phrase_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <string_view>
@@ -14,6 +15,8 @@ namespace {
 constexpr int kSlots = proctor::packed::kReferablePhrases;
 // Bytes an entry costs in the table: its lead byte, its text, its LF.
 constexpr int kEntryOverhead = 2;
+// How many of the best estimates are measured exactly each round.
+constexpr size_t kMeasured = 24;
 
 bool isCode(unsigned char c) {
     return c >= proctor::packed::kSpaceRun;
@@ -74,6 +77,14 @@ void countCandidates(std::string_view run, Counts& counts) {
                 if (singleSpaceAfter(last)) ++counts[run.substr(start, last + 1 - start)];
             }
         }
+        if (w + 2 < words.size() && singleSpaceAfter(end) && words[w + 1].start == end + 1 &&
+            singleSpaceAfter(words[w + 1].end) && words[w + 2].start == words[w + 1].end + 1) {
+            ++counts[run.substr(start, words[w + 2].end - start)];
+            if (singleSpaceAfter(words[w + 2].end)) {
+                ++counts[run.substr(start, words[w + 2].end + 1 - start)];
+            }
+        }
+        if (start > 0 && run[start - 1] == ' ') ++counts[run.substr(start - 1, end - start + 1)];
         // Letters without the punctuation around them: "passage" of "passage,".
         size_t a = start, b = end;
         while (a < b && !std::isalnum(static_cast<unsigned char>(run[a]))) ++a;
@@ -151,29 +162,33 @@ std::optional<std::vector<std::string>> choosePhrases(const std::vector<std::str
         const std::vector<std::string> runs = literalRuns(corpus);
         Counts counts;
         for (const std::string& run : runs) countCandidates(run, counts);
-        bool taken = false;
-        while (!taken) {
-            // The best estimate; ties by text, so the table never depends
-            // on hashing.
-            std::string_view best;
-            int bestGain = 0;
-            for (const auto& [entry, count] : counts) {
-                const int gain = savings(entry, count);
-                if (gain <= 0 || (gain == bestGain && entry >= best) || gain < bestGain) continue;
-                if (refused.count(std::string(entry))) continue;
+        // The best estimates, measured exactly; ties by text, so the table
+        // never depends on hashing.
+        std::vector<std::pair<int, std::string_view>> ranked;
+        for (const auto& [entry, count] : counts) {
+            const int gain = savings(entry, count);
+            if (gain > 0 && !refused.count(std::string(entry))) ranked.emplace_back(-gain, entry);
+        }
+        const size_t measured = std::min(ranked.size(), kMeasured);
+        std::partial_sort(ranked.begin(), ranked.begin() + static_cast<long>(measured),
+                          ranked.end());
+        std::string best;
+        int bestGain = 0;
+        for (size_t i = 0; i < measured; ++i) {
+            const std::string entry(ranked[i].second);
+            const int gain = savings(entry, substitute(corpus, entry, 0, false));
+            if (gain <= 0) refused.insert(entry);
+            if (gain > bestGain) {
                 best = entry;
                 bestGain = gain;
             }
-            if (bestGain == 0) break;
-            const std::string entry(best);
-            if (savings(entry, substitute(corpus, entry, 0, false)) <= 0) {
-                refused.insert(entry);
-                continue;
-            }
-            substitute(corpus, entry, -1 - static_cast<int>(chosen.size()), true);
-            chosen.push_back(entry);
-            taken = true;
         }
+        const bool taken = bestGain > 0;
+        if (taken) {
+            substitute(corpus, best, -1 - static_cast<int>(chosen.size()), true);
+            chosen.push_back(best);
+        }
+        if (!taken && measured < ranked.size()) continue;
         if (!taken) break;
     }
     const std::set<int> left = uncoveredCodes(corpus);
