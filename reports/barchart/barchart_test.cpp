@@ -171,13 +171,15 @@ TEST(BarchartTest, EightToTenSectionsFitWithoutOverlapping) {
         const proctor::Screen& g = r.screens.at(1);
         EXPECT_EQ(textAt(g, 1, 27, 29), "Test Number 3 - Results Graph") << n;
         // Every section has its bar (or its none-right text) on row 22,
-        // and its name on row 24: n separate runs, colours alternating.
+        // and its name on row 24: n separate runs, colours alternating up
+        // to the seventh, whose colour the later sections keep.
         for (int row : {22, 24}) {
             const std::vector<CellRun> runs = runsOf(g, row);
             ASSERT_EQ(static_cast<int>(runs.size()), n) << n << " sections, row " << row;
             for (int s = 1; s <= n; ++s) {
                 const CellRun& run = runs[static_cast<size_t>(s - 1)];
-                EXPECT_EQ(run.colour, s % 2 == 1 ? 7 : 15) << n << " row " << row << " " << s;
+                const int colour = s <= 7 && s % 2 == 0 ? 15 : 7;
+                EXPECT_EQ(run.colour, colour) << n << " row " << row << " " << s;
                 if (row == 24) {
                     EXPECT_EQ(names[static_cast<size_t>(s - 1)].rfind(run.text, 0), 0u)
                         << n << " name " << s << ": " << run.text;

@@ -44,7 +44,9 @@ int barHeight(int correct, int items) {
 
 BarPlace barPlace(int sectionCount, int section) {
     BarPlace place;
-    place.colour = section % 2 == 1 ? 7 : 15;
+    // Colours alternate from the left up to the seventh section; the later
+    // ones keep the seventh's.
+    place.colour = std::min(section, kWideSections) % 2 == 1 ? 7 : 15;
     if (sectionCount <= kWideSections) {
         place.left = kWidePitch * section - 3;
         place.width = kWideBar;

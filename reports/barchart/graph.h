@@ -16,7 +16,8 @@ int barHeight(int correct, int items);
 // Where section `section` of `sectionCount` stands. Up to seven sections
 // a bar is 8 columns wide every 10 columns from column 7, its name whole
 // under it; eight to ten share columns 7-76, with bars and names one
-// column narrower than their spacing.
+// column narrower than their spacing. Colour 7 for the odd sections and 15
+// for the even up to the seventh; the eighth to tenth keep colour 7.
 struct BarPlace {
     int left = 0;        // the bar's first column
     int width = 0;       // columns of a bar row
