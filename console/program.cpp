@@ -37,9 +37,11 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
 }
 
 [[noreturn]] void execNext(Console& console, const HandOff& handOff) {
+    // Present first: the carried state must describe what the terminal
+    // shows after the last frame.
+    console.backend().present(console.screen());
     stashCarriedState(
         CarriedState{console.screen(), console.functionKeys(), console.backend().saveState()});
-    console.backend().present(console.screen());
     console.backend().handOff(console.screen());
     char* argv[] = {const_cast<char*>(handOff.program().c_str()), nullptr};
     execv(handOff.path().c_str(), argv);

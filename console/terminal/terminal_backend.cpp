@@ -80,8 +80,8 @@ void TerminalBackend::send(std::string_view bytes) {
     }
 }
 
-void TerminalBackend::restoreTerminal() {
-    send(resetBytes());
+void TerminalBackend::restoreTerminal(std::string_view reset) {
+    send(reset.empty() ? resetBytes() : reset);
     tcsetattr(inFd_, TCSANOW, &original_);
     terminal_signals::uninstall();
     if (speaker_) speaker_->close();
@@ -196,10 +196,17 @@ void TerminalBackend::handOff(const Screen&) {
     finished_ = true;
 }
 
-void TerminalBackend::end(int, const Screen& screen) {
+void TerminalBackend::end(int status, const Screen& screen) {
     present(screen);
     finished_ = true;
-    restoreTerminal();
+    if (status != 0 || renderer_.tooSmall()) {
+        restoreTerminal();
+        return;
+    }
+    // A normal end leaves its last words (the exit message) on the screen:
+    // the shell's prompt goes on where the program's cursor stood, as on the
+    // PC, instead of below row 25, which would scroll them away.
+    restoreTerminal("\x1b[0m\x1b[?25h\x1b[" + std::to_string(screen.cursorRow()) + ";1H\x1b[J");
 }
 
 std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {

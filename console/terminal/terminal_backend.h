@@ -51,7 +51,8 @@ class TerminalBackend : public Backend {
     void takeSize();
     void readInput();
     void send(std::string_view bytes);
-    void restoreTerminal();
+    // Sends `reset` (resetBytes() when empty) and puts the modes back.
+    void restoreTerminal(std::string_view reset = {});
     void sleepUntilEnd(double end);
 
     int inFd_;

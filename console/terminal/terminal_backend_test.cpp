@@ -81,6 +81,7 @@ TEST(TerminalBackend, RawWhileRunningAndRestoredAtTheEnd) {
     EXPECT_TRUE(raw.c_lflag & ISIG) << "Ctrl-C must still end the package";
 
     Screen s = sampleScreen();
+    s.moveCursor(3, 7);
     backend->present(s);
     t.pty.read();
     backend->end(0, s);
@@ -88,7 +89,19 @@ TEST(TerminalBackend, RawWhileRunningAndRestoredAtTheEnd) {
     const std::string tail = t.pty.read();
     EXPECT_NE(tail.find("\x1b[0m"), std::string::npos) << "colours reset";
     EXPECT_NE(tail.find("\x1b[?25h"), std::string::npos) << "cursor shown";
-    EXPECT_NE(tail.find("\x1b[25;1H\r\n"), std::string::npos) << "prompt below row 25";
+    EXPECT_NE(tail.find("\x1b[3;1H\x1b[J"), std::string::npos)
+        << "a normal end leaves the prompt under the program's last words";
+}
+
+TEST(TerminalBackend, FailureEndPutsThePromptBelowTheScreen) {
+    OnPty t;
+    auto backend = t.start();
+    Screen s = sampleScreen();
+    backend->present(s);
+    t.pty.read();
+    backend->end(1, s);
+    EXPECT_NE(t.pty.read().find("\x1b[25;1H\r\n"), std::string::npos)
+        << "the failed screen stays whole above the report";
 }
 
 TEST(TerminalBackend, HandOffSendsNothingAndTheNextProgramRestoresTheFirstModes) {

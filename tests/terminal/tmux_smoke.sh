@@ -10,7 +10,7 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 1; }
 
 work=$(mktemp -d)
 socket="proctor-smoke-$$"
-cleanup() { tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"; }
+cleanup() { tmux -L "$socket" kill-server 2>/dev/null; sleep 0.2; rm -rf "$work"; }
 trap cleanup EXIT
 cp -r "$sample"/. "$work"/
 
@@ -64,7 +64,8 @@ expect "-►" "back on the main menu"
 keys Escape
 expect "exited." "the exit message"
 expect "prompt>" "the shell prompt is back"
-keys "stty -a | tr ' ' '\n' | grep -x -e echo -e icanon | tr '\n' ' '; echo END" Enter
+[ "$(row_of "exited.")" = 1 ] && echo "ok: the exit message stays on row 1" || { echo "FAILED: exit message not on row 1"; failed=1; }
+keys "clear; stty -a | tr ' ' '\n' | grep -x -e echo -e icanon | sort | tr '\n' ' '; echo END" Enter
 expect "echo icanon END" "echo and canonical input restored"
 cursor=$(tmux -L "$socket" display-message -p -t smoke '#{cursor_flag}')
 [ "$cursor" = 1 ] && echo "ok: cursor visible" || { echo "FAILED: cursor hidden after the package ended"; failed=1; }
