@@ -54,7 +54,18 @@ TEST(PhraseTable, FrequentWordsMakeTheFileSmall) {
     for (const std::string& entry : phrases) table += entry.size() + 2;
     // The table pays for itself several times over.
     EXPECT_LT(table + packedSize(lines, phrases), raw / 2);
-    EXPECT_NE(std::find(phrases.begin(), phrases.end(), "the "), phrases.end());
+}
+
+TEST(PhraseTable, AWordFrequentInEveryContextGetsAnEntry) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) {
+        lines.push_back("w" + std::to_string(i) + " the x" + std::to_string(i * 3) + " y" +
+                        std::to_string(i * 7));
+    }
+    const std::vector<std::string> phrases = *choosePhrases(lines);
+    ASSERT_FALSE(phrases.empty());
+    // With its space before or after: both save the same.
+    EXPECT_TRUE(phrases[0] == " the" || phrases[0] == "the ") << phrases[0];
 }
 
 TEST(PhraseTable, EveryCharacterFrom128UpGetsAnEntryOnlyWhenNeeded) {
