@@ -247,6 +247,7 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
 
     std::vector<std::pair<int, std::vector<std::string>>> checks;
     std::vector<std::string> env;
+    std::vector<std::string> removals;
     std::string program;
     int wantStatus = -1;
     std::vector<std::string> wantPrograms;
@@ -270,6 +271,8 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
             env.push_back(replaceAll(w.at(1), "{work}", work.string()));
         } else if (w[0] == "mkdir") {
             fs::create_directories(work / w.at(1));
+        } else if (w[0] == "remove") {
+            removals.push_back(w.at(1));
         } else if (w[0] == "status") {
             wantStatus = std::stoi(w.at(1));
         } else if (w[0] == "programs") {
@@ -281,6 +284,10 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
     if (fs::exists(folder / "data")) {
         fs::copy(folder / "data", work,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    for (const std::string& name : removals) {
+        if (!fs::remove(work / name))
+            return {false, {"expect: remove " + name + ": no such file to remove"}};
     }
     env.push_back("PROCTOR_KEYS=" + (folder / "keys").string());
     env.push_back("PROCTOR_TRANSCRIPT=" + (work / "transcript.txt").string());

@@ -14,6 +14,7 @@
 //   run PROGRAM             the program to start (required)
 //   env NAME=VALUE          {work} in VALUE is the work directory
 //   mkdir DIR               an empty directory in the work directory
+//   remove NAME             a file of the sample or data/ taken away first
 //   status N                the exit status of the run
 //   programs A B C          the programs that ran, in order
 //   file NAME               work/NAME equals expected/NAME
