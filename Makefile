@@ -26,7 +26,8 @@ play-reset: release
 	scripts/lay-out-sample $(BUILD_RELEASE) $(PLAY_DIR)
 
 bench: release
-	cmake --build $(BUILD_RELEASE) --target proctor_bench
+	cmake --build $(BUILD_RELEASE) --target proctor_figures proctor_bench
+	$(BUILD_RELEASE)/tests-bin/proctor_figures
 	$(BUILD_RELEASE)/tests-bin/proctor_bench
 
 clean:

@@ -177,7 +177,8 @@ std::FILE* openFile(std::FILE* file) {
 
 // getc that turns a read error into its failure.
 int readChar(std::FILE* file) {
-    const int c = std::getc(file);
+    // One thread reads each file: the unlocked form saves a lock per byte.
+    const int c = getc_unlocked(file);
     if (c == EOF && std::ferror(file)) throw Failure(failureNumberForErrno(errno));
     return c;
 }
@@ -331,7 +332,7 @@ void ByteReader::close() {
     file_ = nullptr;
 }
 
-uint8_t ByteReader::readByte() {
+uint8_t ByteReader::readByteAtEnd() {
     const int c = readChar(openFile(file_));
     if (c == EOF) throw Failure(err::kInputPastEnd);
     return static_cast<uint8_t>(c);

@@ -58,11 +58,20 @@ class ByteReader {
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
     // Failure 62 when no byte remains.
-    uint8_t readByte();
+    uint8_t readByte() {
+        // The section loader reads every byte through here: the common case
+        // stays inline, the end and errors go the long way.
+        if (file_ != nullptr) {
+            const int c = getc_unlocked(file_);
+            if (c != EOF) return static_cast<uint8_t>(c);
+        }
+        return readByteAtEnd();
+    }
     bool atEnd();
     void close();
 
   private:
+    uint8_t readByteAtEnd();
     std::FILE* file_ = nullptr;
 };
 
