@@ -42,8 +42,10 @@ const char* const kSection =
     "|A. naïve\n"
     "|B. café\n"
     "explain A:\n"
+    "|\n"
     "|No: the accent of naïve is on the i.\n"
     "explain B:\n"
+    "|\n"
     "|Yes: the é of café.\n";
 
 std::vector<proctor::ItemRecord> readItems(const std::string& dir, char digit) {
@@ -101,10 +103,10 @@ TEST(Commands, PackRefusesItemsThatFailTheCheckAndWritesNothing) {
                                       "|A. one\n|B. two €\n");
     const ToolRun pack = itembank({"pack", dir + "/bad.items", "-o", dir + "/out"});
     EXPECT_EQ(pack.status, 1);
-    EXPECT_EQ(pack.err, dir + "/bad.items:23: character \"€\" (U+20AC) is not in code page 437\n" +
-                            dir + "/bad.items:19: key C is outside the choices found (A-B)\n" +
-                            dir + "/bad.items:18: warning: choice A has no explanation\n" + dir +
-                            "/bad.items:18: warning: choice B has no explanation\n");
+    EXPECT_EQ(pack.err, dir + "/bad.items:25: character \"€\" (U+20AC) is not in code page 437\n" +
+                            dir + "/bad.items:21: key C is outside the choices found (A-B)\n" +
+                            dir + "/bad.items:20: warning: choice A has no explanation\n" + dir +
+                            "/bad.items:20: warning: choice B has no explanation\n");
     EXPECT_FALSE(fs::exists(dir + "/out"));
     EXPECT_EQ(itembank({"check", dir + "/bad.items"}).status, 1);
 }

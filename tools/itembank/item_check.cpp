@@ -23,6 +23,7 @@ constexpr int kAreaWidth = 65;                                            // col
 constexpr int kChoiceWidth = kAreaWidth - (kChoiceColumn - kStemColumn);  // 62
 constexpr int kExplanationWidth = 66;                                     // window columns 3-68
 constexpr int kExplanationRows = 7;                                       // window rows 15-21
+constexpr int kExplanationTop = 15;
 constexpr int kListLines = 14;
 constexpr int kMaterialRows = 20;  // info window rows 4-23
 constexpr int kTitleColumn = 25;
@@ -159,6 +160,17 @@ class SectionChecker {
                 error(explanation.headerLine, "explanation " + letter(c) + " has " +
                                                   std::to_string(explanation.lines.size()) +
                                                   " lines; the window shows 7");
+            }
+            // The message window spans rows 15-21 with its frame: lines 1
+            // and 7 are written over the frame's top and bottom rows.
+            for (size_t j : {size_t{0}, size_t{kExplanationRows - 1}}) {
+                if (j < explanation.lines.size() && !explanation.lines[j].empty()) {
+                    warning(explanation.sourceLines[j],
+                            "explanation " + letter(c) + " line " + std::to_string(j + 1) +
+                                " is written over the message window's frame (row " +
+                                std::to_string(kExplanationTop + static_cast<int>(j)) +
+                                "); leave it empty");
+                }
             }
             if (fits && c <= found && explanation.lines.empty()) {
                 warning(explanation.headerLine ? explanation.headerLine : item.line,

@@ -21,7 +21,7 @@ std::string section(const std::string& body) {
 
 std::string item(const std::string& stem, const std::string& choices,
                  const std::string& fields = "key: B\ncategory: 3\ninfo: 0\n",
-                 const std::string& explanations = "explain A:\n|a\nexplain B:\n|b\n") {
+                 const std::string& explanations = "explain A:\n|\n|a\nexplain B:\n|\n|b\n") {
     return "item 1\n" + fields + "stem:\n" + stem + "choices:\n" + choices + explanations;
 }
 
@@ -43,11 +43,11 @@ const std::string kTwoChoices = "|A. one\n|B. two\n";
 TEST(ItemCheck, AnItemThatShowsAsWrittenPassesQuietly) {
     EXPECT_EQ(check(section(item("|Which?\n", kTwoChoices))), "");
     // Widest lines, 14 + 1 + 2 rows, 7 explanation lines: all still fit.
-    EXPECT_EQ(
-        check(section(item(lines(14, std::string(65, 'w')),
-                           "|A. " + std::string(59, 'x') + "\n|B.\n", "key: A\ncategory: 0\n",
-                           "explain A:\n" + lines(7, std::string(66, 'e')) + "explain B:\n|b\n"))),
-        "");
+    EXPECT_EQ(check(section(item(
+                  lines(14, std::string(65, 'w')), "|A. " + std::string(59, 'x') + "\n|B.\n",
+                  "key: A\ncategory: 0\n",
+                  "explain A:\n|\n" + lines(5, std::string(66, 'e')) + "|\nexplain B:\n|\n|b\n"))),
+              "");
 }
 
 TEST(ItemCheck, ReportsWhatWouldNotShowAsWritten) {
@@ -62,8 +62,8 @@ TEST(ItemCheck, ReportsWhatWouldNotShowAsWritten) {
          "s:10: choice line is 63 characters wide; at most 62 show\n"},
         {"explanation too wide",
          section(item("|Q\n", kTwoChoices, "key: B\ncategory: 3\n",
-                      "explain A:\n|" + std::string(67, 'e') + "\nexplain B:\n|b\n")),
-         "s:12: explanation line is 67 characters wide; at most 66 show\n"},
+                      "explain A:\n|\n|" + std::string(67, 'e') + "\nexplain B:\n|\n|b\n")),
+         "s:13: explanation line is 67 characters wide; at most 66 show\n"},
         {"rows beyond 20", section(item(lines(10, "stem"), lines(7, "   more") + kTwoChoices)),
          "s:3: stem (10 lines), a blank row and choices (9 lines) take 20 rows; rows 4-20 hold "
          "17\n"},
@@ -73,7 +73,7 @@ TEST(ItemCheck, ReportsWhatWouldNotShowAsWritten) {
          "17\n"},
         {"explanation over 7 lines",
          section(item("|Q\n", kTwoChoices, "key: B\ncategory: 3\n",
-                      "explain A:\n" + lines(8, "e") + "explain B:\n|b\n")),
+                      "explain A:\n|\n" + lines(5, "e") + "|\n|\nexplain B:\n|\n|b\n")),
          "s:11: explanation A has 8 lines; the window shows 7\n"},
         {"letter without its dot", section(item("|Q\n", "|A. one\n|B two\n")),
          "s:11: choice B has no \".\" after its letter\n"},
@@ -102,8 +102,15 @@ TEST(ItemCheck, ReportsWhatWouldNotShowAsWritten) {
          "s:8: a stem line \"$\" would end the stem early\n"
          "s:13: a choice line \"$$\" would end the choices early\n"},
         {"empty explanation of a choice found",
-         section(item("|Q\n", kTwoChoices, "key: A\ncategory: 1\n", "explain A:\n|a\n")),
+         section(item("|Q\n", kTwoChoices, "key: A\ncategory: 1\n", "explain A:\n|\n|a\n")),
          "s:3: warning: choice B has no explanation\n"},
+        {"text on the window frame",
+         section(item("|Q\n", kTwoChoices, "key: B\ncategory: 3\n",
+                      "explain A:\n|top\n|2\n|3\n|4\n|5\n|6\n|bottom\nexplain B:\n|\n|b\n")),
+         "s:12: warning: explanation A line 1 is written over the message window's frame (row "
+         "15); leave it empty\n"
+         "s:18: warning: explanation A line 7 is written over the message window's frame (row "
+         "21); leave it empty\n"},
         {"long title", "section 1\ntitle: A title that is far too long\n",
          "s:2: warning: title is 28 characters; from column 35 only 20 show before the info "
          "label at column 55\n"},
@@ -115,7 +122,7 @@ TEST(ItemCheck, MoreThan45ItemsIsAnError) {
     std::string text = section("");
     for (int k = 1; k <= 46; ++k) text += item("|Q\n", kTwoChoices);
     const std::string out = check(text);
-    EXPECT_EQ(out, "s:" + std::to_string(3 + 45 * 13) + ": more than 45 items in a section\n");
+    EXPECT_EQ(out, "s:" + std::to_string(3 + 45 * 15) + ": more than 45 items in a section\n");
 }
 
 TEST(ItemCheck, CategoriesAreBoundedByTheGivenCount) {
