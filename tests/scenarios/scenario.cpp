@@ -198,10 +198,11 @@ class Checker {
                 fail(result, line, "no frame " + which + " (" + std::to_string(size) + " frames)");
         } else if (!frame_) {
             fail(result, line, "no frame selected for " + verb);
-        } else if (verb == "program" || verb == "event" || verb == "sound") {
-            const std::string& got = verb == "program" ? frame_->program
-                                     : verb == "event" ? frame_->event
-                                                       : frame_->sound;
+        } else if (verb == "program" || verb == "event" || verb == "sound" || verb == "cursor") {
+            const std::string& got = verb == "program"  ? frame_->program
+                                     : verb == "event"  ? frame_->event
+                                     : verb == "cursor" ? frame_->cursor
+                                                        : frame_->sound;
             if (got != w.at(1))
                 fail(result, line, verb + " is \"" + got + "\", expected \"" + w[1] + "\"",
                      &noMark);

@@ -27,6 +27,7 @@
 //   text ROW COLUMN "..."   its characters from ROW, COLUMN
 //   colours ROW COLUMN "..."  its colour codes from ROW, COLUMN
 //   sound "..."             its sound line
+//   cursor ROW,COLUMN,on|off  its cursor
 
 #include <string>
 #include <vector>
