@@ -143,6 +143,25 @@ int runProgram(const std::string& path, const fs::path& work, const std::vector<
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A directory of the programs but the named ones: a hand-off finds its
+// program beside the running one, so the run starts from here. Hard links
+// where the file system allows, copies elsewhere.
+std::string programsWithout(const fs::path& binDir, const fs::path& dir,
+                            const std::vector<std::string>& left) {
+    for (const std::string& name : left) {
+        if (!fs::exists(binDir / name)) throw std::runtime_error("no program " + name);
+    }
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(binDir)) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(left.begin(), left.end(), name) != left.end()) continue;
+        std::error_code linked;
+        fs::create_hard_link(entry.path(), dir / name, linked);
+        if (linked) fs::copy_file(entry.path(), dir / name);
+    }
+    return dir.string();
+}
+
 class Checker {
   public:
     Checker(const fs::path& folder, const fs::path& work, const fs::path& sample,
@@ -249,6 +268,7 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
     std::vector<std::pair<int, std::vector<std::string>>> checks;
     std::vector<std::string> env;
     std::vector<std::string> removals;
+    std::vector<std::string> withoutPrograms;
     std::string program;
     int wantStatus = -1;
     std::vector<std::string> wantPrograms;
@@ -274,6 +294,8 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
             fs::create_directories(work / w.at(1));
         } else if (w[0] == "remove") {
             removals.push_back(w.at(1));
+        } else if (w[0] == "without") {
+            withoutPrograms.push_back(w.at(1));
         } else if (w[0] == "status") {
             wantStatus = std::stoi(w.at(1));
         } else if (w[0] == "programs") {
@@ -295,7 +317,15 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
     env.push_back("PROCTOR_PROGRAM_LOG=" + (work / "programs.txt").string());
     if (program.empty()) return {false, {"expect: no run statement"}};
 
-    const int status = runProgram(binDir + "/" + program, work, env);
+    std::string bin = binDir;
+    if (!withoutPrograms.empty()) {
+        try {
+            bin = programsWithout(binDir, work / "bin", withoutPrograms);
+        } catch (const std::exception& e) {
+            return {false, {std::string("expect: without: ") + e.what()}};
+        }
+    }
+    const int status = runProgram(bin + "/" + program, work, env);
     std::vector<Frame> frames;
     try {
         frames = parseTranscript(readAll(work / "transcript.txt"));

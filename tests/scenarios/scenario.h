@@ -12,6 +12,7 @@
 // expect, one statement a line ("#" outside quotes starts a comment):
 //   sample                  start from the sample test's files
 //   run PROGRAM             the program to start (required)
+//   without PROGRAM         run from a copy of the programs that lacks it
 //   env NAME=VALUE          {work} in VALUE is the work directory
 //   mkdir DIR               an empty directory in the work directory
 //   remove NAME             a file of the sample or data/ taken away first
