@@ -213,8 +213,11 @@ class Checker {
             const long n = which == "last" ? 0 : std::stol(which);
             const long index = which == "last" ? size - 1 : n < 0 ? size - 1 + n : n - 1;
             frame_ = index >= 0 && index < size ? &frames_[index] : nullptr;
-            if (!frame_)
-                fail(result, line, "no frame " + which + " (" + std::to_string(size) + " frames)");
+            if (!frame_) {
+                fail(result, line,
+                     "no frame " + which + " (" + std::to_string(size) + " frames)" +
+                         (frames_.empty() ? "" : "; the last:\n" + showFrame(frames_.back())));
+            }
         } else if (!frame_) {
             fail(result, line, "no frame selected for " + verb);
         } else if (verb == "program" || verb == "event" || verb == "sound" || verb == "cursor") {
@@ -351,8 +354,9 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
                 return out;
             };
             result.passed = false;
-            result.messages.push_back("programs ran:" + join(ran) +
-                                      "\nexpected:    " + join(wantPrograms));
+            result.messages.push_back(
+                "programs ran:" + join(ran) + "\nexpected:    " + join(wantPrograms) +
+                (frames.empty() ? "" : "\nlast frame:\n" + showFrame(frames.back())));
         }
     }
     Checker checker(folder, work, sampleDir, std::move(frames));
