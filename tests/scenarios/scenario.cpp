@@ -195,6 +195,11 @@ class Checker {
     void checkOne(const std::vector<std::string>& w, int line, Result& result) {
         const std::string& verb = w[0];
         const Mark noMark;
+        static const std::vector<std::string> known = {"file",   "unchanged", "absent", "stderr",
+                                                       "frame",  "program",   "event",  "sound",
+                                                       "cursor", "text",      "colours"};
+        if (std::find(known.begin(), known.end(), verb) == known.end())
+            return fail(result, line, "unknown statement " + verb);
         if (verb == "file") {
             compareFile(w.at(1), folder_ / "expected" / w.at(1), line, result);
         } else if (verb == "unchanged") {
@@ -244,8 +249,6 @@ class Checker {
                          "\"",
                      &mark);
             }
-        } else {
-            fail(result, line, "unknown statement " + verb);
         }
     }
 
