@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/section_format.h"
 #include "console/files.h"
 #include "console/keys.h"
 #include "console/screen.h"
@@ -22,16 +23,17 @@ constexpr long kCompletionPause = 15000;
 constexpr const char* kSeparator = "$";
 
 void SaveSectionIndex(RunState& state) {
-    const proctor::SectionIndex& index = state.bank.index;
+    // This attempt becomes the previous results that the next summary of
+    // the section shows; the average is stored in its number form.
+    proctor::SectionIndex index = state.bank.index;
+    index.previousAttempted = state.attempted;
+    index.previousCorrect = state.correctFirstTry;
+    index.previousPercent = state.percent;
+    index.previousMinutes = proctor::numberForm(state.averageMinutes);
+    index.previousSeconds = proctor::numberForm(state.averageSeconds);
+    index.previousMode = state.modeName;
     proctor::TextWriter writer(state.parms.sectionFile("SECTIDX.", state.sectionNumber));
-    writer.writeRecord(index.title);
-    writer.writeNumberTextRecord(index.itemCount);
-    writer.writeNumberTextRecord(state.attempted);
-    writer.writeNumberTextRecord(state.correctFirstTry);
-    writer.writeNumberTextRecord(state.percent);
-    writer.writeNumberRecord(state.averageMinutes);
-    writer.writeNumberRecord(state.averageSeconds);
-    writer.writeRecord(state.modeName);
+    proctor::writeSectionIndex(writer, index);
     writer.commit();
 }
 
