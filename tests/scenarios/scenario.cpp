@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -143,6 +144,18 @@ int runProgram(const std::string& path, const fs::path& work, const std::vector<
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Every path under `dir`, relative to it, but the runner's own files.
+std::vector<std::string> listing(const fs::path& dir) {
+    static const std::vector<std::string> own = {"transcript.txt", "programs.txt", "stderr.txt"};
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(entry.path(), dir).generic_string();
+        if (std::find(own.begin(), own.end(), name) == own.end()) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A directory of the programs but the named ones: a hand-off finds its
 // program beside the running one, so the run starts from here. Hard links
 // where the file system allows, copies elsewhere.
@@ -165,8 +178,12 @@ std::string programsWithout(const fs::path& binDir, const fs::path& dir,
 class Checker {
   public:
     Checker(const fs::path& folder, const fs::path& work, const fs::path& sample,
-            std::vector<Frame> frames)
-        : folder_(folder), work_(work), sample_(sample), frames_(std::move(frames)) {}
+            std::vector<Frame> frames, std::vector<std::string> created)
+        : folder_(folder),
+          work_(work),
+          sample_(sample),
+          frames_(std::move(frames)),
+          created_(std::move(created)) {}
 
     void check(const std::vector<std::string>& w, int line, Result& result) {
         try {
@@ -195,9 +212,9 @@ class Checker {
     void checkOne(const std::vector<std::string>& w, int line, Result& result) {
         const std::string& verb = w[0];
         const Mark noMark;
-        static const std::vector<std::string> known = {"file",   "unchanged", "absent", "stderr",
-                                                       "frame",  "program",   "event",  "sound",
-                                                       "cursor", "text",      "colours"};
+        static const std::vector<std::string> known = {"file",   "unchanged", "absent",  "stderr",
+                                                       "frame",  "program",   "event",   "sound",
+                                                       "cursor", "text",      "colours", "created"};
         if (std::find(known.begin(), known.end(), verb) == known.end())
             return fail(result, line, "unknown statement " + verb);
         if (verb == "file") {
@@ -208,6 +225,14 @@ class Checker {
             compareFile(w[1], fs::exists(own) ? own : sample_ / w[1], line, result);
         } else if (verb == "absent") {
             if (fs::exists(work_ / w.at(1))) fail(result, line, w[1] + " exists");
+        } else if (verb == "created") {
+            std::vector<std::string> want(w.begin() + 1, w.end());
+            std::sort(want.begin(), want.end());
+            if (created_ != want) {
+                std::string got;
+                for (const std::string& name : created_) got += " " + name;
+                fail(result, line, "the run created:" + (got.empty() ? " nothing" : got));
+            }
         } else if (verb == "stderr") {
             const std::string errors = readAll(work_ / "stderr.txt");
             if (errors.find(w.at(1)) == std::string::npos)
@@ -256,6 +281,7 @@ class Checker {
     fs::path work_;
     fs::path sample_;
     std::vector<Frame> frames_;
+    std::vector<std::string> created_;
     const Frame* frame_ = nullptr;
 };
 
@@ -274,6 +300,7 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
     std::vector<std::pair<int, std::vector<std::string>>> checks;
     std::vector<std::string> env;
     std::vector<std::string> removals;
+    std::vector<std::string> directories;
     std::vector<std::string> withoutPrograms;
     std::string program;
     int wantStatus = -1;
@@ -297,7 +324,7 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
         } else if (w[0] == "env") {
             env.push_back(replaceAll(w.at(1), "{work}", work.string()));
         } else if (w[0] == "mkdir") {
-            fs::create_directories(work / w.at(1));
+            directories.push_back(w.at(1));
         } else if (w[0] == "remove") {
             removals.push_back(w.at(1));
         } else if (w[0] == "without") {
@@ -318,6 +345,11 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
         if (!fs::remove(work / name))
             return {false, {"expect: remove " + name + ": no such file to remove"}};
     }
+    for (const std::string& name : directories) {
+        std::error_code failed;
+        fs::create_directories(work / name, failed);
+        if (failed) return {false, {"expect: mkdir " + name + ": " + failed.message()}};
+    }
     env.push_back("PROCTOR_KEYS=" + (folder / "keys").string());
     env.push_back("PROCTOR_TRANSCRIPT=" + (work / "transcript.txt").string());
     env.push_back("PROCTOR_PROGRAM_LOG=" + (work / "programs.txt").string());
@@ -331,7 +363,12 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
             return {false, {std::string("expect: without: ") + e.what()}};
         }
     }
+    const std::vector<std::string> before = listing(work);
     const int status = runProgram(bin + "/" + program, work, env);
+    std::vector<std::string> created;
+    const std::vector<std::string> after = listing(work);
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(created));
     std::vector<Frame> frames;
     try {
         frames = parseTranscript(readAll(work / "transcript.txt"));
@@ -362,7 +399,7 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
                 (frames.empty() ? "" : "\nlast frame:\n" + showFrame(frames.back())));
         }
     }
-    Checker checker(folder, work, sampleDir, std::move(frames));
+    Checker checker(folder, work, sampleDir, std::move(frames), std::move(created));
     for (const auto& [line, w] : checks) checker.check(w, line, result);
     if (result.passed)
         fs::remove_all(work);

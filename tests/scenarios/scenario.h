@@ -9,6 +9,9 @@
 //   data/      content files copied into the work directory (optional)
 //   expected/  files the run must leave, compared byte for byte
 //
+// The work directory is made from the sample (when asked), then data/,
+// then the removals, then the new directories.
+//
 // expect, one statement a line ("#" outside quotes starts a comment):
 //   sample                  start from the sample test's files
 //   run PROGRAM             the program to start (required)
@@ -21,6 +24,7 @@
 //   file NAME               work/NAME equals expected/NAME
 //   unchanged NAME          work/NAME is as data/ (or else the sample) gave it
 //   absent NAME             work/NAME does not exist
+//   created [NAME...]       exactly these paths are new after the run
 //   stderr "..."            the standard error holds the text
 //   frame N|last|-K         select a frame (-1 is the one before last)
 //   program NAME            the selected frame's program

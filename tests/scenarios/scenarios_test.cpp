@@ -57,6 +57,7 @@ TEST(ScenarioRunner, ReportsEveryCheckThatDoesNotHold) {
     EXPECT_TRUE(anyHolds(m, "expect:11: colours at 1,1 is \"7\", expected \"f\""));
     EXPECT_TRUE(anyHolds(m, "expect:12: no frame 9 (2 frames)"));
     EXPECT_TRUE(anyHolds(m, "expect:13: unknown statement bogus"));
+    EXPECT_TRUE(anyHolds(m, "expect:16: the run created: nothing"));
     EXPECT_FALSE(anyHolds(m, "expect:15:"));
     ASSERT_FALSE(m.empty());
     const std::string kept = "work directory kept: ";
