@@ -66,22 +66,42 @@ TEST(HandOffProcessTest, ProgramStartedDirectlyOrWithAStaleStateStartsClear) {
     }
 }
 
-TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {
-    const std::string dir = testing::makeTempDir(false);
-    testing::writeFile(dir + "/keys", "a\n<Entr>\n");
-    const std::string err = dir + "/err";
+// Runs PING with `env`, its standard error going to `err`; returns its
+// exit status.
+int runCapturingErrors(const std::vector<std::string>& env, const std::string& err) {
     const pid_t pid = fork();
     if (pid == 0) {
         freopen(err.c_str(), "w", stderr);
-        setenv("PROCTOR_KEYS", (dir + "/keys").c_str(), 1);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         const std::string path = std::string(HANDOFF_TEST_DIR) + "/PING";
         execl(path.c_str(), "PING", nullptr);
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "a\n<Entr>\n");
+    const std::string err = dir + "/err";
+    EXPECT_EQ(runCapturingErrors({"PROCTOR_KEYS=" + dir + "/keys"}, err), 1);
     EXPECT_EQ(testing::readFile(err), "PING: " + dir + "/keys:2: unknown token <Entr>\n");
+}
+
+// A transcript that cannot be written would lose every frame of the run
+// while the run itself looks fine.
+TEST(HandOffProcessTest, TranscriptThatCannotBeWrittenStopsWithItsMessage) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "a\n");
+    const std::string err = dir + "/err";
+    const std::string transcript = dir + "/no-such-dir/t";
+    EXPECT_EQ(runCapturingErrors(
+                  {"PROCTOR_KEYS=" + dir + "/keys", "PROCTOR_TRANSCRIPT=" + transcript}, err),
+              1);
+    EXPECT_EQ(testing::readFile(err),
+              "PING: cannot write the transcript " + transcript + ": No such file or directory\n");
 }
 
 }  // namespace

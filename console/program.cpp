@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "console/carried_state.h"
 #include "console/failure.h"
@@ -32,6 +35,16 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
         script = parseKeyScript(text.str(), scriptPath);
     }
     const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");
+    // Frames are appended as the run goes; a place that takes none would
+    // lose them all without a word, so it stops the run at once.
+    if (transcript != nullptr && *transcript != '\0') {
+        std::FILE* f = std::fopen(transcript, "ab");
+        if (f == nullptr) {
+            throw std::runtime_error(std::string("cannot write the transcript ") + transcript +
+                                     ": " + std::strerror(errno));
+        }
+        std::fclose(f);
+    }
     return std::make_unique<HeadlessBackend>(programName, std::move(script),
                                              transcript ? transcript : "");
 }
