@@ -287,8 +287,10 @@ class Checker {
 
 }  // namespace
 
-Result runScenario(const std::string& folderName, const std::string& binDir,
-                   const std::string& sampleDir) {
+namespace {
+
+Result runUnguarded(const std::string& folderName, const std::string& binDir,
+                    const std::string& sampleDir) {
     const fs::path folder(folderName);
     Result result;
     const fs::path work =
@@ -406,6 +408,19 @@ Result runScenario(const std::string& folderName, const std::string& binDir,
     else
         result.messages.push_back("work directory kept: " + work.string());
     return result;
+}
+
+}  // namespace
+
+Result runScenario(const std::string& folder, const std::string& binDir,
+                   const std::string& sampleDir) {
+    try {
+        return runUnguarded(folder, binDir, sampleDir);
+    } catch (const std::exception& e) {
+        // A statement without its argument, a number that is none, a file
+        // that cannot be copied.
+        return {false, {std::string("the scenario cannot be run: ") + e.what()}};
+    }
 }
 
 }  // namespace scenarios
