@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <map>
 
 #include "console/keys.h"
@@ -33,7 +34,8 @@ bool parseWhole(std::string_view text, int& value) {
 bool parseSeconds(std::string_view text, double& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && value >= 0;
+    // An endless wait would keep a waiting program polling for ever.
+    return ec == std::errc() && ptr == end && value >= 0 && std::isfinite(value);
 }
 
 class Parser {

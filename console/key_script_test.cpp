@@ -36,6 +36,7 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
         {"<F11>", "k.txt:1: no such function key <F11>"},
         {"<ext 300>", "k.txt:1: expected a number 0-255 in <ext 300>"},
         {"<wait x>", "k.txt:1: expected seconds in <wait x>"},
+        {"<wait inf>", "k.txt:1: expected seconds in <wait inf>"},
         {"\n\n<Enter", "k.txt:3: unclosed token <Enter (write <lt> for a plain <)"},
         {"a Enter", "k.txt:1: unknown token Enter (a key is one character or a <name>)"},
         {"ab", "k.txt:1: unknown token ab (a key is one character or a <name>)"},
