@@ -38,6 +38,34 @@ bool parseSeconds(std::string_view text, double& value) {
     return ec == std::errc() && ptr == end && value >= 0 && std::isfinite(value);
 }
 
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The token meant when only the case of its name is wrong ("<enter>"),
+// or "" when there is none.
+std::string sameNameOtherCase(std::string_view inner) {
+    for (const auto& [name, chars] : namedKeys()) {
+        if (sameLetters(inner, name)) return "<" + name + ">";
+    }
+    if (inner.size() >= 2 && (inner[0] == 'f' || inner[0] == 'F')) {
+        int n = 0;
+        if (parseWhole(inner.substr(1), n) && n >= 1 && n <= 10)
+            return "<F" + std::to_string(n) + ">";
+    }
+    const size_t space = inner.find(' ');
+    const std::string_view word = inner.substr(0, space);
+    for (const char* known : {"ext", "chr", "wait"}) {
+        if (space != std::string_view::npos && sameLetters(word, known)) {
+            return "<" + std::string(known) + std::string(inner.substr(space)) + ">";
+        }
+    }
+    return {};
+}
+
 class Parser {
   public:
     Parser(std::string_view script, std::string_view fileName) : s_(script), file_(fileName) {}
@@ -124,6 +152,10 @@ class Parser {
             if (!parseSeconds(arg, token.waitSeconds)) fail("expected seconds in " + token.text);
             token.kind = ScriptToken::Kind::Wait;
             return;
+        }
+        const std::string meant = sameNameOtherCase(inner);
+        if (!meant.empty() && meant != token.text) {
+            fail("unknown token " + token.text + " (did you mean " + meant + "?)");
         }
         fail("unknown token " + token.text);
     }
