@@ -1,6 +1,9 @@
 #include "tools/itembank/text_file_check.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace itembank {
 
@@ -10,17 +13,85 @@ constexpr int kScreenRows = 25;
 constexpr int kMaxSections = 10;
 constexpr int kMaxCategories = 45;
 
-// A count line as the programs read it: leading spaces, digits; anything
-// else counts 0.
-int countOf(const std::string& line) {
-    size_t i = line.find_first_not_of(' ');
+// A count line as the programs read it: a number field, rounded to a whole
+// number. `blank`: the reader would go on to the next line for its number;
+// `overflows`: it would leave text of this line for the next line read.
+struct CountLine {
     int value = 0;
-    for (; i != std::string::npos && i < line.size() &&
-           std::isdigit(static_cast<unsigned char>(line[i]));
-         ++i) {
-        value = std::min(value * 10 + (line[i] - '0'), 1000000);
+    bool number = false;
+    bool blank = false;
+    bool overflows = false;
+};
+
+CountLine countOf(const std::string& line) {
+    CountLine count;
+    size_t i = line.find_first_not_of(' ');
+    if (i == std::string::npos) {
+        count.blank = true;
+        return count;
     }
-    return value;
+    const auto digit = [&](size_t k) {
+        return k < line.size() && std::isdigit(static_cast<unsigned char>(line[k]));
+    };
+    const size_t start = i;
+    if (line[i] == '-' || line[i] == '+') ++i;
+    while (digit(i)) ++i;
+    if (i < line.size() && line[i] == '.') {
+        ++i;
+        while (digit(i)) ++i;
+    }
+    const std::string text = line.substr(start, i - start);
+    count.number = text.find_first_of("0123456789") != std::string::npos;
+    // What sticks to the number, or a field that is no number, goes with
+    // the field up to its comma.
+    if (!count.number || (i < line.size() && line[i] != ' ' && line[i] != ',')) {
+        while (i < line.size() && line[i] != ',') ++i;
+    }
+    while (i < line.size() && line[i] == ' ') ++i;
+    // A comma is consumed in place of the line end, which then stays.
+    count.overflows = i < line.size();
+    if (count.number) {
+        const double value = std::nearbyint(std::strtod(text.c_str(), nullptr));
+        count.value = static_cast<int>(std::clamp(value, -1000000.0, 1000000.0));
+    }
+    return count;
+}
+
+// Reports what would make every program fail on this count line, or read
+// the rest of the group out of step; the count as read, or -1.
+int checkCount(const std::vector<std::string>& lines, size_t lineNumber, const char* what, int most,
+               const std::string& file, Diagnostics& diagnostics) {
+    const CountLine count = countOf(lines[lineNumber - 1]);
+    const int at = static_cast<int>(lineNumber);
+    const std::string name = what;
+    if (count.blank) {
+        diagnostics.error(
+            file, at,
+            "the " + name + " line is empty; every program would read the next line as the count");
+        return -1;
+    }
+    if (count.overflows) {
+        diagnostics.error(file, at,
+                          "the " + name +
+                              " line holds more than a number; every program would read what "
+                              "follows it as the next line");
+        return -1;
+    }
+    if (!count.number) {
+        diagnostics.warning(file, at,
+                            "the " + name + " line holds no number; every program reads 0");
+    }
+    if (count.value < 0) {
+        diagnostics.error(file, at, name + " " + std::to_string(count.value) + " is less than 0");
+        return -1;
+    }
+    if (count.value > most) {
+        diagnostics.error(
+            file, at,
+            name + " " + std::to_string(count.value) + " is more than " + std::to_string(most));
+        return -1;
+    }
+    return count.value;
 }
 
 // Every program reads the group of lines again while lines remain after
@@ -37,25 +108,23 @@ void checkParms(const std::vector<std::string>& lines, const std::string& file,
                                   std::to_string(start + 1) + " (error 62 in every program)");
             return;
         }
-        const int sections = countOf(lines[line(4) - 1]);
-        if (sections > kMaxSections) {
-            diagnostics.error(file, static_cast<int>(line(4)),
-                              "section count " + std::to_string(sections) + " is more than 10");
-            return;
-        }
+        const int sections =
+            checkCount(lines, line(4), "section count", kMaxSections, file, diagnostics);
+        if (sections < 0) return;
         const size_t end = line(9 + static_cast<size_t>(sections));
         if (end > lines.size()) {
             diagnostics.error(file, static_cast<int>(lines.size()),
                               "the file ends inside the group starting at line " +
                                   std::to_string(start + 1) + "; it needs " +
-                                  std::to_string(9 + sections) +
-                                  " lines (an empty last line starts a group of its own)");
+                                  std::to_string(9 + sections) + " lines " +
+                                  (start == 0 ? "(the last is the data path prefix, empty for the "
+                                                "current directory)"
+                                              : "(an empty last line starts a group of its own)"));
             return;
         }
-        const int categories = countOf(lines[line(7 + static_cast<size_t>(sections)) - 1]);
-        if (categories > kMaxCategories) {
-            diagnostics.error(file, static_cast<int>(line(7 + static_cast<size_t>(sections))),
-                              "category count " + std::to_string(categories) + " is more than 45");
+        if (checkCount(lines, line(7 + static_cast<size_t>(sections)), "category count",
+                       kMaxCategories, file, diagnostics) < 0) {
+            return;
         }
         start = end;
     } while (start < lines.size());

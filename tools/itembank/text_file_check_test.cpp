@@ -35,11 +35,52 @@ TEST(TextFileCheck, ParmsGroupsMustBeWhole) {
               "13 (error 62 in every program)\n");
     EXPECT_EQ(check("PARMS.TXT", parms("3", 2, "8")),
               "PARMS.TXT:11: the file ends inside the group starting at line 1; it needs 12 lines "
+              "(the last is the data path prefix, empty for the current directory)\n");
+    std::vector<std::string> shortSecond = parms("1", 1, "2");
+    shortSecond.insert(shortSecond.end(), {"Title:", "Practice", "Sections:", "1", "Names:"});
+    EXPECT_EQ(check("PARMS.TXT", shortSecond),
+              "PARMS.TXT:15: the file ends inside the group starting at line 11; it needs 10 lines "
               "(an empty last line starts a group of its own)\n");
     EXPECT_EQ(check("PARMS.TXT", parms("11", 11, "8")),
               "PARMS.TXT:4: section count 11 is more than 10\n");
     EXPECT_EQ(check("PARMS.TXT", parms("1", 1, "46")),
               "PARMS.TXT:8: category count 46 is more than 45\n");
+}
+
+// The programs read a count line as a number field: a blank line is
+// skipped, and whatever follows the number on its line is read as the next
+// line, so the rest of the group is shifted by one.
+TEST(TextFileCheck, ParmsCountLinesAreReadAsTheProgramsReadThem) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {parms("", 0, "8"),
+         "PARMS.TXT:4: the section count line is empty; every program would read the next line "
+         "as the count\n"},
+        {parms("  ", 0, "8"),
+         "PARMS.TXT:4: the section count line is empty; every program would read the next line "
+         "as the count\n"},
+        {parms("2", 2, ""),
+         "PARMS.TXT:9: the category count line is empty; every program would read the next line "
+         "as the count\n"},
+        {parms("2 3", 2, "8"),
+         "PARMS.TXT:4: the section count line holds more than a number; every program would read "
+         "what follows it as the next line\n"},
+        {parms("2,", 2, "8"),
+         "PARMS.TXT:4: the section count line holds more than a number; every program would read "
+         "what follows it as the next line\n"},
+        {parms("-1", 0, "8"), "PARMS.TXT:4: section count -1 is less than 0\n"},
+        {parms("1", 1, "-2"), "PARMS.TXT:8: category count -2 is less than 0\n"},
+        {parms("1", 1, "none"),
+         "PARMS.TXT:8: warning: the category count line holds no number; every program reads 0\n"},
+        // Digits with text stuck to them are one field: the text goes with it.
+        {parms("2abc", 2, "8"), ""},
+        // A count with a fraction is rounded as the programs round it.
+        {parms("2.5", 2, "8"), ""},
+        {parms("1.6", 2, "8"), ""},
+    };
+    for (const auto& [lines, expected] : cases) {
+        EXPECT_EQ(check("PARMS.TXT", lines), expected)
+            << lines[3] << " / " << lines[lines.size() - 3];
+    }
 }
 
 TEST(TextFileCheck, ScreensHoldAt25Lines) {
