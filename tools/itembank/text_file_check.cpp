@@ -10,6 +10,11 @@ namespace itembank {
 namespace {
 
 constexpr int kScreenRows = 25;
+constexpr int kScreenColumns = 80;
+// A wrap after column 80 on this row scrolls rows 1-24.
+constexpr size_t kLastScrollingRow = 24;
+// The notice's row that the loading messages and the prompt take.
+constexpr size_t kNoticePromptRow = 23;
 constexpr int kMaxSections = 10;
 constexpr int kMaxCategories = 45;
 
@@ -130,12 +135,41 @@ void checkParms(const std::vector<std::string>& lines, const std::string& file,
     } while (start < lines.size());
 }
 
+// Line k of a screen file is written at row k, column 1, with no line end.
+void checkScreenLines(const std::string& name, const std::vector<std::string>& lines,
+                      const std::string& file, Diagnostics& diagnostics) {
+    for (size_t k = 1; k <= lines.size() && k <= static_cast<size_t>(kScreenRows); ++k) {
+        const size_t width = lines[k - 1].size();
+        const int at = static_cast<int>(k);
+        const std::string line = "line " + std::to_string(k);
+        if (width > static_cast<size_t>(kScreenColumns)) {
+            diagnostics.error(file, at,
+                              line + " is " + std::to_string(width) +
+                                  " characters wide; the screen has 80 columns (the rest goes on "
+                                  "at column 1 of the next row)");
+        } else if (k == kLastScrollingRow && width == static_cast<size_t>(kScreenColumns)) {
+            diagnostics.error(file, at,
+                              line +
+                                  " reaches column 80, which scrolls the screen up a row; "
+                                  "leave its last column empty");
+        }
+    }
+    const bool notice = name.rfind("NOTICE.", 0) == 0;
+    if (notice && lines.size() >= kNoticePromptRow &&
+        lines[kNoticePromptRow - 1].find_first_not_of(' ') != std::string::npos) {
+        diagnostics.warning(file, kNoticePromptRow,
+                            "line 23 is written over by the loading message and the prompt; a "
+                            "notice of up to 22 lines stays whole");
+    }
+}
+
 }  // namespace
 
 void checkTextFile(const std::string& name, const std::vector<std::string>& lines,
                    const std::string& file, Diagnostics& diagnostics) {
     const bool screen = name == "TSTSHLL.1" || name.rfind("NOTICE.", 0) == 0;
     if (name == "PARMS.TXT") checkParms(lines, file, diagnostics);
+    if (screen) checkScreenLines(name, lines, file, diagnostics);
     if (screen && lines.size() > static_cast<size_t>(kScreenRows)) {
         diagnostics.error(file, kScreenRows + 1,
                           name + " has " + std::to_string(lines.size()) +

@@ -84,8 +84,9 @@ TEST(TextFileCheck, ParmsCountLinesAreReadAsTheProgramsReadThem) {
 }
 
 TEST(TextFileCheck, ScreensHoldAt25Lines) {
-    const std::vector<std::string> full(25, "x"), over(26, "x");
+    std::vector<std::string> full(25, "x"), over(26, "x");
     EXPECT_EQ(check("TSTSHLL.1", full), "");
+    full[22] = over[22] = "";  // the notice's row 23 is the prompt's
     EXPECT_EQ(check("NOTICE.2", full), "");
     EXPECT_EQ(check("TSTSHLL.1", over),
               "TSTSHLL.1:26: TSTSHLL.1 has 26 lines; the screen has 25 rows (the engine stops on "
@@ -94,6 +95,30 @@ TEST(TextFileCheck, ScreensHoldAt25Lines) {
               "NOTICE.0:26: NOTICE.0 has 26 lines; the screen has 25 rows (the engine stops on "
               "line 26)\n");
     EXPECT_EQ(check("LOGO", over), "");
+}
+
+// The engine writes line k of a screen file at row k without a line end:
+// after column 80 the cursor goes on at the next row, and on row 24 that
+// scrolls the whole screen up a row.
+TEST(TextFileCheck, ScreenLinesFitTheirRows) {
+    std::vector<std::string> shell(25, std::string(80, 'x'));
+    shell[23] = std::string(79, 'x');
+    EXPECT_EQ(check("TSTSHLL.1", shell), "");
+    shell[23] = std::string(80, 'x');
+    shell[2] = std::string(81, 'x');
+    EXPECT_EQ(check("TSTSHLL.1", shell),
+              "TSTSHLL.1:3: line 3 is 81 characters wide; the screen has 80 columns (the rest goes "
+              "on at column 1 of the next row)\n"
+              "TSTSHLL.1:24: line 24 reaches column 80, which scrolls the screen up a row; leave "
+              "its last column empty\n");
+    std::vector<std::string> notice(24, "");
+    notice[22] = "Read this";
+    EXPECT_EQ(check("NOTICE.3", notice),
+              "NOTICE.3:23: warning: line 23 is written over by the loading message and the "
+              "prompt; a notice of up to 22 lines stays whole\n");
+    notice[22] = "  ";
+    EXPECT_EQ(check("NOTICE.3", notice), "");
+    EXPECT_EQ(check("LOGO", {std::string(90, 'x')}), "");
 }
 
 }  // namespace
