@@ -279,6 +279,14 @@ std::optional<std::string> findFile(const std::string& dir, const std::string& n
     return std::nullopt;
 }
 
+// A failure's text names the file it happened in; the message names it
+// already, in front.
+std::string withoutName(std::string text, const std::string& name) {
+    const std::string named = ": " + name;
+    if (const size_t at = text.find(named); at != std::string::npos) text.erase(at, named.size());
+    return text;
+}
+
 // One section's files read back into a source text.
 std::string unpackSection(const std::string& indexPath, const std::string& dataPath, char digit,
                           std::ostream& err) {
@@ -287,7 +295,12 @@ std::string unpackSection(const std::string& indexPath, const std::string& dataP
         proctor::TextReader reader(indexPath);
         index = proctor::readSectionIndex(reader);
     } catch (const proctor::Failure& failure) {
-        throw CommandError(indexPath + ": " + failure.what());
+        if (failure.number() == proctor::err::kInputPastEnd) {
+            throw CommandError(indexPath +
+                               ": the file ends before its eighth line (error 62, input past end "
+                               "of file)");
+        }
+        throw CommandError(indexPath + ": " + withoutName(failure.what(), indexPath));
     }
     if (index.itemCount > proctor::limits::kItems) {
         throw CommandError(indexPath + ":2: item count " + std::to_string(index.itemCount) +

@@ -165,6 +165,25 @@ TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
     }
 }
 
+TEST(Commands, UnpackOfDamagedSectionFilesNamesTheFileOnce) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/s.items", kSection);
+    ASSERT_EQ(itembank({"pack", dir + "/s.items", "-o", dir + "/out"}).status, 0);
+    const std::string index = dir + "/out/SECTIDX.2";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Tables\r\n 1\r\n",
+         index + ": the file ends before its eighth line (error 62, input past end of file)\n"},
+        {"Tables\r\n 99999\r\n 0\r\n 0\r\n 0\r\n 0 \r\n 0 \r\nNew\r\n",
+         index + ": error 6 (overflow): a number beyond -32768 to 32767\n"},
+    };
+    for (const auto& [bytes, message] : cases) {
+        writeFile(index, bytes);
+        const ToolRun run = itembank({"unpack", dir + "/out", "-o", dir + "/back.items"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, message);
+    }
+}
+
 // The sample test of the repository survives pack, unpack and pack again.
 TEST(Commands, SampleSourcesRoundTrip) {
     const char* root = std::getenv("PROCTOR_SOURCE_DIR");
