@@ -109,6 +109,11 @@ class Parser {
             if (token.text.size() != 1) {
                 fail("unknown token " + token.text + " (a key is one character or a <name>)");
             }
+            const auto code = static_cast<unsigned char>(token.text[0]);
+            if (code < 0x21 || code > 0x7e) {
+                fail("character " + std::to_string(code) + " is not printable (write <chr " +
+                     std::to_string(code) + ">)");
+            }
             token.chars = token.text;
             ++pos_;
             return token;

@@ -43,6 +43,8 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
         {"\n\n<Enter", "k.txt:3: unclosed token <Enter (write <lt> for a plain <)"},
         {"a Enter", "k.txt:1: unknown token Enter (a key is one character or a <name>)"},
         {"ab", "k.txt:1: unknown token ab (a key is one character or a <name>)"},
+        {"a \x01", "k.txt:1: character 1 is not printable (write <chr 1>)"},
+        {"\xe9", "k.txt:1: character 233 is not printable (write <chr 233>)"},
     };
     for (auto [script, message] : cases) {
         try {
