@@ -1,8 +1,10 @@
 // The hand-off between two real processes in the headless console.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "console/test_support.h"
@@ -88,6 +90,32 @@ TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {
     const std::string err = dir + "/err";
     EXPECT_EQ(runCapturingErrors({"PROCTOR_KEYS=" + dir + "/keys"}, err), 1);
     EXPECT_EQ(testing::readFile(err), "PING: " + dir + "/keys:2: unknown token <Entr>\n");
+}
+
+// The console state goes to the next program in a memory file; when it
+// cannot be written the hand-off fails like any start of a program that
+// fails, with its one line and status 1, not an abort.
+TEST(HandOffProcessTest, StateThatCannotBeCarriedEndsTheRunWithItsReport) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "a\n");
+    const std::string err = dir + "/err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen(err.c_str(), "w", stderr);
+        // Too small a file size for the state: its write fails with EFBIG.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{100, 100};
+        setrlimit(RLIMIT_FSIZE, &small);
+        setenv("PROCTOR_KEYS", (dir + "/keys").c_str(), 1);
+        const std::string path = std::string(HANDOFF_TEST_DIR) + "/PING";
+        execl(path.c_str(), "PING", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(testing::readFile(err).rfind("PING: cannot start ", 0), 0u) << testing::readFile(err);
 }
 
 // A transcript that cannot be written would lose every frame of the run

@@ -49,20 +49,27 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
                                              transcript ? transcript : "");
 }
 
+// Nothing of the running program is left to handle a failed hand-off.
+[[noreturn]] void cannotStart(Console& console, const HandOff& handOff, const std::string& why) {
+    console.backend().end(1, console.screen());
+    report(console.programName().c_str(), "cannot start " + handOff.path() + ": " + why);
+    std::_Exit(1);
+}
+
 [[noreturn]] void execNext(Console& console, const HandOff& handOff) {
     // Present first: the carried state must describe what the terminal
     // shows after the last frame.
     console.backend().present(console.screen());
-    stashCarriedState(
-        CarriedState{console.screen(), console.functionKeys(), console.backend().saveState()});
+    try {
+        stashCarriedState(
+            CarriedState{console.screen(), console.functionKeys(), console.backend().saveState()});
+    } catch (const Failure& failure) {
+        cannotStart(console, handOff, failure.what());
+    }
     console.backend().handOff(console.screen());
     char* argv[] = {const_cast<char*>(handOff.program().c_str()), nullptr};
     execv(handOff.path().c_str(), argv);
-    // Nothing of the running program is left to handle this.
-    console.backend().end(1, console.screen());
-    report(console.programName().c_str(),
-           "cannot start " + handOff.path() + ": " + Failure(failureNumberForErrno(errno)).what());
-    std::_Exit(1);
+    cannotStart(console, handOff, Failure(failureNumberForErrno(errno)).what());
 }
 
 // PROCTOR_PROGRAM_LOG=FILE: each program appends its name as it starts, so
