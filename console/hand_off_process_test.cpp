@@ -92,6 +92,14 @@ TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {
     EXPECT_EQ(testing::readFile(err), "PING: " + dir + "/keys:2: unknown token <Entr>\n");
 }
 
+TEST(HandOffProcessTest, KeyScriptThatCannotBeReadStopsWithTheReason) {
+    const std::string dir = testing::makeTempDir(false);
+    const std::string err = dir + "/err";
+    EXPECT_EQ(runCapturingErrors({"PROCTOR_KEYS=" + dir + "/missing"}, err), 1);
+    EXPECT_EQ(testing::readFile(err),
+              "PING: cannot read key script " + dir + "/missing: No such file or directory\n");
+}
+
 // The console state goes to the next program in a memory file; when it
 // cannot be written the hand-off fails like any start of a program that
 // fails, with its one line and status 1, not an abort.

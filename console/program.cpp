@@ -29,7 +29,10 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     std::vector<ScriptToken> script;
     if (!scriptCarried) {
         std::ifstream in(scriptPath, std::ios::binary);
-        if (!in) throw KeyScriptError(std::string("cannot read key script ") + scriptPath);
+        if (!in) {
+            throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
+                                 std::strerror(errno));
+        }
         std::ostringstream text;
         text << in.rdbuf();
         script = parseKeyScript(text.str(), scriptPath);
