@@ -348,6 +348,18 @@ int runUnpack(const Options& options, std::ostream& err) {
         const auto data = findFile(dir, std::string("SECTDAT.") + digit);
         if (index && data) found.push_back({digit, *index, *data});
     }
+    if (found.empty() && options.section) {
+        const char digit = proctor::sectionDigit(*options.section);
+        const std::string index = std::string("SECTIDX.") + digit;
+        const std::string data = std::string("SECTDAT.") + digit;
+        const bool hasIndex = findFile(dir, index).has_value();
+        const bool hasData = findFile(dir, data).has_value();
+        if (hasIndex != hasData) {
+            throw CommandError(dir + ": " + (hasIndex ? index : data) + " is there but not " +
+                               (hasIndex ? data : index));
+        }
+        throw CommandError(dir + ": no " + index + " or " + data);
+    }
     if (found.empty()) throw CommandError(dir + ": no SECTIDX.d and SECTDAT.d pair found");
     const bool intoDirectory = found.size() > 1 || fs::is_directory(options.output);
     if (intoDirectory) makeDirectory(options.output);

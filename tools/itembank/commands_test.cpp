@@ -184,6 +184,20 @@ TEST(Commands, UnpackOfDamagedSectionFilesNamesTheFileOnce) {
     }
 }
 
+TEST(Commands, UnpackOfOneSectionSaysWhichFileIsMissing) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/s.items", kSection);
+    ASSERT_EQ(itembank({"pack", dir + "/s.items", "-o", dir + "/out"}).status, 0);
+    const auto unpack = [&](const char* section) {
+        return itembank({"unpack", dir + "/out", "--section", section, "-o", dir + "/b.items"});
+    };
+    EXPECT_EQ(unpack("3").err, dir + "/out: no SECTIDX.3 or SECTDAT.3\n");
+    fs::remove(dir + "/out/SECTDAT.2");
+    const ToolRun run = unpack("2");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dir + "/out: SECTIDX.2 is there but not SECTDAT.2\n");
+}
+
 // The sample test of the repository survives pack, unpack and pack again.
 TEST(Commands, SampleSourcesRoundTrip) {
     const char* root = std::getenv("PROCTOR_SOURCE_DIR");
