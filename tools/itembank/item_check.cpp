@@ -276,7 +276,8 @@ class SectionChecker {
         }
         if (found < 2) {
             error(where, "the engine finds " + plural(found, "choice", "choices") +
-                             "; every item needs at least \"A.\" and \"B.\" lines");
+                             "; every item needs at least \"A.\" and \"B.\" lines" +
+                             choiceLetterHint(item));
         }
         if (item.keyLine != 0 && item.answerKey > found) {
             error(item.keyLine,
@@ -284,6 +285,28 @@ class SectionChecker {
                       (found ? " (A-" + letter(found) + ")" : std::string(" (none)")));
         }
         return found;
+    }
+
+    // Why choice lines that look right to their author are not found: a
+    // space before the letter, or a small letter.
+    static std::string choiceLetterHint(const SourceItem& item) {
+        for (size_t j = 0; j < item.choices.lines.size(); ++j) {
+            const std::string& line = item.choices.lines[j];
+            const size_t first = line.find_first_not_of(' ');
+            if (first == std::string::npos || first + 1 >= line.size() || line[first + 1] != '.') {
+                continue;
+            }
+            const char c = line[first];
+            const std::string at = "line " + std::to_string(item.choices.sourceLines[j]);
+            if (first > 0 && kLetters.find(c) != std::string::npos) {
+                return " (" + at + " starts with a space; a choice line starts with its letter)";
+            }
+            if (c >= 'a' && c <= 'e') {
+                return " (" + at + " starts with \"" + line.substr(first, 2) +
+                       "\"; choice letters are capitals)";
+            }
+        }
+        return {};
     }
 
     int sourceLineOfRow(const SourceItem& item, int row) const {

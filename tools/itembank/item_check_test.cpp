@@ -85,6 +85,14 @@ TEST(ItemCheck, ReportsWhatWouldNotShowAsWritten) {
          "is offered\n"
          "s:8: the engine finds 0 choices; every item needs at least \"A.\" and \"B.\" lines\n"
          "s:4: key C is outside the choices found (none)\n"},
+        {"indented choice letters", section(item("|Q\n", "| A. one\n| B. two\n")),
+         "s:9: the engine finds 0 choices; every item needs at least \"A.\" and \"B.\" lines "
+         "(line 10 starts with a space; a choice line starts with its letter)\n"
+         "s:4: key B is outside the choices found (none)\n"},
+        {"small choice letters", section(item("|Q\n", "|a. one\n|b. two\n")),
+         "s:9: the engine finds 0 choices; every item needs at least \"A.\" and \"B.\" lines "
+         "(line 10 starts with \"a.\"; choice letters are capitals)\n"
+         "s:4: key B is outside the choices found (none)\n"},
         {"stem letter taken as a choice", section(item("|   A stem line\n", kTwoChoices)),
          "s:8: choice A would be found on row 4 (stem line 1, column 6) instead of its choice "
          "line\n"},
