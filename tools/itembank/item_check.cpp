@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/section_format.h"
+#include "console/cp437.h"
 #include "console/failure.h"
 #include "console/screen.h"
 #include "tools/itembank/cp437_text.h"
@@ -25,7 +26,8 @@ constexpr int kExplanationWidth = 66;                                     // win
 constexpr int kExplanationRows = 7;                                       // window rows 15-21
 constexpr int kExplanationTop = 15;
 constexpr int kListLines = 14;
-constexpr int kMaterialRows = 20;  // info window rows 4-23
+constexpr int kMaterialRows = 20;     // info window rows 4-23
+constexpr int kMaterialColumns = 76;  // inside the window's frame, columns 3-78
 constexpr int kTitleColumn = 25;
 constexpr int kInfoLabelColumn = 55;
 constexpr unsigned char kCursorLeft = 29;
@@ -37,6 +39,19 @@ std::string letter(int choice) {
 
 std::string plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The columns a line takes on screen: a source (UTF-8) line counts its
+// characters, a DOS line (CP437, never valid UTF-8 once it holds a byte from
+// 128 up in practice) its bytes.
+size_t shownWidth(std::string_view line) {
+    size_t characters = 0;
+    for (size_t i = 0; i < line.size(); ++characters) {
+        size_t length = 1;
+        if (proctor::decodeUtf8One(line.substr(i), &length) == 0xFFFD) return line.size();
+        i += length;
+    }
+    return characters;
 }
 
 // "FP." and the digits the engine puts behind it.
@@ -344,6 +359,16 @@ class SectionChecker {
         if (static_cast<int>(lines.size()) > kMaterialRows) {
             error(item.infoLine, name + " has " + std::to_string(lines.size()) +
                                      " lines; the info window shows 20");
+        }
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const size_t width = shownWidth(lines[k]);
+            if (width > static_cast<size_t>(kMaterialColumns)) {
+                error(item.infoLine, name + " line " + std::to_string(k + 1) + " is " +
+                                         std::to_string(width) +
+                                         " characters wide; the info window shows 76 (columns "
+                                         "3-78)");
+                break;
+            }
         }
     }
 

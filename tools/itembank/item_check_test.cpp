@@ -163,6 +163,17 @@ TEST(ItemCheck, MaterialFilesMustExistAndFitTheWindow) {
     EXPECT_EQ(check(withInfo(12), options), "s:6: FP.12 is missing (looked in " + dir + ")\n");
     EXPECT_EQ(check(withInfo(-1), options),
               "s:6: info code -1 is negative (0 for none, else an FP. file number)\n");
+
+    // Lines go at column 3 inside the frame of columns 2-79: 76 fit. A
+    // source file counts characters, a DOS file bytes.
+    std::string boxes;
+    for (int i = 0; i < 76; ++i) boxes += "═";
+    proctor::testing::writeFile(dir + "/FP.8",
+                                boxes + "\n" + std::string(76, 'x') + "\r\n\xCD\xCD\n");
+    EXPECT_EQ(check(withInfo(8), options), "");
+    proctor::testing::writeFile(dir + "/FP.9", "fits\n" + std::string(77, 'y') + "\n");
+    EXPECT_EQ(check(withInfo(9), options),
+              "s:6: FP.9 line 2 is 77 characters wide; the info window shows 76 (columns 3-78)\n");
 }
 
 TEST(ItemCheck, TheTestShellTakesPartInFindingChoices) {
