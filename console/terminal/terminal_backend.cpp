@@ -26,6 +26,9 @@ namespace proctor {
 
 namespace {
 
+// How long a wait lasts at least while the terminal is too small.
+constexpr double kFrozenWait = 0.1;
+
 // A terminal found raw at start-up belongs to no shell: the user's real
 // modes are lost, so leave a usable one behind instead.
 bool looksRaw(const termios& t) {
@@ -62,6 +65,14 @@ void TerminalBackend::takeSize() {
     winsize size{};
     if (ioctl(outFd_, TIOCGWINSZ, &size) != 0 && ioctl(inFd_, TIOCGWINSZ, &size) != 0) size = {};
     renderer_.resize(size.ws_row, size.ws_col);
+    // While the notice stands instead of the screen the programs' time
+    // stands still: nothing counts, pauses or times out unseen.
+    if (renderer_.tooSmall() && frozenSince_ < 0) {
+        frozenSince_ = monotonicSeconds();
+    } else if (!renderer_.tooSmall() && frozenSince_ >= 0) {
+        frozenTotal_ += monotonicSeconds() - frozenSince_;
+        frozenSince_ = -1;
+    }
 }
 
 void TerminalBackend::send(std::string_view bytes) {
@@ -112,7 +123,7 @@ void TerminalBackend::readInput() {
     for (;;) {
         const ssize_t n = read(inFd_, buffer, sizeof buffer);
         if (n > 0) {
-            decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), now());
+            decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), monotonicSeconds());
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -125,17 +136,20 @@ std::optional<RawKey> TerminalBackend::pollKey(const Screen& screen) {
     present(screen);
     if (renderer_.tooSmall()) return std::nullopt;
     readInput();
-    return decoder_.next(now());
+    return decoder_.next(monotonicSeconds());
 }
 
 void TerminalBackend::waitForInput(double deadline) {
     actOnSignals();
     const bool keysHeld = renderer_.tooSmall();
     if (!keysHeld && decoder_.keyReady()) return;
-    double until = deadline;
+    // Deadlines are in the programs' time, which stands still while the
+    // notice is up: then wake now and again (a resize or a signal wakes at
+    // once) rather than spin on a deadline that does not come nearer.
+    double left = deadline - now();
+    if (keysHeld) left = std::max(left, kFrozenWait);
     if (auto decision = decoder_.decisionTime(); decision && !keysHeld)
-        until = std::min(until, *decision);
-    const double left = until - now();
+        left = std::min(left, *decision - monotonicSeconds());
     int timeout = -1;
     if (left < 1e6) timeout = std::max(0, static_cast<int>(std::ceil(left * 1000)));
     pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {inFd_, POLLIN, 0}};
@@ -148,7 +162,8 @@ void TerminalBackend::waitForInput(double deadline) {
 }
 
 double TerminalBackend::now() {
-    return monotonicSeconds();
+    const double real = frozenSince_ >= 0 ? frozenSince_ : monotonicSeconds();
+    return real - frozenTotal_;
 }
 
 void TerminalBackend::sleepUntilEnd(double end) {
@@ -157,18 +172,24 @@ void TerminalBackend::sleepUntilEnd(double end) {
 }
 
 void TerminalBackend::sleep(double seconds) {
-    sleepUntilEnd(now() + std::max(0.0, seconds));
+    // The programs' time stands still while the notice is up: wait for the
+    // terminal to grow rather than sleep in slices that never add up.
+    if (renderer_.tooSmall()) {
+        waitForInput(now() + seconds);
+        return;
+    }
+    sleepUntilEnd(monotonicSeconds() + std::max(0.0, seconds));
 }
 
 void TerminalBackend::tone(int hz, int ticks) {
     if (ticks <= 0) return;
-    const double end = now() + ticks / 18.2;
+    const double end = monotonicSeconds() + ticks / 18.2;
     speaker_->tone(hz, ticks, end);
     sleepUntilEnd(end);
 }
 
 void TerminalBackend::beep() {
-    const double end = now() + Speaker::kBeepSeconds;
+    const double end = monotonicSeconds() + Speaker::kBeepSeconds;
     speaker_->beep(end);
     sleepUntilEnd(end);
 }
@@ -187,7 +208,7 @@ void TerminalBackend::restoreState(std::string_view bytes) {
     // A resize during the hand-off came while no handler was there.
     if (current.rows != state->shown.rows || current.columns != state->shown.columns)
         renderer_.resize(current.rows, current.columns);
-    decoder_.feed(state->pendingInput, now());
+    decoder_.feed(state->pendingInput, monotonicSeconds());
 }
 
 void TerminalBackend::handOff(const Screen&) {

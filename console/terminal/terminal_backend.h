@@ -63,6 +63,9 @@ class TerminalBackend : public Backend {
     termios original_{};
     std::optional<Screen> lastScreen_;  // repainted after a resize
     bool finished_ = false;             // ended or handed off
+    // The programs' clock (now()) stops while the terminal is too small.
+    double frozenSince_ = -1;  // monotonic time it stopped, or -1
+    double frozenTotal_ = 0;   // seconds it has stood still before
 };
 
 }  // namespace proctor

@@ -25,14 +25,16 @@ struct OnPty {
     // Keys as pollKey delivers them over `seconds`, waiting as a program does.
     std::vector<std::string> keysWithin(TerminalBackend& backend, const Screen& screen,
                                         double seconds) {
+        // Real seconds: the backend's own clock stands still while the
+        // terminal is too small.
         std::vector<std::string> keys;
-        const double end = backend.now() + seconds;
-        while (backend.now() < end) {
+        const double end = monotonicSeconds() + seconds;
+        while (monotonicSeconds() < end) {
             if (auto key = backend.pollKey(screen))
                 keys.push_back(key->functionKey ? "F" + std::to_string(key->functionKey)
                                                 : keys::describe(key->chars));
             else
-                backend.waitForInput(end);
+                backend.waitForInput(backend.now() + (end - monotonicSeconds()));
         }
         return keys;
     }
@@ -154,7 +156,7 @@ TEST(TerminalBackend, KeysFromTheTerminal) {
               (std::vector<std::string>{"a", "<Enter>", "<Backspace>", "<Down>", "F1", "F10"}));
 
     t.pty.type("\x1b[");
-    sleepUntil(backend->now() + 0.005);
+    sleepUntil(monotonicSeconds() + 0.005);
     t.pty.type("A\x1b");
     EXPECT_EQ(t.keysWithin(*backend, s, 0.1), (std::vector<std::string>{"<Up>", "<Esc>"}));
 }
@@ -201,6 +203,27 @@ TEST(TerminalBackend, SmallTerminalHoldsKeysUntilItGrows) {
     VTermView terminal;
     terminal.write(t.pty.read());
     EXPECT_EQ(terminal.differences(s), "") << "repainted whole";
+}
+
+TEST(TerminalBackend, TimeStandsStillWhileTheTerminalIsTooSmall) {
+    OnPty t;
+    auto backend = t.start();
+    Screen s = sampleScreen();
+    backend->present(s);
+    t.pty.resize(24, 80);
+    std::raise(SIGWINCH);
+    backend->present(s);
+    const double frozen = backend->now();
+    usleep(150 * 1000);
+    EXPECT_DOUBLE_EQ(backend->now(), frozen) << "no tick, pause or clock second passes unseen";
+
+    t.pty.resize(25, 80);
+    std::raise(SIGWINCH);
+    backend->present(s);
+    const double resumed = backend->now();
+    EXPECT_LT(resumed - frozen, 0.05) << "the time the notice stood is not counted";
+    usleep(100 * 1000);
+    EXPECT_GE(backend->now() - resumed, 0.09);
 }
 
 TEST(TerminalBackend, SoundsTakeTheirTime) {
