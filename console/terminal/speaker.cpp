@@ -16,9 +16,13 @@ class SilentSpeaker : public Speaker {
 
 class BellSpeaker : public Speaker {
   public:
+    // The reports pace their lists with a one-tick tone per line; a bell
+    // for each would be a row of flashes. Warnings (3 ticks and more) ring.
+    static constexpr int kShortestRung = 3;
+
     explicit BellSpeaker(std::function<void()> ring) : ring_(std::move(ring)) {}
     void tone(int, int ticks, double) override {
-        if (ticks > 0) ring_();
+        if (ticks >= kShortestRung) ring_();
     }
     void beep(double) override { ring_(); }
 

@@ -22,13 +22,15 @@ TEST(Speaker, SoundChoices) {
     EXPECT_EQ(parseSoundChoice("pulse"), std::nullopt);
 }
 
-TEST(Speaker, BellRingsForToneAndBeep) {
+TEST(Speaker, BellRingsForWarningTonesAndBeep) {
     int rings = 0;
     auto speaker = makeSpeaker(SoundChoice::Bell, -1, [&] { ++rings; });
     speaker->tone(145, 3, 0);
+    speaker->tone(145, 5, 0);
     speaker->beep(0);
+    speaker->tone(111, 1, 0);  // a report's pacing tone: no bell per line
     speaker->tone(145, 0, 0);  // no time, no sound
-    EXPECT_EQ(rings, 2);
+    EXPECT_EQ(rings, 3);
 }
 
 TEST(Speaker, OffAndConsoleOffAVtAreSilent) {
