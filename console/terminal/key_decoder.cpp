@@ -95,7 +95,9 @@ size_t KeyDecoder::escapeLength() const {
         }
         return 0;
     }
-    return 2;  // Alt and a key
+    // Esc and a key that came in one read (a laggy line, or Alt and the key,
+    // which the package does not use): each is a key of its own.
+    return 1;
 }
 
 size_t KeyDecoder::utf8Length() const {

@@ -1,7 +1,7 @@
 #pragma once
 // Bytes from the terminal to keys: the sequences terminals send for the
-// arrows, the editing keys and F1-F10 become the PC's codes; everything
-// else that starts with Esc is one unrecognised key.
+// arrows, the editing keys and F1-F10 become the PC's codes; any other
+// sequence is one unrecognised key, and Esc before an ordinary key is Esc.
 
 #include <optional>
 #include <string>

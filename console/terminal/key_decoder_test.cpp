@@ -69,7 +69,7 @@ const KeyCase kKeyCases[] = {
     {"esc then arrow", {"\x1b\x1b[A"}, {"chr 27", "ext 72"}},
     {"unknown CSI is one key", {"\x1b[1;5A"}, {"ext 0"}},
     {"unknown long CSI is one key", {"\x1b[200~x"}, {"ext 0", "chr 120"}},
-    {"alt key is one key", {"\x1bx"}, {"ext 0"}},
+    {"esc and a key read together are both keys", {"\x1by"}, {"chr 27", "chr 121"}},
     {"unfinished sequence is one key", {"\x1b[1"}, {"ext 0"}},
     {"broken sequence then enter", {"\x1b[1\r"}, {"ext 0", "chr 13"}},
     {"utf-8 e acute is cp437 130", {"\xC3\xA9"}, {"chr 130"}},
