@@ -80,7 +80,7 @@ TEST(HandleRuntimeError, EscapeEndsThePackageWithTheExitText) {
     });
     EXPECT_EQ(outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(run.screen().rowText(1), "PRACTICE GRE exited." + std::string(60, ' '));
+    EXPECT_EQ(run.screen().rowText(1), "PRACTICE TEST exited." + std::string(59, ' '));
     for (int row = 2; row <= 25; ++row) EXPECT_EQ(run.screen().rowText(row), std::string(80, ' '));
     EXPECT_EQ(run.screen().cursorRow(), 3);
 }

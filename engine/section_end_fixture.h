@@ -38,7 +38,7 @@ struct SectionEnd {
         }
         dataDir = root + "/DATA";
         std::filesystem::create_directory(dataDir);
-        state.parms.packageTitle = "PRACTICE GRE ";
+        state.parms.packageTitle = "PRACTICE TEST ";
         state.parms.sectionCount = 5;
         state.parms.categoryCount = categories;
         state.parms.dataPathPrefix = "DATA\\";
