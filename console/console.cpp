@@ -133,8 +133,8 @@ void Console::restartProgram() {
     runProgram(programName_);
 }
 
-void Console::endProgram(int status) {
-    throw ProgramEnd{status};
+void Console::endProgram(int status, std::string report) {
+    throw ProgramEnd{status, std::move(report)};
 }
 
 void Console::restore(const Screen& screen,

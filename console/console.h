@@ -64,8 +64,9 @@ class Console {
     // case) in its place. A missing program is failure 53 to the caller.
     [[noreturn]] void runProgram(std::string_view name);
     [[noreturn]] void restartProgram();
-    // Ends the package with `status` (0 for a normal end).
-    [[noreturn]] void endProgram(int status = 0);
+    // Ends the package with `status` (0 for a normal end); `report`, when
+    // given, goes to standard error after the terminal is restored.
+    [[noreturn]] void endProgram(int status = 0, std::string report = {});
 
     const std::string& programName() const { return programName_; }
     Screen& screen() { return screen_; }

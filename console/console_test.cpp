@@ -110,6 +110,17 @@ TEST(ConsoleTest, RunProgramNamesTheProgramOrFailsWith53) {
     EXPECT_EQ(outcome.program, "CHOOSER");
 }
 
+TEST(ConsoleTest, EndProgramCarriesItsStatusAndReport) {
+    auto t = makeTestConsole("");
+    try {
+        t->endProgram(1, "error 71 (disk not ready): drive A:");
+        ADD_FAILURE() << "endProgram returned";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.status, 1);
+        EXPECT_EQ(end.report, "error 71 (disk not ready): drive A:");
+    }
+}
+
 TEST(ConsoleTest, ScriptUsedUpEndsWithStatus3) {
     auto t = makeTestConsole("a");
     auto outcome = testing::runToEnd(*t, [](Console& c) {

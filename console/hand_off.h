@@ -26,6 +26,8 @@ class HandOff {
 // Thrown by Console::endProgram.
 struct ProgramEnd {
     int status = 0;
+    // A line for standard error once the terminal is restored ("" for none).
+    std::string report;
 };
 
 // Resolves a program name to the path of its executable, or "" when there

@@ -57,7 +57,7 @@ std::optional<RawKey> HeadlessBackend::pollKey(const Screen& screen) {
     if (script_.empty()) {
         appendFrame(screen, "out-of-keys");
         finalFrameWritten_ = true;
-        throw ProgramEnd{3};
+        throw ProgramEnd{3, {}};
     }
     const ScriptToken& token = script_.front();
     if (token.kind == ScriptToken::Kind::Wait) {

@@ -108,12 +108,14 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
     if (carried) console.restore(carried->screen, carried->functionKeys);
 
     int status = 0;
+    std::string endReport;
     try {
         body(console);
     } catch (const HandOff& handOff) {
         execNext(console, handOff);
     } catch (const ProgramEnd& end) {
         status = end.status;
+        endReport = end.report;
     } catch (const Failure& failure) {
         console.backend().end(1, console.screen());
         report(programName, failure.what());
@@ -124,6 +126,7 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         return 1;
     }
     console.backend().end(status, console.screen());
+    if (!endReport.empty()) report(programName, endReport);
     return status;
 }
 

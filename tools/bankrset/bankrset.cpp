@@ -126,7 +126,9 @@ void run(proctor::Console& console) {
             return;
         }
         ReportFailure(console, state, failure);
-        console.endProgram(1);
+        // The screen has the number; the detail (which file, which drive
+        // setting) is for whoever runs the tool.
+        console.endProgram(1, failure.what());
     }
 }
 
