@@ -1,5 +1,6 @@
 # The results loader and results table that the three report programs share.
-add_library(proctor_results STATIC ${CMAKE_CURRENT_SOURCE_DIR}/results_loader.cpp)
+add_library(proctor_results STATIC ${CMAKE_CURRENT_SOURCE_DIR}/results_loader.cpp
+            ${CMAKE_CURRENT_SOURCE_DIR}/report_start.cpp)
 target_link_libraries(proctor_results PUBLIC proctor_console proctor_parms)
 
 proctor_test(results_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/results_loader_test.cpp

@@ -1,19 +1,12 @@
 #pragma once
 // ERRATA's one record: what was loaded at start.
 
-#include <string>
-#include <vector>
-
-#include "common/parms.h"
-#include "common/results_loader.h"
+#include "common/report_start.h"
 
 namespace errata {
 
-struct ErrataState {
-    proctor::InstallationParameters parms;
-    std::vector<std::string> categoryNames;  // read with the results, never shown
-    int testNumber = 0;
-    proctor::ResultsTable results;
-};
+// Of the loaded data only the missed-item lists are shown; the category
+// names are read (they must be there) and never shown.
+struct ErrataState : proctor::ReportData {};
 
 }  // namespace errata

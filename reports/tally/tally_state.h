@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/parms.h"
-#include "common/results_loader.h"
+#include "common/report_start.h"
 
 namespace tally {
 
-struct TallyState {
-    proctor::InstallationParameters parms;
-    std::vector<std::string> categoryNames;  // category c at [c - 1]
-    int testNumber = 0;
-    proctor::ResultsTable results;
+struct TallyState : proctor::ReportData {
     // Per category 1..45 for the report being drawn; -1 leaves a category
     // out of the composite.
     std::array<int, proctor::ResultsTable::kMaxCategories + 1> percent{};

@@ -1,0 +1,23 @@
+#include "common/report_start.h"
+
+namespace proctor {
+
+namespace {
+constexpr const char* kOneMoment = "One moment, please...";
+constexpr const char* kLoading = "Loading data.";
+}  // namespace
+
+void loadReportData(Console& console, ResultsTrap trap, ReportData& data) {
+    data.parms = readInstallationParameters();
+    console.setColour(7);
+    console.clearScreen();
+    console.writeAt(12, 30, kOneMoment);
+    console.writeAt(14, 34, kLoading);
+    data.categoryNames = readCategoryNames(data.parms);
+    data.testNumber = readTestNumber(data.parms);
+    ResultsPlan plan;
+    plan.trap = trap;
+    data.results = loadResults(data.parms, plan);
+}
+
+}  // namespace proctor
