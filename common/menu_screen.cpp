@@ -14,8 +14,6 @@ namespace {
 constexpr int kTitleRow = 2;
 constexpr int kTopRuleRow = 3;
 constexpr int kBottomRuleRow = 23;
-constexpr int kRuleColumn = 2;
-constexpr int kRuleLength = 78;
 constexpr int kHintRow = 24;
 constexpr int kHintColumn = 21;
 constexpr int kFirstListRow = 7;
@@ -30,7 +28,6 @@ constexpr int kConfirmWipeColumn = 61;
 constexpr int kNormal = 7;
 constexpr int kBright = 15;
 
-constexpr char kRuleChar = '\xcd';
 const std::string kEnterGlyph = "\x11\xd9";
 const std::string kMarker = "-\x10";
 const std::string kMarkerBlank = "  ";
@@ -91,9 +88,8 @@ void drawTitleScreen(Console& console, const std::string& title) {
     console.setColour(kBright);
     console.clearScreen();
     console.writeAt(kTitleRow, centredColumn(static_cast<int>(title.size())), title);
-    const std::string rule(kRuleLength, kRuleChar);
-    console.writeAt(kTopRuleRow, kRuleColumn, rule);
-    console.writeAt(kBottomRuleRow, kRuleColumn, rule);
+    console.writeRule(kTopRuleRow);
+    console.writeRule(kBottomRuleRow);
     console.writeAt(kHintRow, kHintColumn, kHint);
     console.setColour(kNormal);
 }

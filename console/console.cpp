@@ -28,6 +28,11 @@ void Console::writeAt(int row, int column, std::string_view text) {
     writeText(text);
 }
 
+void Console::writeRule(int row) {
+    static const std::string rule(78, '\xCD');
+    writeAt(row, 2, rule);
+}
+
 std::string Console::pollKey() {
     deliverDueTicks();
     if (!functionKeyRest_.empty()) {

@@ -36,6 +36,9 @@ class Console {
     void writeNumber(long number) { screen_.writeNumber(number); }
     // Shorthand used by every screen: move, then write (no line end).
     void writeAt(int row, int column, std::string_view text);
+    // A rule on `row`: 78 rule characters (205) from column 2 to column 79,
+    // in the current colour.
+    void writeRule(int row);
     uint8_t screenCharAt(int row, int column) const { return screen_.charAt(row, column); }
 
     // Empty when no key waits; one character; or character 0 and a scan

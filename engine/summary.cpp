@@ -12,9 +12,6 @@ namespace {
 
 constexpr const char* kTitleStart = "SECTION #";
 constexpr const char* kTitleEnd = " SUMMARY";
-constexpr int kRuleColumn = 2;
-constexpr int kRuleLength = 78;
-constexpr char kRuleChar = '\xCD';
 constexpr const char* kCriteria = "Criteria";
 constexpr const char* kCurrent = "Current Results";
 constexpr const char* kPrevious = "Previous Results";
@@ -40,14 +37,13 @@ void DrawFrame(RunState& state) {
     console.setColour(15);
     const std::string title = kTitleStart + proctor::numberText(state.sectionNumber) + kTitleEnd;
     console.writeAt(2, proctor::centredColumn(static_cast<int>(title.size())), title);
-    const std::string rule(kRuleLength, kRuleChar);
-    console.writeAt(4, kRuleColumn, rule);
-    console.writeAt(6, kRuleColumn, rule);
+    console.writeRule(4);
+    console.writeRule(6);
     console.writeAt(5, 8, kCriteria);
     console.writeAt(5, kCurrentColumn, kCurrent);
     console.writeAt(5, kPreviousColumn, kPrevious);
-    console.writeAt(22, kRuleColumn, rule);
-    console.writeAt(24, kRuleColumn, rule);
+    console.writeRule(22);
+    console.writeRule(24);
     console.writeAt(23, 13, kPrompt);
     console.setColour(7);
     for (const RowLabel& label : kRowLabels) console.writeAt(label.row, kLabelColumn, label.text);

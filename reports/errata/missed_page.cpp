@@ -24,15 +24,13 @@ constexpr int kLastListColumn = 79;
 constexpr int kBlankWidth = 79;
 constexpr int kEntryToneHz = 111;
 
-const std::string kRule(78, '\xCD');
-
 }  // namespace
 
 void drawMissedFrame(proctor::Console& console) {
     console.setColour(7);
     console.clearScreen();
-    console.writeAt(2, 2, kRule);
-    console.writeAt(23, 2, kRule);
+    console.writeRule(2);
+    console.writeRule(23);
     console.writeAt(4, 3, kHeading);
     console.writeAt(24, 18, kHint);
 }

@@ -13,7 +13,6 @@ constexpr int kLastRow = 22;
 constexpr int kRightColumn = 45;
 constexpr int kPercentOffset = 29;
 constexpr int kEntryToneHz = 111;
-const std::string kRule(78, '\xCD');
 }  // namespace
 
 void drawReportFrame(proctor::Console& console, const std::string& title) {
@@ -21,8 +20,8 @@ void drawReportFrame(proctor::Console& console, const std::string& title) {
     console.clearScreen();
     console.writeAt(1, proctor::centredColumnReports(static_cast<int>(title.size())), title);
     console.setColour(7);
-    console.writeAt(2, 2, kRule);
-    console.writeAt(23, 2, kRule);
+    console.writeRule(2);
+    console.writeRule(23);
 }
 
 void waitToContinue(proctor::Console& console, int column) {

@@ -34,8 +34,6 @@ constexpr int kStatusRow = 21;
 constexpr int kInvalidKeyHz = 145;
 constexpr int kInvalidKeyTicks = 3;
 
-const std::string kRule(78, '\xCD');
-
 std::string entryText(const TallyState& state, int entry) {
     return entry <= state.parms.sectionCount ? state.parms.sectionNames[entry] : kCompositeEntry;
 }
@@ -60,11 +58,11 @@ void drawMenu(proctor::Console& console, const TallyState& state, int entries) {
     const std::string title = kTitle + proctor::numberText(state.testNumber);
     console.writeAt(1, proctor::centredColumnReports(static_cast<int>(title.size())), title);
     console.setColour(7);
-    console.writeAt(2, 2, kRule);
+    console.writeRule(2);
     for (int i = 1; i <= entries; ++i) {
         console.writeAt(kFirstEntryRow + i - 1, kEntryColumn, entryText(state, i));
     }
-    console.writeAt(23, 2, kRule);
+    console.writeRule(23);
     console.writeAt(24, 21, kHint);
     // The note box comes after the entries: with eight or more sections it
     // stands over the last of them, which the status line still names.
