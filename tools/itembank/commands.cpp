@@ -434,7 +434,7 @@ void printHelp(std::ostream& out) {
         << "  --parms FILE       a PARMS.TXT whose category count bounds the categories (else 45)\n"
         << "  --data DIR         where FP. files and TSTSHLL.1 are looked for after the\n"
         << "                     source's own directory\n"
-        << "  --section N        unpack only section N\n"
+        << "  --section N        unpack only section N (1-10)\n"
         << "  -h, --help         show this help\n\n"
         << "Errors are printed as FILE:LINE: MESSAGE; the exit status is 1 on any error.\n"
         << "The source format is described in tools/itembank/FORMAT.md.\n";
