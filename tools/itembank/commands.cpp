@@ -1,5 +1,6 @@
 #include "tools/itembank/commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -378,7 +379,12 @@ int runUnpack(const Options& options, std::ostream& err) {
 
 int runText(const Options& options, std::ostream& err) {
     Diagnostics diagnostics;
-    std::map<std::string, std::pair<std::string, std::string>> outputs;  // name -> source, bytes
+    struct Output {
+        std::string name, source, bytes;
+    };
+    // Keyed by the DOS name: the programs open files without regard to case, so LOGO and
+    // logo are one file to them.
+    std::map<std::string, Output> outputs;
     for (const std::string& file : options.inputs) {
         std::string bytes;
         const std::string text = readWholeFile(file);
@@ -386,16 +392,21 @@ int runText(const Options& options, std::ostream& err) {
         if (dosTextFile(text, file, diagnostics, bytes)) {
             checkTextFile(name, readTextLines(bytes), file, diagnostics);
         }
-        const auto [it, fresh] = outputs.emplace(name, std::make_pair(file, bytes));
+        std::string dosName = name;
+        for (char& c : dosName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const auto [it, fresh] = outputs.emplace(dosName, Output{name, file, bytes});
         if (!fresh) {
-            diagnostics.error(file, 0, "writes " + name + " as " + it->second.first + " does");
+            const std::string aside =
+                it->second.name == name ? "" : " (one DOS name with " + it->second.name + ")";
+            diagnostics.error(file, 0,
+                              "writes " + name + aside + " as " + it->second.source + " does");
         }
     }
     diagnostics.print(err);
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
-    for (const auto& [name, output] : outputs) {
-        writeDosFile(joinPath(options.output, name), output.second);
+    for (const auto& [dosName, output] : outputs) {
+        writeDosFile(joinPath(options.output, output.name), output.bytes);
     }
     return 0;
 }
@@ -423,7 +434,7 @@ void printHelp(std::ostream& out) {
         << "  --parms FILE       a PARMS.TXT whose category count bounds the categories (else 45)\n"
         << "  --data DIR         where FP. files and TSTSHLL.1 are looked for after the\n"
         << "                     source's own directory\n"
-        << "  --section N        unpack only section N\n"
+        << "  --section N        unpack only section N (1-10)\n"
         << "  -h, --help         show this help\n\n"
         << "Errors are printed as FILE:LINE: MESSAGE; the exit status is 1 on any error.\n"
         << "The source format is described in tools/itembank/FORMAT.md.\n";
@@ -481,10 +492,10 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
             try {
                 size_t used = 0;
                 n = std::stoi(value, &used);
-                if (used != value.size() || n < 1) throw std::invalid_argument(value);
+                if (used != value.size() || n < 1 || n > 10) throw std::invalid_argument(value);
             } catch (const std::exception&) {
                 throw CommandError(std::string(kProgram) + " " + command.name + ": --section \"" +
-                                   value + "\" is not a section number");
+                                   value + "\" is not a section number (1-10)");
             }
             options.section = n;
         }

@@ -136,6 +136,17 @@ TEST(Commands, TextMakesDosFilesOrNothing) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, dir + "/TITLE:1: character \"€\" (U+20AC) is not in code page 437\n");
     EXPECT_FALSE(fs::exists(dir + "/dos2"));
+
+    // The programs open files without regard to case: LOGO and logo are one file to them.
+    fs::create_directories(dir + "/a");
+    fs::create_directories(dir + "/b");
+    writeFile(dir + "/a/LOGO", "first\n");
+    writeFile(dir + "/b/logo", "second\n");
+    const ToolRun clash = itembank({"text", dir + "/a/LOGO", dir + "/b/logo", "-o", dir + "/dos3"});
+    EXPECT_EQ(clash.status, 1);
+    EXPECT_EQ(clash.err,
+              dir + "/b/logo: writes logo (one DOS name with LOGO) as " + dir + "/a/LOGO does\n");
+    EXPECT_FALSE(fs::exists(dir + "/dos3"));
 }
 
 TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
@@ -154,6 +165,10 @@ TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
         {{"check"}, 1, "itembank check: nothing to read"},
         {{"check", "/nonexistent/x.items"}, 1, "/nonexistent/x.items: cannot read: "},
         {{"unpack", "/nonexistent", "-o", "x"}, 1, "/nonexistent: not a directory\n"},
+        {{"unpack", "d", "-o", "x", "--section", "11"}, 1,
+         "itembank unpack: --section \"11\" is not a section number (1-10)\n"},
+        {{"unpack", "d", "-o", "x", "--section", "0"}, 1,
+         "itembank unpack: --section \"0\" is not a section number (1-10)\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = itembank(c.args);

@@ -127,7 +127,9 @@ class SectionChecker {
                               " characters wide; at most " + std::to_string(width) + " show");
             }
             if (line == marker) {
-                error(at, std::string("a ") + what + " line \"" + std::string(marker) +
+                const bool vowel = std::string_view("aeiou").find(what[0]) != std::string_view::npos;
+                error(at, (vowel ? "an " : "a ") + std::string(what) + " line \"" +
+                              std::string(marker) +
                               "\" would end the " + blockName + " early");
             }
             if (line.find(static_cast<char>(kCursorLeft)) != std::string::npos) {

@@ -106,9 +106,12 @@ TEST(ItemCheck, ReportsWhatWouldNotShowAsWritten) {
          "s:4: key E is outside the choices found (A-B)\n"},
         {"category beyond 45", section(item("|Q\n", kTwoChoices, "key: A\ncategory: 46\n")),
          "s:5: category 46 is outside 0-45 (the most a test can have)\n"},
-        {"markers inside blocks", section(item("|$\n|$$\n", "|A. one\n|B. two\n|$$\n")),
-         "s:8: a stem line \"$\" would end the stem early\n"
-         "s:13: a choice line \"$$\" would end the choices early\n"},
+        {"markers inside blocks",
+         section(item("|$\n|$$\n", "|A. one\n|B. two\n|$$\n", "key: B\ncategory: 3\n",
+                      "explain A:\n|\n|$\nexplain B:\n|\n|b\n")),
+         "s:7: a stem line \"$\" would end the stem early\n"
+         "s:12: a choice line \"$$\" would end the choices early\n"
+         "s:15: an explanation line \"$\" would end the explanation early\n"},
         {"empty explanation of a choice found",
          section(item("|Q\n", kTwoChoices, "key: A\ncategory: 1\n", "explain A:\n|\n|a\n")),
          "s:3: warning: choice B has no explanation\n"},

@@ -20,13 +20,31 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// A whole number in 16 bits, nothing else on the line.
-bool parseNumber(std::string_view text, int& value) {
+enum class NumberRead { Whole, NotWhole, OutOfRange };
+
+// A whole number in 16 bits (the programs' integers), nothing else on the line.
+NumberRead readNumber(std::string_view text, int& value) {
     text = trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && !text.empty() && value >= -32768 && value <= 32767;
+    long long wide = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, wide);
+    if (text.empty() || ptr != end || (ec != std::errc() && ec != std::errc::result_out_of_range))
+        return NumberRead::NotWhole;
+    if (ec != std::errc() || wide < -32768 || wide > 32767) return NumberRead::OutOfRange;
+    value = static_cast<int>(wide);
+    return NumberRead::Whole;
+}
+
+bool parseNumber(std::string_view text, int& value) {
+    return readNumber(text, value) == NumberRead::Whole;
+}
+
+// The message for a number line that is not a 16-bit whole number.
+std::string numberFault(const std::string& what, std::string_view text, NumberRead read) {
+    const std::string quoted = what + " \"" + std::string(text) + "\"";
+    if (read == NumberRead::OutOfRange) return quoted + " is out of range: -32768 to 32767";
+    return quoted + " is not a whole number";
 }
 
 class Parser {
@@ -134,8 +152,9 @@ class Parser {
         inItem_ = true;
         current_ = SourceItem{};
         current_.line = line_;
-        if (!parseNumber(rest, current_.storedNumber)) {
-            error("item number \"" + std::string(rest) + "\" is not a whole number");
+        if (const NumberRead read = readNumber(rest, current_.storedNumber);
+            read != NumberRead::Whole) {
+            error(numberFault("item number", rest, read));
         }
     }
 
@@ -163,8 +182,8 @@ class Parser {
     void takeField(std::string_view rest, const char* name, int& value, int& fieldLine) {
         if (fieldLine != 0) return duplicate(std::string(name) + ":", fieldLine);
         fieldLine = line_;
-        if (!parseNumber(rest, value)) {
-            error(std::string(name) + " \"" + std::string(rest) + "\" is not a whole number");
+        if (const NumberRead read = readNumber(rest, value); read != NumberRead::Whole) {
+            error(numberFault(name, rest, read));
         }
     }
 

@@ -114,6 +114,9 @@ TEST(ItemSource, ReportsEveryFaultWithItsLine) {
         {"section 1\ntitle: T\nitem 1\nkey: F\ncategory: x\n",
          "f:4: key \"F\" is not one of A, B, C, D, E\n"
          "f:5: category \"x\" is not a whole number\n"},
+        {"section 1\ntitle: T\nitem 40000\nkey: A\ncategory: 1\ninfo: -99999999999999999999\n",
+         "f:3: item number \"40000\" is out of range: -32768 to 32767\n"
+         "f:6: info \"-99999999999999999999\" is out of range: -32768 to 32767\n"},
         {"section 1\ntitle: T\nitem 2\nstem:\n",
          "f:3: item has no key: line\n"
          "f:3: item has no category: line\n"},
