@@ -41,7 +41,9 @@ ClassDirectories makeClass(bool withDee) {
     dirs.ada = newStudent(dirs.root, "ada");
     takeSections(dirs.ada, "section1.keys");
     std::string names = readFile(dirs.ada + "/CATNAMES");
-    names.replace(0, names.find("\r\n"), "Fractions & D\x82" "cimals <1>");
+    names.replace(0, names.find("\r\n"),
+                  "Fractions & D\x82"
+                  "cimals <1>");
     writeFile(dirs.ada + "/CATNAMES", names);
 
     dirs.ben = newStudent(dirs.root, "ben");
@@ -89,7 +91,8 @@ std::string programPath(const std::string& name) {
 }
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& directory, const std::vector<std::string>& environment) {
+                         const std::string& directory,
+                         const std::vector<std::string>& environment) {
     const std::string capture = proctor::testing::makeTempDir(false);
     const std::string outPath = capture + "/out";
     const std::string errPath = capture + "/err";

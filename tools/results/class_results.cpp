@@ -10,10 +10,14 @@ namespace results {
 
 const char* statusName(SectionStatus status) {
     switch (status) {
-    case SectionStatus::Complete: return "complete";
-    case SectionStatus::Incomplete: return "incomplete";
-    case SectionStatus::NotTaken: return "not taken";
-    case SectionStatus::Damaged: return "damaged";
+        case SectionStatus::Complete:
+            return "complete";
+        case SectionStatus::Incomplete:
+            return "incomplete";
+        case SectionStatus::NotTaken:
+            return "not taken";
+        case SectionStatus::Damaged:
+            return "damaged";
     }
     return "?";
 }

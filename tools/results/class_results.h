@@ -55,7 +55,7 @@ struct SectionResult {
 
 // One file that could not be read, or read as nonsense.
 struct Problem {
-    int section = 0;  // 0: the student as a whole
+    int section = 0;      // 0: the student as a whole
     std::string message;  // names the file and what is wrong with it
 };
 

@@ -52,14 +52,15 @@ struct FormatName {
     std::string_view name;
     Format format;
 };
-constexpr std::array<FormatName, 4> kFormats = {{
-    {"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"html", Format::Html}}};
+constexpr std::array<FormatName, 4> kFormats = {
+    {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"html", Format::Html}}};
 
 std::string directoryName(const std::string& path) {
     fs::path p(path);
     if (!p.has_filename()) p = p.parent_path();  // "ada/" names ada
     std::string name = p.filename().string();
-    if (name.empty() || name == "." || name == "..") name = fs::absolute(p).lexically_normal().filename().string();
+    if (name.empty() || name == "." || name == "..")
+        name = fs::absolute(p).lexically_normal().filename().string();
     return name.empty() ? path : name;
 }
 
@@ -89,10 +90,18 @@ bool writeFileWhole(const std::string& path, const std::string& text, std::ostre
 
 void writeReport(std::ostream& out, const Options& options, const ClassResults& results) {
     switch (options.format) {
-    case Format::Text: writeText(out, results); break;
-    case Format::Csv: writeCsv(out, results, options.byTopic); break;
-    case Format::Json: writeJson(out, results); break;
-    case Format::Html: writeHtml(out, results); break;
+        case Format::Text:
+            writeText(out, results);
+            break;
+        case Format::Csv:
+            writeCsv(out, results, options.byTopic);
+            break;
+        case Format::Json:
+            writeJson(out, results);
+            break;
+        case Format::Html:
+            writeHtml(out, results);
+            break;
     }
 }
 

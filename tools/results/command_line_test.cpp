@@ -37,15 +37,17 @@ TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatus2) {
         EXPECT_EQ(runResults(c.arguments, out, err), status::kUsage);
         EXPECT_EQ(out.str(), "");
         const std::string text = err.str();
-        EXPECT_EQ(text.rfind("proctor results: " + std::string(c.error) + "\nusage: proctor results ", 0),
-                  0u) << text;
+        EXPECT_EQ(
+            text.rfind("proctor results: " + std::string(c.error) + "\nusage: proctor results ", 0),
+            0u)
+            << text;
         EXPECT_NE(text.find("Try 'proctor results --help' for more.\n"), std::string::npos);
     }
 }
 
 TEST(CommandLine, OptionsInEitherSpellingAndNamesForTheNextDirectory) {
-    const Parsed parsed = parseOptions(
-        {"--format=csv", "--by-topic", "--name", "Ada L", "class/ada/", "ben", "--output", "r.csv", "--", "-odd"});
+    const Parsed parsed = parseOptions({"--format=csv", "--by-topic", "--name", "Ada L",
+                                        "class/ada/", "ben", "--output", "r.csv", "--", "-odd"});
     ASSERT_EQ(parsed.error, "");
     const Options& o = parsed.options;
     EXPECT_EQ(o.format, Format::Csv);
@@ -67,7 +69,8 @@ TEST(CommandLine, HelpAndVersion) {
     EXPECT_NE(out.str().find("Exit status: 0 when every file was read, 1 when"), std::string::npos);
     EXPECT_EQ(err.str(), "");
 
-    const testing::ProcessResult version = runProcess(programPath("proctor-results"), {"--version"}, ".");
+    const testing::ProcessResult version =
+        runProcess(programPath("proctor-results"), {"--version"}, ".");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("proctor results ", 0), 0u) << version.out;
     EXPECT_EQ(version.out.back(), '\n');
@@ -75,11 +78,14 @@ TEST(CommandLine, HelpAndVersion) {
 
 TEST(CommandLine, ProgramReportsEachDamagedFileAndEndsWithStatus1) {
     const testing::ProcessResult run =
-        runProcess(programPath("proctor-results"), {"--format", "csv", "ada/", "ben", "cy"}, smallClass().root);
+        runProcess(programPath("proctor-results"), {"--format", "csv", "ada/", "ben", "cy"},
+                   smallClass().root);
     EXPECT_EQ(run.status, status::kProblems);
-    EXPECT_EQ(run.err, "proctor results: cy, section 1: SECTRES.1: error 62 (input past end of file)\n");
+    EXPECT_EQ(run.err,
+              "proctor results: cy, section 1: SECTRES.1: error 62 (input past end of file)\n");
     // Everything else is still written, the trailing slash naming the student all the same.
-    EXPECT_EQ(run.out.find("\r\nada,1,Algebra,Number and Algebra,14,13,9,69,"), run.out.find("\r\n"))
+    EXPECT_EQ(run.out.find("\r\nada,1,Algebra,Number and Algebra,14,13,9,69,"),
+              run.out.find("\r\n"))
         << run.out;
     EXPECT_NE(run.out.find("\r\nben,3,"), std::string::npos);
     EXPECT_NE(run.out.find("\r\ncy,3,"), std::string::npos);
@@ -95,7 +101,8 @@ TEST(CommandLine, OutputFileHoldsWhatStandardOutputWouldRelativeToWhereItStarted
     const testing::ProcessResult shown =
         runProcess(programPath("proctor-results"), {"--format", "json", "ada", "cy"}, root);
     const testing::ProcessResult written =
-        runProcess(programPath("proctor-results"), {"--format", "json", "ada", "cy", "-o", "class.json"}, root);
+        runProcess(programPath("proctor-results"),
+                   {"--format", "json", "ada", "cy", "-o", "class.json"}, root);
     EXPECT_EQ(written.status, status::kProblems);
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(proctor::testing::readFile(root + "/class.json"), shown.out);
@@ -103,7 +110,8 @@ TEST(CommandLine, OutputFileHoldsWhatStandardOutputWouldRelativeToWhereItStarted
     const testing::ProcessResult nowhere =
         runProcess(programPath("proctor-results"), {"ada", "-o", "no/such/dir/r.txt"}, root);
     EXPECT_EQ(nowhere.status, status::kProblems);
-    EXPECT_EQ(nowhere.err.rfind("proctor results: cannot write no/such/dir/r.txt", 0), 0u) << nowhere.err;
+    EXPECT_EQ(nowhere.err.rfind("proctor results: cannot write no/such/dir/r.txt", 0), 0u)
+        << nowhere.err;
 }
 
 }  // namespace

@@ -77,8 +77,8 @@ void writeSectionRows(std::ostream& out, const ClassResults& results) {
 }
 
 void writeTopicRows(std::ostream& out, const ClassResults& results) {
-    writeRow(out, {"student", "topic", "topic_name", "items", "missed", "percent_correct",
-                   "problems"});
+    writeRow(out,
+             {"student", "topic", "topic_name", "items", "missed", "percent_correct", "problems"});
     for (const StudentResults& student : results.students) {
         for (const TopicResult& topic : student.topics) {
             writeRow(out, {student.name, std::to_string(topic.category), topic.name,

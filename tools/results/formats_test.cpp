@@ -35,7 +35,8 @@ nlohmann::json readBackWithPython(const std::string& text, const std::string& re
     const std::string script =
         "import csv, json, sys\n"
         "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
-        "    print(json.dumps(" + reader + "))\n";
+        "    print(json.dumps(" +
+        reader + "))\n";
     const testing::ProcessResult run =
         testing::runProcess("/usr/bin/python3", {"-c", script, dir + "/report"}, dir);
     if (run.status != 0) throw std::runtime_error("python3 could not read it back: " + run.err);
@@ -59,7 +60,8 @@ TEST(CsvReport, ReadBackByPythonsCsvModuleRowPerStudentAndSection) {
          "complete", "2 5 9 11 13", ""},
         {kAda, "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
         {kAda, "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
-        {"ben", "1", "Algebra", "Number and Algebra", "14", "", "", "", "", "", "not taken", "", ""},
+        {"ben", "1", "Algebra", "Number and Algebra", "14", "", "", "", "", "", "not taken", "",
+         ""},
         {"ben", "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
         {"ben", "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
         {kCy, "1", "Algebra", "Number and Algebra", "14", "", "", "", "", "", "damaged", "",
@@ -80,7 +82,10 @@ TEST(CsvReport, ByTopicRowPerStudentAndTopicWithProblemsAndEmptyStudents) {
         readBackWithPython(csvOf(true), "list(csv.reader(f, strict=True))").get<Rows>();
     const Rows expected = {
         {"student", "topic", "topic_name", "items", "missed", "percent_correct", "problems"},
-        {kAda, "1", "Fractions & D\xC3\xA9" "cimals <1>", "3", "1", "67", ""},
+        {kAda, "1",
+         "Fractions & D\xC3\xA9"
+         "cimals <1>",
+         "3", "1", "67", ""},
         {kAda, "2", "Percents and Ratios", "3", "1", "67", ""},
         {kAda, "3", "Equations and Inequalities", "2", "0", "100", ""},
         {kAda, "4", "Exponents and Polynomials", "3", "2", "33", ""},
@@ -158,9 +163,11 @@ TEST(TextReport, AlignedInCharactersWithProblemsAndClassTopics) {
             if (l.rfind(start, 0) == 0) return l;
         return "(no line starting \"" + std::string(start) + "\")";
     };
-    EXPECT_EQ(line("  1 "), "  1        Number and Algebra   14     13         9        69%      "
-                            "0:05      Test  complete");
-    EXPECT_EQ(line("    13. "), "    13. One pipe can fill a tank in 6 hours. A second pipe can fill the");
+    EXPECT_EQ(line("  1 "),
+              "  1        Number and Algebra   14     13         9        69%      "
+              "0:05      Test  complete");
+    EXPECT_EQ(line("    13. "),
+              "    13. One pipe can fill a tank in 6 hours. A second pipe can fill the");
     EXPECT_EQ(line("  Problem"), std::string("  Problem in section 1: ") + kCyProblem);
     // The é takes one column, as the header's "Items" shows.
     const std::string header = line("  Topic ");
@@ -177,7 +184,9 @@ TEST(HtmlReport, SelfContainedAndEscapesEveryTextFromTheFiles) {
     std::ostringstream out;
     writeHtml(out, smallClassResults());
     const std::string page = out.str();
-    EXPECT_NE(page.find("<th>Fractions &amp; D\xC3\xA9" "cimals &lt;1&gt;</th>"), std::string::npos);
+    EXPECT_NE(page.find("<th>Fractions &amp; D\xC3\xA9"
+                        "cimals &lt;1&gt;</th>"),
+              std::string::npos);
     EXPECT_NE(page.find("<td>Lovelace, Ada &quot;A&quot;</td>"), std::string::npos);
     EXPECT_EQ(page.find("<1>"), std::string::npos);
     EXPECT_NE(page.find("<li>Cy\nBrown, section 1: " + std::string(kCyProblem) + "</li>"),

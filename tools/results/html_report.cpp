@@ -19,9 +19,8 @@ constexpr int kChartTop = 16;
 constexpr int kChartBottomSpace = 48;
 
 // Ten sections at most; one colour each, the same for every student.
-constexpr const char* kSectionColours[] = {"#3b6fb6", "#e08a2c", "#4f9d55", "#b8463f",
-                                           "#7b5ea7", "#8c6a4f", "#cf6aa8", "#6f6f6f",
-                                           "#a5a52a", "#2aa5b2"};
+constexpr const char* kSectionColours[] = {"#3b6fb6", "#e08a2c", "#4f9d55", "#b8463f", "#7b5ea7",
+                                           "#8c6a4f", "#cf6aa8", "#6f6f6f", "#a5a52a", "#2aa5b2"};
 
 constexpr const char* kStyle = R"(
 body { font-family: sans-serif; margin: 24px; color: #222; }
@@ -46,12 +45,23 @@ std::string escaped(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -68,9 +78,12 @@ std::string percentColour(int percent) {
 
 const char* rowClass(SectionStatus status) {
     switch (status) {
-    case SectionStatus::Damaged: return " class=\"damaged\"";
-    case SectionStatus::NotTaken: return " class=\"not-taken\"";
-    default: return "";
+        case SectionStatus::Damaged:
+            return " class=\"damaged\"";
+        case SectionStatus::NotTaken:
+            return " class=\"not-taken\"";
+        default:
+            return "";
     }
 }
 
@@ -89,11 +102,12 @@ void writeClassTable(std::ostream& out, const ClassResults& results) {
                 << cell(std::to_string(s.items), true);
             if (s.figures) {
                 const SectionFigures& f = *s.figures;
-                out << cell(std::to_string(f.attempted), true) << cell(std::to_string(f.correct), true)
+                out << cell(std::to_string(f.attempted), true)
+                    << cell(std::to_string(f.correct), true)
                     << cell(std::to_string(f.percent) + "%", true) << cell(averageTime(f), true)
                     << cell(f.mode);
             } else {
-                for (int i = 0; i < 5; ++i) out << cell("–");
+                for (int i = 0; i < 5; ++i) out << cell("–", true);
             }
             out << cell(statusName(s.status)) << "</tr>\n";
         }
@@ -138,7 +152,8 @@ void writeTopicRow(std::ostream& out, std::string_view label, const std::vector<
 
 void writeTopicGrid(std::ostream& out, const ClassResults& results) {
     if (results.topics.empty()) return;
-    out << "<h2>Topics, weakest first</h2>\n<table class=\"topic-grid\">\n<thead><tr><th>Student</th>";
+    out << "<h2>Topics, weakest first</h2>\n<table "
+           "class=\"topic-grid\">\n<thead><tr><th>Student</th>";
     for (const TopicResult& topic : results.topics) out << "<th>" << escaped(topic.name) << "</th>";
     out << "</tr></thead>\n<tbody>\n";
     for (const StudentResults& student : results.students)
@@ -188,8 +203,10 @@ void writeChart(std::ostream& out, const ClassResults& results) {
     int width = kChartLeft + kGroupGap / 2;
     for (const StudentResults& student : results.students) width += groupWidth(student) + kGroupGap;
     const int height = kChartTop + kChartHeight + kChartBottomSpace;
-    out << "<h2>Section scores</h2>\n<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\""
-        << width << "\" height=\"" << height << "\" role=\"img\" aria-label=\"Percent correct per "
+    out << "<h2>Section scores</h2>\n<svg class=\"chart\" xmlns=\"http://www.w3.org/2000/svg\" "
+           "width=\""
+        << width << "\" height=\"" << height
+        << "\" role=\"img\" aria-label=\"Percent correct per "
            "section and student\">\n";
     writeScale(out, width);
     int left = kChartLeft + kGroupGap / 2;
@@ -219,7 +236,8 @@ void writeMissed(std::ostream& out, const ClassResults& results) {
         for (const SectionResult& s : student.sections) {
             if (s.missed.empty()) continue;
             any = true;
-            out << "<p>Section " << s.number << ", " << escaped(s.title) << ":</p>\n<ul class=\"missed\">\n";
+            out << "<p>Section " << s.number << ", " << escaped(s.title)
+                << ":</p>\n<ul class=\"missed\">\n";
             for (const MissedItem& item : s.missed)
                 out << "<li>" << item.number << ". " << escaped(item.stem) << "</li>\n";
             out << "</ul>\n";

@@ -5,5 +5,6 @@
 #include "tools/results/command_line.h"
 
 int main(int argc, char** argv) {
-    return results::runResults(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return results::runResults(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                               std::cerr);
 }

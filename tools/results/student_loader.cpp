@@ -27,14 +27,17 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::string utf8(std::string_view cp437) { return proctor::cp437ToUtf8(trimmed(cp437)); }
+std::string utf8(std::string_view cp437) {
+    return proctor::cp437ToUtf8(trimmed(cp437));
+}
 
 // "SECTRES.1: error 62 (input past end of file)": the file first, then the
 // failure, whose own text often ends by naming the file again.
 std::string describe(const std::string& file, const std::exception& failure) {
     std::string text = failure.what();
     const std::string named = ": " + file;
-    if (text.size() >= named.size() && text.compare(text.size() - named.size(), named.size(), named) == 0)
+    if (text.size() >= named.size() &&
+        text.compare(text.size() - named.size(), named.size(), named) == 0)
         text.erase(text.size() - named.size());
     return file + ": " + text;
 }
@@ -218,8 +221,9 @@ class StudentReader {
                 sum->missed += topic.missed;
             }
         }
-        std::sort(student_.topics.begin(), student_.topics.end(),
-                  [](const TopicResult& a, const TopicResult& b) { return a.category < b.category; });
+        std::sort(
+            student_.topics.begin(), student_.topics.end(),
+            [](const TopicResult& a, const TopicResult& b) { return a.category < b.category; });
         for (TopicResult& topic : student_.topics)
             topic.percentCorrect = tally::roundedPercent(topic.items - topic.missed, topic.items);
     }

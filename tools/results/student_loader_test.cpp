@@ -42,7 +42,9 @@ TEST(StudentLoader, SectionTakenGivesTheEnginesFiguresTopicsAndMissedStems) {
 
     ASSERT_EQ(s1.topics.size(), 5u);
     // CATNAMES' code page 437 é comes out as UTF-8.
-    EXPECT_EQ(s1.topics[0].name, "Fractions & D\xC3\xA9" "cimals <1>");
+    EXPECT_EQ(s1.topics[0].name,
+              "Fractions & D\xC3\xA9"
+              "cimals <1>");
     const std::vector<std::array<int, 4>> topics = {
         {1, 3, 1, 67}, {2, 3, 1, 67}, {3, 2, 0, 100}, {4, 3, 2, 33}, {5, 3, 1, 67}};
     for (size_t i = 0; i < topics.size(); ++i) {
@@ -98,8 +100,9 @@ struct DamageCase {
 };
 
 const DamageCase kDamage[] = {
-    {"results file missing", [](const std::string& d) { std::filesystem::remove(d + "/SECTRES.3"); },
-     3, "SECTRES.3: error 53 (file not found)", SectionStatus::Complete, 3},
+    {"results file missing",
+     [](const std::string& d) { std::filesystem::remove(d + "/SECTRES.3"); }, 3,
+     "SECTRES.3: error 53 (file not found)", SectionStatus::Complete, 3},
     {"more correct than items",
      [](const std::string& d) {
          std::string text = readFile(d + "/SECTRES.1");
@@ -158,7 +161,8 @@ TEST(StudentLoader, LostSectionDataKeepsTheMissedNumbersWithoutStems) {
 TEST(StudentLoader, MissingDirectoryIsAProblemOfTheStudent) {
     const StudentResults nobody = loadStudent(smallClass().root + "/nobody", "Nobody");
     ASSERT_EQ(nobody.problems.size(), 1u);
-    EXPECT_NE(nobody.problems[0].message.find("nobody: No such file or directory"), std::string::npos)
+    EXPECT_NE(nobody.problems[0].message.find("nobody: No such file or directory"),
+              std::string::npos)
         << nobody.problems[0].message;
     EXPECT_TRUE(nobody.sections.empty());
 }

@@ -55,9 +55,9 @@ std::vector<std::string> sectionRow(const SectionResult& section) {
 void writeStudent(std::ostream& out, const StudentResults& student) {
     out << student.name << " (" << student.directory << ")\n";
     if (!student.sections.empty()) {
-        std::vector<std::vector<std::string>> rows = {
-            {"Section", "Title", "Items", "Attempted", "Correct", "Percent", "Avg time", "Mode",
-             "Status"}};
+        std::vector<std::vector<std::string>> rows = {{"Section", "Title", "Items", "Attempted",
+                                                       "Correct", "Percent", "Avg time", "Mode",
+                                                       "Status"}};
         for (const SectionResult& section : student.sections) rows.push_back(sectionRow(section));
         writeTable(out, rows, "  ");
     }

@@ -12,7 +12,8 @@ namespace results {
 
 WorkingDirectory::WorkingDirectory(const std::string& directory) {
     previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (previous_ < 0) throw std::runtime_error(std::string("the current directory: ") + std::strerror(errno));
+    if (previous_ < 0)
+        throw std::runtime_error(std::string("the current directory: ") + std::strerror(errno));
     if (chdir(directory.c_str()) != 0) {
         const int error = errno;
         close(previous_);
