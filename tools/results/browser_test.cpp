@@ -46,7 +46,7 @@ window.addEventListener('load', () => {
 
 std::string findChromium() {
     if (const char* set = std::getenv("PROCTOR_CHROMIUM"); set != nullptr && *set != '\0')
-        return set;
+        return access(set, X_OK) == 0 ? set : "";
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     size_t start = 0;
