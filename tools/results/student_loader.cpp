@@ -146,7 +146,7 @@ class StudentReader {
         // The engine moves SECT.NUM past a section only when it was not
         // left early.
         section.status = s < nextSection_ ? SectionStatus::Complete : SectionStatus::Incomplete;
-        if (index) section.figures = figuresOf(*index);
+        if (index) readFigures(section, *index);
         for (int c = 1; c <= parms_.categoryCount; ++c) {
             const int items = table.items[s][c];
             if (items == 0) continue;
@@ -162,15 +162,22 @@ class StudentReader {
         return section;
     }
 
-    static SectionFigures figuresOf(const proctor::SectionIndex& index) {
+    // The index keeps the time lines as written; they are numbers only here.
+    void readFigures(SectionResult& section, const proctor::SectionIndex& index) {
         SectionFigures figures;
         figures.attempted = index.previousAttempted;
         figures.correct = index.previousCorrect;
         figures.percent = index.previousPercent;
-        figures.minutes = proctor::numericLineValue(index.previousMinutes);
-        figures.seconds = proctor::numericLineValue(index.previousSeconds);
         figures.mode = utf8(index.previousMode);
-        return figures;
+        try {
+            figures.minutes = proctor::numericLineValue(index.previousMinutes);
+            figures.seconds = proctor::numericLineValue(index.previousSeconds);
+        } catch (const Failure& failure) {
+            problem(section.number,
+                    describe(parms_.sectionFile("SECTIDX.", section.number), failure));
+            return;
+        }
+        section.figures = figures;
     }
 
     // The first line of each missed item's stem, from the section data the
@@ -243,7 +250,9 @@ StudentResults loadStudent(const std::string& directory, const std::string& name
     try {
         WorkingDirectory inside(directory);
         StudentReader(student).read();
-    } catch (const std::runtime_error& error) {
+    } catch (const std::exception& error) {
+        // The directory cannot be entered, or a failure no reader above
+        // expected: either way the student's report says so.
         student.problems.push_back({0, error.what()});
     }
     return student;

@@ -115,6 +115,14 @@ const DamageCase kDamage[] = {
      "SECTDAT.1: error 53 (file not found)", SectionStatus::Complete, 3},
     {"index missing", [](const std::string& d) { std::filesystem::remove(d + "/SECTIDX.1"); }, 1,
      "SECTIDX.1: error 53 (file not found)", SectionStatus::Complete, 3},
+    {"average minutes beyond 16 bits: the figures are lost, the topics stay",
+     [](const std::string& d) {
+         std::string text = readFile(d + "/SECTIDX.1");
+         const size_t line6 = text.find(" 0 \r\n");  // the minutes, the first number record
+         text.replace(line6, 3, " 99999 ");
+         writeFile(d + "/SECTIDX.1", text);
+     },
+     1, "SECTIDX.1: error 6 (overflow)", SectionStatus::Complete, 3},
     {"left early: SECT.NUM still names section 1",
      [](const std::string& d) { writeFile(d + "/SECT.NUM", " 1 \r\n 0 \r\n"); }, -1, "",
      SectionStatus::Incomplete, 3},
