@@ -61,6 +61,13 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
     return table;
 }
 
+void loadSectionResults(const InstallationParameters& parms, int section, ResultsTable& table) {
+    if (section < 1 || section > ResultsTable::kMaxSections)
+        throw Failure(err::kSubscript, "section " + std::to_string(section) + " out of range");
+    bool armed = false;
+    loadSection(parms, ResultsPlan{}, section, table, armed);
+}
+
 std::vector<std::string> readCategoryNames(const InstallationParameters& parms) {
     TextReader in(parms.dataFile("CATNAMES"));
     std::vector<std::string> names;

@@ -54,6 +54,11 @@ struct ResultsPlan {
 // taken whole or not at all. More than 45 missed-item entries is failure 9.
 ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan& plan);
 
+// Reads the one file of `section` into `table`, whose category count must
+// be set: its rows, its sums and its missed-item list. Every failure goes
+// to the caller, with what was read before it left in the table.
+void loadSectionResults(const InstallationParameters& parms, int section, ResultsTable& table);
+
 // The first categoryCount lines of CATNAMES, each taken whole; entry c at
 // [c - 1]. Failure 62 when the file holds fewer lines.
 std::vector<std::string> readCategoryNames(const InstallationParameters& parms);

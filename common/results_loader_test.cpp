@@ -263,5 +263,24 @@ TEST_F(ResultsLoaderTest, TestNumberIsTheFirstField) {
     EXPECT_EQ(readTestNumber(parms_), 3);
 }
 
+TEST_F(ResultsLoaderTest, OneSectionAloneReadsPastAnEarlierBrokenFile) {
+    section(1, " 3 , 5 \r\n");  // ends in its second record
+    section(2, resultsFile({{0, 2}, {6, 6}}, {4}));
+    ResultsTable t;
+    t.categoryCount = 2;
+    try {
+        loadSectionResults(parms_, 1, t);
+        ADD_FAILURE() << "a short file read whole";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), err::kInputPastEnd);
+    }
+    EXPECT_EQ(t.sectionCorrect[1], 3);  // what came before the end stays
+    loadSectionResults(parms_, 2, t);
+    EXPECT_EQ(t.sectionCorrect[2], 6);
+    EXPECT_EQ(t.sectionItems[2], 8);
+    EXPECT_EQ(t.missed[2][1], 4);
+    EXPECT_EQ(t.testItems, 0);  // the sums over the test are the whole loader's
+}
+
 }  // namespace
 }  // namespace proctor

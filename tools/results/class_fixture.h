@@ -1,0 +1,41 @@
+#pragma once
+// Test support: a small class made by the real programs. Each student's
+// directory is a copy of the sample test; the sections are taken by
+// CHOOSER and EXAMRUN in the headless console, as a student would.
+
+#include <string>
+#include <vector>
+
+namespace results::testing {
+
+struct ClassDirectories {
+    std::string root;
+    std::string ada;  // section 1 taken: 9 of 13, items 2 5 9 11 13 missed
+    std::string ben;  // nothing taken
+    std::string cy;   // section 1 taken, its results file cut short
+    std::string dee;  // sections 1 and 2 taken (only with `withDee`)
+};
+
+// Built once per test program, under a temporary directory. Ada's CATNAMES
+// names topic 1 "Fractions & D\x82cimals <1>" (code page 437).
+const ClassDirectories& smallClass();
+const ClassDirectories& classWithDee();
+
+// A copy of `from` (a student's directory) at `to`.
+void copyStudent(const std::string& from, const std::string& to);
+
+struct ProcessResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+// Runs `program` with `arguments` in `directory`, with `environment`
+// ("NAME=value") added, its output and errors captured.
+ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& directory,
+                         const std::vector<std::string>& environment = {});
+
+// $PROCTOR_BIN_DIR/name.
+std::string programPath(const std::string& name);
+
+}  // namespace results::testing

@@ -1,0 +1,48 @@
+#pragma once
+// `proctor results`: the options, and a run from arguments to a written
+// report and an exit status.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace results {
+
+enum class Format { Text, Csv, Json, Html };
+
+struct StudentDirectory {
+    std::string path;
+    std::string name;  // the directory's own name unless --name gave one
+};
+
+struct Options {
+    Format format = Format::Text;
+    bool byTopic = false;
+    std::string output;  // empty: standard output
+    std::vector<StudentDirectory> students;
+    bool help = false;
+    bool version = false;
+};
+
+// Exit statuses: every file read, some file missing or damaged (the report
+// is still written whole, the problems in it and on standard error),
+// a usage error.
+namespace status {
+constexpr int kRead = 0;
+constexpr int kProblems = 1;
+constexpr int kUsage = 2;
+}  // namespace status
+
+// The options, or the usage error's message.
+struct Parsed {
+    Options options;
+    std::string error;
+};
+Parsed parseOptions(const std::vector<std::string>& arguments);
+
+// Runs the command on `arguments` (without the program's name); the report
+// goes to `out` unless -o names a file.
+int runResults(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace results

@@ -1,0 +1,25 @@
+#pragma once
+// The four forms of a class's results. Each writes the whole class,
+// problems included, so that nothing read is lost in any of them.
+
+#include <ostream>
+
+#include "tools/results/class_results.h"
+
+namespace results {
+
+// Aligned plain text for the terminal.
+void writeText(std::ostream& out, const ClassResults& results);
+
+// RFC 4180 (CR LF rows, a header row, quoted where needed), UTF-8: one row
+// per student and section, or with `byTopic` per student and topic
+// pooled over the sections.
+void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic);
+
+// One JSON document with everything the other forms show.
+void writeJson(std::ostream& out, const ClassResults& results);
+
+// One self-contained HTML page: inline CSS and SVG, nothing fetched.
+void writeHtml(std::ostream& out, const ClassResults& results);
+
+}  // namespace results

@@ -1,0 +1,75 @@
+#include <nlohmann/json.hpp>
+
+#include "tools/results/formats.h"
+
+namespace results {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json topicJson(const TopicResult& topic) {
+    return {{"topic", topic.category},
+            {"name", topic.name},
+            {"items", topic.items},
+            {"missed", topic.missed},
+            {"percent_correct", topic.percentCorrect}};
+}
+
+Json sectionJson(const SectionResult& section) {
+    Json json = {{"section", section.number},
+                 {"name", section.name},
+                 {"title", section.title},
+                 {"items", section.items},
+                 {"status", statusName(section.status)}};
+    if (section.figures) {
+        const SectionFigures& f = *section.figures;
+        json["attempted"] = f.attempted;
+        json["correct"] = f.correct;
+        json["percent"] = f.percent;
+        json["average_time"] = {{"minutes", f.minutes}, {"seconds", f.seconds}};
+        json["mode"] = f.mode;
+    } else {
+        for (const char* key : {"attempted", "correct", "percent", "average_time", "mode"})
+            json[key] = nullptr;
+    }
+    json["topics"] = Json::array();
+    for (const TopicResult& topic : section.topics) json["topics"].push_back(topicJson(topic));
+    json["missed_items"] = Json::array();
+    for (const MissedItem& item : section.missed)
+        json["missed_items"].push_back({{"item", item.number}, {"stem", item.stem}});
+    return json;
+}
+
+Json studentJson(const StudentResults& student) {
+    Json json = {{"name", student.name},
+                 {"directory", student.directory},
+                 {"package_title", student.packageTitle},
+                 {"sections", Json::array()},
+                 {"topics", Json::array()},
+                 {"problems", Json::array()}};
+    for (const SectionResult& section : student.sections)
+        json["sections"].push_back(sectionJson(section));
+    for (const TopicResult& topic : student.topics) json["topics"].push_back(topicJson(topic));
+    for (const Problem& problem : student.problems) {
+        json["problems"].push_back(
+            {{"section", problem.section > 0 ? Json(problem.section) : Json(nullptr)},
+             {"message", problem.message}});
+    }
+    return json;
+}
+
+}  // namespace
+
+void writeJson(std::ostream& out, const ClassResults& results) {
+    Json document = {{"students", Json::array()}, {"topics_weakest_first", Json::array()}};
+    for (const StudentResults& student : results.students)
+        document["students"].push_back(studentJson(student));
+    for (const TopicResult& topic : results.topics)
+        document["topics_weakest_first"].push_back(topicJson(topic));
+    // Text from the data files may hold bytes that are not UTF-8 after all;
+    // they become U+FFFD rather than an exception half-way through.
+    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace results

@@ -1,0 +1,261 @@
+#include "tools/results/student_loader.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "common/parms.h"
+#include "common/results_loader.h"
+#include "common/section_format.h"
+#include "console/cp437.h"
+#include "console/failure.h"
+#include "console/files.h"
+#include "reports/tally/percentages.h"
+#include "tools/results/working_directory.h"
+
+namespace results {
+
+namespace {
+
+using proctor::Failure;
+using proctor::InstallationParameters;
+
+std::string trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+std::string utf8(std::string_view cp437) {
+    return proctor::cp437ToUtf8(trimmed(cp437));
+}
+
+// "SECTRES.1: error 62 (input past end of file)": the file first, then the
+// failure, whose own text often ends by naming the file again.
+std::string describe(const std::string& file, const std::exception& failure) {
+    std::string text = failure.what();
+    const std::string named = ": " + file;
+    if (text.size() >= named.size() &&
+        text.compare(text.size() - named.size(), named.size(), named) == 0)
+        text.erase(text.size() - named.size());
+    return file + ": " + text;
+}
+
+class StudentReader {
+  public:
+    explicit StudentReader(StudentResults& student) : student_(student) {}
+
+    void read() {
+        try {
+            parms_ = proctor::readInstallationParameters();
+        } catch (const Failure& failure) {
+            problem(0, describe("PARMS.TXT", failure));
+            return;
+        }
+        student_.packageTitle = utf8(parms_.packageTitle);
+        readCategoryNames();
+        readNextSection();
+        for (int s = 1; s <= parms_.sectionCount; ++s) student_.sections.push_back(readSection(s));
+        poolTopics();
+    }
+
+  private:
+    void problem(int section, std::string message) {
+        student_.problems.push_back({section, proctor::cp437ToUtf8(message)});
+    }
+
+    void readCategoryNames() {
+        try {
+            for (const std::string& name : proctor::readCategoryNames(parms_))
+                categoryNames_.push_back(utf8(name));
+        } catch (const Failure& failure) {
+            problem(0, describe(parms_.dataFile("CATNAMES"), failure));
+        }
+        // Unnamed topics still count; they go by their number.
+        for (int c = static_cast<int>(categoryNames_.size()) + 1; c <= parms_.categoryCount; ++c)
+            categoryNames_.push_back("Category " + std::to_string(c));
+    }
+
+    void readNextSection() {
+        const std::string file = parms_.dataFile("SECT.NUM");
+        try {
+            proctor::TextReader in(file);
+            nextSection_ = in.readInteger();
+        } catch (const Failure& failure) {
+            problem(0, describe(file, failure));
+        }
+    }
+
+    std::optional<proctor::SectionIndex> readIndex(int s) {
+        const std::string file = parms_.sectionFile("SECTIDX.", s);
+        try {
+            proctor::TextReader in(file);
+            return proctor::readSectionIndex(in);
+        } catch (const Failure& failure) {
+            problem(s, describe(file, failure));
+            return std::nullopt;
+        }
+    }
+
+    // The results file read whole and making sense, or a problem.
+    bool readResults(int s, proctor::ResultsTable& table) {
+        const std::string file = parms_.sectionFile("SECTRES.", s);
+        try {
+            proctor::loadSectionResults(parms_, s, table);
+        } catch (const Failure& failure) {
+            problem(s, describe(file, failure));
+            return false;
+        }
+        for (int c = 1; c <= parms_.categoryCount; ++c) {
+            const int correct = table.correct[s][c];
+            const int items = table.items[s][c];
+            if (items < 0 || correct < 0 || correct > items) {
+                problem(s, file + ": category " + std::to_string(c) + " records " +
+                               std::to_string(correct) + " correct of " + std::to_string(items) +
+                               " items");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    SectionResult readSection(int s) {
+        SectionResult section;
+        section.number = s;
+        section.name = utf8(parms_.sectionNames[s]);
+        section.title = section.name;
+        const std::optional<proctor::SectionIndex> index = readIndex(s);
+        if (index) {
+            section.title = utf8(index->title);
+            section.items = index->itemCount;
+        }
+
+        proctor::ResultsTable table;
+        table.sectionCount = parms_.sectionCount;
+        table.categoryCount = parms_.categoryCount;
+        if (!readResults(s, table)) {
+            section.status = SectionStatus::Damaged;
+            return section;
+        }
+        if (!index) section.items = table.sectionItems[s];
+        if (table.sectionItems[s] == 0) {
+            section.status = SectionStatus::NotTaken;
+            return section;
+        }
+        // The engine moves SECT.NUM past a section only when it was not
+        // left early.
+        section.status = s < nextSection_ ? SectionStatus::Complete : SectionStatus::Incomplete;
+        if (index) readFigures(section, *index);
+        for (int c = 1; c <= parms_.categoryCount; ++c) {
+            const int items = table.items[s][c];
+            if (items == 0) continue;
+            const int correct = table.correct[s][c];
+            section.topics.push_back({c, categoryNames_[static_cast<size_t>(c - 1)], items,
+                                      items - correct, tally::roundedPercent(correct, items)});
+        }
+        for (int k = 1; k <= proctor::ResultsTable::kMaxMissed; ++k) {
+            // 0 marks an empty place, as an erase leaves the list.
+            if (table.missed[s][k] > 0) section.missed.push_back({table.missed[s][k], {}});
+        }
+        readStems(section);
+        return section;
+    }
+
+    // The index keeps the time lines as written; they are numbers only here.
+    void readFigures(SectionResult& section, const proctor::SectionIndex& index) {
+        SectionFigures figures;
+        figures.attempted = index.previousAttempted;
+        figures.correct = index.previousCorrect;
+        figures.percent = index.previousPercent;
+        figures.mode = utf8(index.previousMode);
+        try {
+            figures.minutes = proctor::numericLineValue(index.previousMinutes);
+            figures.seconds = proctor::numericLineValue(index.previousSeconds);
+        } catch (const Failure& failure) {
+            problem(section.number,
+                    describe(parms_.sectionFile("SECTIDX.", section.number), failure));
+            return;
+        }
+        section.figures = figures;
+    }
+
+    // The first line of each missed item's stem, from the section data the
+    // engine shows it from.
+    void readStems(SectionResult& section) {
+        if (section.missed.empty()) return;
+        int last = 0;
+        for (const MissedItem& item : section.missed) last = std::max(last, item.number);
+        const std::string file = parms_.sectionFile("SECTDAT.", section.number);
+        std::vector<std::string> stems;
+        try {
+            proctor::ByteReader reader(file);
+            proctor::FileByteSource source(reader);
+            const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+            while (static_cast<int>(stems.size()) < last) {
+                stems.push_back(firstStemLine(proctor::readItemRecord(source, phrases)));
+            }
+        } catch (const Failure& failure) {
+            problem(section.number, describe(file, failure) + " (reading item " +
+                                        std::to_string(stems.size() + 1) + ")");
+        }
+        for (MissedItem& item : section.missed) {
+            if (item.number <= static_cast<int>(stems.size()))
+                item.stem = stems[static_cast<size_t>(item.number - 1)];
+        }
+    }
+
+    static std::string firstStemLine(const proctor::ItemRecord& item) {
+        for (const std::string& line : item.stem) {
+            if (line == proctor::kStemEnd) break;
+            std::string text = utf8(line);
+            if (!text.empty()) return text;
+        }
+        return {};
+    }
+
+    void poolTopics() {
+        for (const SectionResult& section : student_.sections) {
+            for (const TopicResult& topic : section.topics) {
+                auto sum = std::find_if(
+                    student_.topics.begin(), student_.topics.end(),
+                    [&](const TopicResult& t) { return t.category == topic.category; });
+                if (sum == student_.topics.end()) {
+                    student_.topics.push_back({topic.category, topic.name, 0, 0, 0});
+                    sum = student_.topics.end() - 1;
+                }
+                sum->items += topic.items;
+                sum->missed += topic.missed;
+            }
+        }
+        std::sort(
+            student_.topics.begin(), student_.topics.end(),
+            [](const TopicResult& a, const TopicResult& b) { return a.category < b.category; });
+        for (TopicResult& topic : student_.topics)
+            topic.percentCorrect = tally::roundedPercent(topic.items - topic.missed, topic.items);
+    }
+
+    StudentResults& student_;
+    InstallationParameters parms_;
+    std::vector<std::string> categoryNames_;
+    int nextSection_ = 1;
+};
+
+}  // namespace
+
+StudentResults loadStudent(const std::string& directory, const std::string& name) {
+    StudentResults student;
+    student.name = name;
+    student.directory = directory;
+    try {
+        WorkingDirectory inside(directory);
+        StudentReader(student).read();
+    } catch (const std::exception& error) {
+        // The directory cannot be entered, or a failure no reader above
+        // expected: either way the student's report says so.
+        student.problems.push_back({0, error.what()});
+    }
+    return student;
+}
+
+}  // namespace results

@@ -1,0 +1,192 @@
+#include "tools/results/student_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "console/test_support.h"
+#include "tools/results/class_fixture.h"
+
+namespace results {
+namespace {
+
+using proctor::testing::readFile;
+using proctor::testing::writeFile;
+using testing::smallClass;
+
+std::vector<int> missedNumbers(const SectionResult& section) {
+    std::vector<int> numbers;
+    for (const MissedItem& item : section.missed) numbers.push_back(item.number);
+    return numbers;
+}
+
+TEST(StudentLoader, SectionTakenGivesTheEnginesFiguresTopicsAndMissedStems) {
+    const StudentResults ada = loadStudent(smallClass().ada, "Ada");
+    EXPECT_TRUE(ada.problems.empty());
+    EXPECT_EQ(ada.packageTitle, "Quillmoor Practice Test");
+    ASSERT_EQ(ada.sections.size(), 3u);
+
+    const SectionResult& s1 = ada.sections[0];
+    EXPECT_EQ(s1.name, "Algebra");
+    EXPECT_EQ(s1.title, "Number and Algebra");
+    EXPECT_EQ(s1.items, 14);
+    EXPECT_EQ(s1.status, SectionStatus::Complete);
+    ASSERT_TRUE(s1.figures);
+    // 14 items, 1 omitted, 4 wrong; 50 seconds over 13 answers.
+    EXPECT_EQ(s1.figures->attempted, 13);
+    EXPECT_EQ(s1.figures->correct, 9);
+    EXPECT_EQ(s1.figures->percent, 69);
+    EXPECT_EQ(averageTime(*s1.figures), "0:05");
+    EXPECT_EQ(s1.figures->mode, "Test");
+
+    ASSERT_EQ(s1.topics.size(), 5u);
+    // CATNAMES' code page 437 é comes out as UTF-8.
+    EXPECT_EQ(s1.topics[0].name,
+              "Fractions & D\xC3\xA9"
+              "cimals <1>");
+    const std::vector<std::array<int, 4>> topics = {
+        {1, 3, 1, 67}, {2, 3, 1, 67}, {3, 2, 0, 100}, {4, 3, 2, 33}, {5, 3, 1, 67}};
+    for (size_t i = 0; i < topics.size(); ++i) {
+        const TopicResult& t = s1.topics[i];
+        EXPECT_EQ((std::array<int, 4>{t.category, t.items, t.missed, t.percentCorrect}), topics[i])
+            << "topic " << i + 1;
+    }
+
+    EXPECT_EQ(missedNumbers(s1), (std::vector<int>{2, 5, 9, 11, 13}));
+    EXPECT_EQ(s1.missed[0].stem, "What is the value of the expression below?");
+    EXPECT_EQ(s1.missed[2].stem, "Which expression is equal to (2x^3)^2 \xC2\xB7 x^4 ?");
+    EXPECT_EQ(s1.missed[4].stem, "One pipe can fill a tank in 6 hours. A second pipe can fill the");
+
+    for (int s : {1, 2}) {
+        EXPECT_EQ(ada.sections[s].status, SectionStatus::NotTaken);
+        EXPECT_FALSE(ada.sections[s].figures);
+        EXPECT_TRUE(ada.sections[s].topics.empty());
+    }
+    EXPECT_EQ(ada.topics.size(), 5u);
+}
+
+TEST(StudentLoader, NothingTakenIsNotAProblem) {
+    const StudentResults ben = loadStudent(smallClass().ben, "Ben");
+    EXPECT_TRUE(ben.problems.empty());
+    ASSERT_EQ(ben.sections.size(), 3u);
+    for (const SectionResult& s : ben.sections) {
+        EXPECT_EQ(s.status, SectionStatus::NotTaken) << "section " << s.number;
+        EXPECT_TRUE(s.missed.empty());  // the sample's erased lists hold zeros
+    }
+    EXPECT_TRUE(ben.topics.empty());
+}
+
+TEST(StudentLoader, ShortResultsFileDamagesOnlyItsSection) {
+    const StudentResults cy = loadStudent(smallClass().cy, "Cy");
+    ASSERT_EQ(cy.problems.size(), 1u);
+    EXPECT_EQ(cy.problems[0].section, 1);
+    EXPECT_EQ(cy.problems[0].message, "SECTRES.1: error 62 (input past end of file)");
+    EXPECT_EQ(cy.sections[0].status, SectionStatus::Damaged);
+    EXPECT_FALSE(cy.sections[0].figures);
+    EXPECT_EQ(cy.sections[0].title, "Number and Algebra");  // its index is sound
+    EXPECT_EQ(cy.sections[1].status, SectionStatus::NotTaken);
+    EXPECT_EQ(cy.sections[2].status, SectionStatus::NotTaken);
+}
+
+// Each case spoils one file of a copy of Ada's directory.
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& dir)> spoil;
+    int problemSection;
+    const char* problem;     // the start of the one problem's message
+    SectionStatus section1;  // what section 1 becomes
+    size_t sections;
+};
+
+const DamageCase kDamage[] = {
+    {"results file missing",
+     [](const std::string& d) { std::filesystem::remove(d + "/SECTRES.3"); }, 3,
+     "SECTRES.3: error 53 (file not found)", SectionStatus::Complete, 3},
+    {"more correct than items",
+     [](const std::string& d) {
+         std::string text = readFile(d + "/SECTRES.1");
+         text.replace(0, text.find("\r\n"), " 7 , 3 ");
+         writeFile(d + "/SECTRES.1", text);
+     },
+     1, "SECTRES.1: category 1 records 7 correct of 3 items", SectionStatus::Damaged, 3},
+    {"section data missing: the stems are lost, the figures stay",
+     [](const std::string& d) { std::filesystem::remove(d + "/SECTDAT.1"); }, 1,
+     "SECTDAT.1: error 53 (file not found)", SectionStatus::Complete, 3},
+    {"index missing", [](const std::string& d) { std::filesystem::remove(d + "/SECTIDX.1"); }, 1,
+     "SECTIDX.1: error 53 (file not found)", SectionStatus::Complete, 3},
+    {"average minutes beyond 16 bits: the figures are lost, the topics stay",
+     [](const std::string& d) {
+         std::string text = readFile(d + "/SECTIDX.1");
+         const size_t line6 = text.find(" 0 \r\n");  // the minutes, the first number record
+         text.replace(line6, 3, " 99999 ");
+         writeFile(d + "/SECTIDX.1", text);
+     },
+     1, "SECTIDX.1: error 6 (overflow)", SectionStatus::Complete, 3},
+    {"left early: SECT.NUM still names section 1",
+     [](const std::string& d) { writeFile(d + "/SECT.NUM", " 1 \r\n 0 \r\n"); }, -1, "",
+     SectionStatus::Incomplete, 3},
+    {"no CATNAMES: the topics go by number",
+     [](const std::string& d) { std::filesystem::remove(d + "/CATNAMES"); }, 0,
+     "CATNAMES: error 53 (file not found)", SectionStatus::Complete, 3},
+    {"no PARMS.TXT: nothing else can be found",
+     [](const std::string& d) { std::filesystem::remove(d + "/PARMS.TXT"); }, 0,
+     "PARMS.TXT: error 53 (file not found)", SectionStatus::NotTaken, 0},
+};
+
+TEST(StudentLoader, EachSpoiltFileIsReportedAndTheRestRead) {
+    for (const DamageCase& c : kDamage) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = proctor::testing::makeTempDir(false) + "/ada";
+        testing::copyStudent(smallClass().ada, dir);
+        c.spoil(dir);
+        const StudentResults ada = loadStudent(dir, "Ada");
+        if (c.problemSection < 0) {
+            EXPECT_TRUE(ada.problems.empty());
+        } else {
+            ASSERT_EQ(ada.problems.size(), 1u);
+            EXPECT_EQ(ada.problems[0].section, c.problemSection);
+            EXPECT_EQ(ada.problems[0].message.rfind(c.problem, 0), 0u) << ada.problems[0].message;
+        }
+        ASSERT_EQ(ada.sections.size(), c.sections);
+        if (c.sections == 0) continue;
+        EXPECT_EQ(ada.sections[0].status, c.section1);
+        EXPECT_EQ(ada.sections[1].status, SectionStatus::NotTaken);
+    }
+}
+
+TEST(StudentLoader, LostSectionDataKeepsTheMissedNumbersWithoutStems) {
+    const std::string dir = proctor::testing::makeTempDir(false) + "/ada";
+    testing::copyStudent(smallClass().ada, dir);
+    std::filesystem::remove(dir + "/SECTDAT.1");
+    std::filesystem::remove(dir + "/CATNAMES");
+    const StudentResults ada = loadStudent(dir, "Ada");
+    EXPECT_EQ(missedNumbers(ada.sections[0]), (std::vector<int>{2, 5, 9, 11, 13}));
+    EXPECT_EQ(ada.sections[0].missed[0].stem, "");
+    EXPECT_EQ(ada.sections[0].topics[0].name, "Category 1");
+}
+
+TEST(StudentLoader, MissingDirectoryIsAProblemOfTheStudent) {
+    const StudentResults nobody = loadStudent(smallClass().root + "/nobody", "Nobody");
+    ASSERT_EQ(nobody.problems.size(), 1u);
+    EXPECT_NE(nobody.problems[0].message.find("nobody: No such file or directory"),
+              std::string::npos)
+        << nobody.problems[0].message;
+    EXPECT_TRUE(nobody.sections.empty());
+}
+
+TEST(ClassTopics, PooledOverStudentsWeakestFirstTiesInCategoryOrder) {
+    StudentResults a;
+    a.topics = {{1, "one", 4, 2, 50}, {2, "two", 2, 0, 100}, {3, "three", 3, 3, 0}};
+    StudentResults b;
+    b.topics = {{2, "two (b)", 2, 2, 0}, {4, "four", 2, 1, 50}};
+    const std::vector<TopicResult> topics = classTopics({a, b});
+    std::vector<std::pair<int, int>> order;
+    for (const TopicResult& t : topics) order.emplace_back(t.category, t.percentCorrect);
+    // Topic 2 pools 2 of 4; it ties with 1 and 4 and keeps its place between them.
+    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, 0}, {1, 50}, {2, 50}, {4, 50}}));
+    EXPECT_EQ(topics[2].name, "two");
+}
+
+}  // namespace
+}  // namespace results
