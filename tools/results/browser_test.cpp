@@ -156,17 +156,17 @@ TEST_F(BrowserTest, RenderedTableGridAndBarsMatchTheData) {
     EXPECT_EQ(m["table"].get<Rows>(), table);
 
     // Weakest first over the class, ties in category order: Ada's 1 of 3
-    // in topic 4 pools with Dee's 3 of 3 to 4 of 6, the 67 % of Dee's 2 of 3
-    // in topic 6 alone.
+    // in topic 4 pools with Dee's 3 of 3 to 4 of 6, level with the 67 % of
+    // Dee's 2 of 3 in topic 6 alone.
     const Rows grid = {
-        {"Student", "Exponents and Polynomials", "Main Idea and Purpose",
-         "Fractions & Décimals <1>", "Percents and Ratios", "Word Problems",
-         "Details and Inference", "Equations and Inequalities", "Vocabulary in Context"},
-        {"Ada & <Co>", "33%", n, "67%", "67%", "67%", n, "100%", n},
+        {"Student", "Exponents and Polynomials", "Main Idea and Purpose", "Word Problems",
+         "Fractions & Décimals <1>", "Percents and Proportions", "Details and Inference",
+         "Equations and Inequalities", "Vocabulary in Context"},
+        {"Ada & <Co>", "33%", n, "50%", "67%", "67%", n, "100%", n},
         {"ben", n, n, n, n, n, n, n, n},
         {"cy", n, n, n, n, n, n, n, n},
         {"dee", "100%", "67%", "100%", "100%", "100%", "88%", "100%", "100%"},
-        {"Class", "67%", "67%", "83%", "83%", "83%", "88%", "100%", "100%"},
+        {"Class", "67%", "67%", "75%", "83%", "83%", "88%", "100%", "100%"},
     };
     EXPECT_EQ(m["grid"].get<Rows>(), grid);
 

@@ -56,15 +56,15 @@ TEST(CsvReport, ReadBackByPythonsCsvModuleRowPerStudentAndSection) {
     const Rows expected = {
         {"student", "section", "section_name", "title", "items", "attempted", "correct", "percent",
          "average_time", "mode", "status", "missed_items", "problems"},
-        {kAda, "1", "Algebra", "Number and Algebra", "14", "13", "9", "69", "0:05", "Test",
+        {kAda, "1", "Math", "Number and Algebra", "14", "13", "9", "69", "0:05", "Test",
          "complete", "2 5 9 11 13", ""},
         {kAda, "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
         {kAda, "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
-        {"ben", "1", "Algebra", "Number and Algebra", "14", "", "", "", "", "", "not taken", "",
+        {"ben", "1", "Math", "Number and Algebra", "14", "", "", "", "", "", "not taken", "",
          ""},
         {"ben", "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
         {"ben", "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
-        {kCy, "1", "Algebra", "Number and Algebra", "14", "", "", "", "", "", "damaged", "",
+        {kCy, "1", "Math", "Number and Algebra", "14", "", "", "", "", "", "damaged", "",
          kCyProblem},
         {kCy, "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
         {kCy, "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
@@ -72,7 +72,7 @@ TEST(CsvReport, ReadBackByPythonsCsvModuleRowPerStudentAndSection) {
     EXPECT_EQ(rows, expected);
     // The bytes themselves: CR LF rows, quotes doubled inside a quoted field.
     EXPECT_EQ(text.rfind("student,section,section_name,", 0), 0u);
-    EXPECT_NE(text.find("\r\n\"Lovelace, Ada \"\"A\"\"\",1,Algebra,"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\"Lovelace, Ada \"\"A\"\"\",1,Math,"), std::string::npos);
     EXPECT_NE(text.find("\r\n\"Cy\nBrown\",1,"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
@@ -86,10 +86,10 @@ TEST(CsvReport, ByTopicRowPerStudentAndTopicWithProblemsAndEmptyStudents) {
          "Fractions & D\xC3\xA9"
          "cimals <1>",
          "3", "1", "67", ""},
-        {kAda, "2", "Percents and Ratios", "3", "1", "67", ""},
-        {kAda, "3", "Equations and Inequalities", "2", "0", "100", ""},
+        {kAda, "2", "Percents and Proportions", "3", "1", "67", ""},
+        {kAda, "3", "Equations and Inequalities", "3", "0", "100", ""},
         {kAda, "4", "Exponents and Polynomials", "3", "2", "33", ""},
-        {kAda, "5", "Word Problems", "3", "1", "67", ""},
+        {kAda, "5", "Word Problems", "2", "1", "50", ""},
         {"ben", "", "", "", "", "", ""},
         {kCy, "", "", "", "", "", std::string("section 1: ") + kCyProblem},
     };
@@ -104,19 +104,19 @@ TEST(JsonReport, ReadBackByPythonsJsonModuleHoldsEveryFigure) {
     ASSERT_EQ(doc["students"].size(), 3u);
     const nlohmann::json& ada = doc["students"][0];
     EXPECT_EQ(ada["name"], kAda);
-    EXPECT_EQ(ada["package_title"], "Quillmoor Practice Test");
+    EXPECT_EQ(ada["package_title"], "Quillmoor General Aptitude Practice Test");
     EXPECT_EQ(ada["problems"], nlohmann::json::array());
     const nlohmann::json& s1 = ada["sections"][0];
     EXPECT_EQ(s1, nlohmann::json::parse(R"({
-        "section": 1, "name": "Algebra", "title": "Number and Algebra", "items": 14,
+        "section": 1, "name": "Math", "title": "Number and Algebra", "items": 14,
         "status": "complete", "attempted": 13, "correct": 9, "percent": 69,
         "average_time": {"minutes": 0, "seconds": 5}, "mode": "Test",
         "topics": [
             {"topic": 1, "name": "Fractions & Décimals <1>", "items": 3, "missed": 1, "percent_correct": 67},
-            {"topic": 2, "name": "Percents and Ratios", "items": 3, "missed": 1, "percent_correct": 67},
-            {"topic": 3, "name": "Equations and Inequalities", "items": 2, "missed": 0, "percent_correct": 100},
+            {"topic": 2, "name": "Percents and Proportions", "items": 3, "missed": 1, "percent_correct": 67},
+            {"topic": 3, "name": "Equations and Inequalities", "items": 3, "missed": 0, "percent_correct": 100},
             {"topic": 4, "name": "Exponents and Polynomials", "items": 3, "missed": 2, "percent_correct": 33},
-            {"topic": 5, "name": "Word Problems", "items": 3, "missed": 1, "percent_correct": 67}],
+            {"topic": 5, "name": "Word Problems", "items": 2, "missed": 1, "percent_correct": 50}],
         "missed_items": [
             {"item": 2, "stem": "What is the value of the expression below?"},
             {"item": 5, "stem": "In a class of 36 students, the ratio of girls to boys is 4 : 5."},
@@ -138,7 +138,7 @@ TEST(JsonReport, ReadBackByPythonsJsonModuleHoldsEveryFigure) {
 
     std::vector<int> order;
     for (const nlohmann::json& topic : doc["topics_weakest_first"]) order.push_back(topic["topic"]);
-    EXPECT_EQ(order, (std::vector<int>{4, 1, 2, 5, 3}));
+    EXPECT_EQ(order, (std::vector<int>{4, 5, 1, 2, 3}));
 }
 
 size_t characters(std::string_view text) {

@@ -24,11 +24,11 @@ std::vector<int> missedNumbers(const SectionResult& section) {
 TEST(StudentLoader, SectionTakenGivesTheEnginesFiguresTopicsAndMissedStems) {
     const StudentResults ada = loadStudent(smallClass().ada, "Ada");
     EXPECT_TRUE(ada.problems.empty());
-    EXPECT_EQ(ada.packageTitle, "Quillmoor Practice Test");
+    EXPECT_EQ(ada.packageTitle, "Quillmoor General Aptitude Practice Test");
     ASSERT_EQ(ada.sections.size(), 3u);
 
     const SectionResult& s1 = ada.sections[0];
-    EXPECT_EQ(s1.name, "Algebra");
+    EXPECT_EQ(s1.name, "Math");
     EXPECT_EQ(s1.title, "Number and Algebra");
     EXPECT_EQ(s1.items, 14);
     EXPECT_EQ(s1.status, SectionStatus::Complete);
@@ -46,7 +46,7 @@ TEST(StudentLoader, SectionTakenGivesTheEnginesFiguresTopicsAndMissedStems) {
               "Fractions & D\xC3\xA9"
               "cimals <1>");
     const std::vector<std::array<int, 4>> topics = {
-        {1, 3, 1, 67}, {2, 3, 1, 67}, {3, 2, 0, 100}, {4, 3, 2, 33}, {5, 3, 1, 67}};
+        {1, 3, 1, 67}, {2, 3, 1, 67}, {3, 3, 0, 100}, {4, 3, 2, 33}, {5, 2, 1, 50}};
     for (size_t i = 0; i < topics.size(); ++i) {
         const TopicResult& t = s1.topics[i];
         EXPECT_EQ((std::array<int, 4>{t.category, t.items, t.missed, t.percentCorrect}), topics[i])
