@@ -39,14 +39,15 @@ void writeClockState(RunState& state, int column, const char* text) {
 }
 
 // Tutor mode after the answer: every choice's explanation may be read
-// until N (or O) goes on.
-void Review(RunState& state) {
+// until N or O goes on, or the section is left.
+KeyLoopEnd Review(RunState& state) {
     Console& console = state.console;
     for (;;) {
         writeClockState(state, 73, " Off ");
         state.itemState = 3;
         ShowStateLine(state);
-        if (KeyLoop(state) != KeyLoopEnd::Enter) return;
+        const KeyLoopEnd end = KeyLoop(state);
+        if (end != KeyLoopEnd::Enter) return end;
         proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
             console.setColour(15);
             console.writeAt(23, 2, kBrowseNote);
@@ -58,7 +59,7 @@ void Review(RunState& state) {
 
 }  // namespace
 
-void RunItemLoop(RunState& state) {
+SectionEnd RunItemLoop(RunState& state) {
     // Test mode goes from one item to the next without redrawing the
     // header; Omit and N redraw it.
     bool drawHeader = true;
@@ -66,9 +67,17 @@ void RunItemLoop(RunState& state) {
         if (drawHeader) DrawHeaderValues(state);
         drawHeader = true;
         state.itemState = 1;
+        if (state.currentItem == state.bank.index.itemCount) {
+            PauseClock(state);
+            state.console.clearScreen();
+            state.console.setColour(7);
+            return SectionEnd::Completed;
+        }
         PresentItem(state);
         StartItem(state);
-        if (KeyLoop(state) == KeyLoopEnd::Omit) continue;
+        KeyLoopEnd end = KeyLoop(state);
+        if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
+        if (end == KeyLoopEnd::Omit) continue;
 
         const bool tutor = state.testModeFlag == 0;
         if (!CheckAnswer(state)) {
@@ -80,7 +89,9 @@ void RunItemLoop(RunState& state) {
             state.itemState = 2;
             ShowStateLine(state);
             PauseClock(state);
-            if (KeyLoop(state) == KeyLoopEnd::Omit) continue;
+            end = KeyLoop(state);
+            if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
+            if (end == KeyLoopEnd::Omit) continue;
             state.itemState = 3;
             CheckAnswer(state);
         }
@@ -88,7 +99,7 @@ void RunItemLoop(RunState& state) {
             drawHeader = false;
             continue;
         }
-        Review(state);
+        if (Review(state) == KeyLoopEnd::Quit) return SectionEnd::Left;
     }
 }
 

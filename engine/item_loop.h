@@ -6,7 +6,13 @@
 
 namespace examrun {
 
-// Runs from the end of start-up until the section summary takes over.
-[[noreturn]] void RunItemLoop(RunState& state);
+enum class SectionEnd {
+    Completed,  // the last item is done
+    Left,       // left through the quit dialog
+};
+
+// Runs from the end of start-up until the section ends. A completed
+// section leaves a cleared screen for the summary.
+SectionEnd RunItemLoop(RunState& state);
 
 }  // namespace examrun

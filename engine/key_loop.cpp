@@ -148,7 +148,7 @@ KeyLoopEnd KeyLoop(RunState& state) {
         }
         // Declining the quit dialog leaves Esc to the tests below, where it
         // is an unrecognised key.
-        if (key == keys::kEsc) QuitDialog(state);
+        if (key == keys::kEsc && QuitDialog(state)) return KeyLoopEnd::Quit;
         if (is(key, 'N') && state.itemState == 3) return KeyLoopEnd::Next;
         if (is(key, 'S')) {
             ToggleSound(state);

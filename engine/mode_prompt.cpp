@@ -13,7 +13,6 @@ constexpr const char* kTestChoice = "1) Test Mode";
 constexpr const char* kTutorChoice = "2) Tutor Mode";
 constexpr const char* kPrompt = "Press (1) or (2) to choose: ";
 constexpr const char* kModeSuffix = " Mode";
-constexpr const char* kReturning = "<ESC> pressed. Returning to menu...";
 
 void chooseMode(RunState& state, const char* name, int testModeFlag) {
     Console& console = state.console;
@@ -25,7 +24,7 @@ void chooseMode(RunState& state, const char* name, int testModeFlag) {
 
 }  // namespace
 
-bool ModePrompt(RunState& state) {
+ModeAnswer ModePrompt(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kModePrompt, [&] {
         console.clearScreen();
@@ -40,21 +39,14 @@ bool ModePrompt(RunState& state) {
     const std::string key = console.waitKey();
     if (key == "1") {
         chooseMode(state, "Test", 1);
-        return true;
+        return ModeAnswer::Chosen;
     }
     if (key == "2") {
         chooseMode(state, "Tutor", 0);
-        return true;
+        return ModeAnswer::Chosen;
     }
-    if (key == proctor::keys::kEsc) {
-        proctor::withRetry(state.errorHandler, location::kModePromptEscape, [&] {
-            console.setColour(15);
-            console.moveCursor(13, 18);
-            console.writeLine(kReturning);
-            console.runProgram("CHOOSER");
-        });
-    }
-    return false;
+    if (key == proctor::keys::kEsc) return ModeAnswer::Menu;
+    return ModeAnswer::Again;
 }
 
 }  // namespace examrun

@@ -6,7 +6,6 @@
 #include "engine/clock.h"
 #include "engine/info_window.h"
 #include "engine/locations.h"
-#include "engine/summary.h"
 
 namespace examrun {
 
@@ -61,12 +60,6 @@ void DrawHeaderValues(RunState& state) {
 
 void PresentItem(RunState& state) {
     Console& console = state.console;
-    if (state.currentItem == state.bank.index.itemCount) {
-        PauseClock(state);
-        console.clearScreen();
-        console.setColour(7);
-        ShowSectionSummary(state);
-    }
     state.currentItem += 1;
     state.itemsPresented += 1;
 

@@ -4,7 +4,6 @@
 #include "engine/clock.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
-#include "engine/summary.h"
 
 namespace examrun {
 
@@ -43,14 +42,15 @@ void RecordItemsMissed(RunState& state, int first, int last) {
     }
 }
 
-void Decline(RunState& state) {
+bool Decline(RunState& state) {
     CloseMessageWindow(state);
     ResumeClock(state);
+    return false;
 }
 
 }  // namespace
 
-void QuitDialog(RunState& state) {
+bool QuitDialog(RunState& state) {
     Console& console = state.console;
     if (state.soundFlag == 1) console.beep();
     PauseClock(state);
@@ -73,7 +73,7 @@ void QuitDialog(RunState& state) {
                 RecordItemsMissed(state, state.currentItem, state.currentItem);
             });
         }
-        ShowSectionSummary(state);
+        return true;
     }
 
     console.setColour(21);
@@ -96,7 +96,7 @@ void QuitDialog(RunState& state) {
     const int first = state.itemState == 1 ? state.currentItem : state.currentItem + 1;
     proctor::withRetry(state.errorHandler, location::kQuitDialog,
                        [&] { RecordItemsMissed(state, first, itemCount); });
-    ShowSectionSummary(state);
+    return true;
 }
 
 }  // namespace examrun

@@ -25,8 +25,9 @@ void onItem(SectionEnd& run, int item, int state) {
 }
 
 Outcome runQuitDialog(SectionEnd& run) {
-    return proctor::testing::runToEnd(run.console(),
-                                      [&](proctor::Console&) { QuitDialog(run.state); });
+    return proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
+        if (QuitDialog(run.state)) testing::finishSection(run.state);
+    });
 }
 
 TEST(QuitDialog, DeclineClosesTheDialogAndTheClockGoesOn) {

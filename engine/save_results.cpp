@@ -1,7 +1,6 @@
 #include "engine/save_results.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/section_format.h"
 #include "console/files.h"
@@ -14,12 +13,6 @@ namespace examrun {
 namespace {
 
 constexpr const char* kSaving = "Now saving data from: SECTION #";
-constexpr const char* kCompletedStart = "Test #";
-constexpr const char* kCompletedEnd = "completed.";
-constexpr const char* kOneMoment = "One moment, please...";
-// At least 1.5 s, so that the completion message can be read before the
-// menu replaces it.
-constexpr long kCompletionPause = 15000;
 constexpr const char* kSeparator = "$";
 
 void SaveSectionIndex(RunState& state) {
@@ -65,7 +58,7 @@ void SaveSectionNumber(RunState& state, int sectionTaken) {
 
 }  // namespace
 
-void SaveSectionResults(RunState& state, const std::string& key) {
+Leave SaveSectionResults(RunState& state, const std::string& key) {
     Console& console = state.console;
     const proctor::ErrorHandler& handler = state.errorHandler;
     console.clearScreen();
@@ -83,23 +76,9 @@ void SaveSectionResults(RunState& state, const std::string& key) {
     proctor::withRetry(handler, location::kSaveSectionNumber,
                        [&] { SaveSectionNumber(state, sectionTaken); });
 
-    if (sectionTaken == state.parms.sectionCount) {
-        proctor::withRetry(handler, location::kCompletion, [&] {
-            console.clearScreen();
-            console.writeAt(12, 31, kCompletedStart);
-            console.writeNumber(state.testNumber);
-            console.writeText(kCompletedEnd);
-            console.writeAt(14, 31, kOneMoment);
-            console.pause(kCompletionPause);
-        });
-        proctor::withRetry(handler, location::kHandOff, [&] { console.runProgram("CHOOSER"); });
-    }
-    if (key == proctor::keys::kEsc) {
-        proctor::withRetry(handler, location::kHandOff, [&] { console.runProgram("CHOOSER"); });
-    }
-    proctor::withRetry(handler, location::kHandOff, [&] { console.restartProgram(); });
-    // withRetry returns only when its step returns, and a hand-off never does.
-    std::abort();
+    if (sectionTaken == state.parms.sectionCount) return Leave::TestCompleted;
+    if (key == proctor::keys::kEsc) return Leave::Menu;
+    return Leave::NextSection;
 }
 
 }  // namespace examrun

@@ -33,8 +33,9 @@ void fillResults(SectionEnd& run) {
 }
 
 Outcome save(SectionEnd& run, const std::string& key) {
-    return proctor::testing::runToEnd(
-        run.console(), [&](proctor::Console&) { SaveSectionResults(run.state, key); });
+    return proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
+        HandOff(run.state, SaveSectionResults(run.state, key));
+    });
 }
 
 const std::string kIndexFile =

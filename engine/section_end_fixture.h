@@ -14,8 +14,11 @@
 #include "console/test_support.h"
 #include "engine/clock.h"
 #include "engine/error_handler.h"
+#include "engine/hand_off.h"
 #include "engine/message_windows.h"
 #include "engine/run_state.h"
+#include "engine/save_results.h"
+#include "engine/summary.h"
 #include "engine/window/window_layer.h"
 
 namespace examrun::testing {
@@ -100,6 +103,11 @@ struct SectionEnd {
     std::vector<std::string> keysTaken;
     std::function<void(size_t keyNumber)> onKey;  // runs after the screen is kept
 };
+
+// The end of a run from the summary on: the summary, the saving, the hand-off.
+inline void finishSection(RunState& state) {
+    HandOff(state, SaveSectionResults(state, ShowSectionSummary(state)));
+}
 
 // `length` characters of a row from `column`.
 inline std::string textAt(const proctor::Screen& screen, int row, int column, int length) {

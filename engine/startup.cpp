@@ -5,13 +5,16 @@
 #include "console/files.h"
 #include "engine/clock.h"
 #include "engine/error_handler.h"
+#include "engine/hand_off.h"
 #include "engine/item_loop.h"
 #include "engine/key_help.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 #include "engine/mode_prompt.h"
 #include "engine/run_state.h"
+#include "engine/save_results.h"
 #include "engine/section_notice.h"
+#include "engine/summary.h"
 #include "engine/test_shell.h"
 #include "engine/window/window_layer.h"
 
@@ -21,11 +24,6 @@ namespace {
 
 constexpr const char* kEnterGlyph = "\x11\xD9";
 constexpr const char* kArrowMarker = "-\x10";
-constexpr const char* kCompletedStart = "Test #";
-constexpr const char* kCompletedEnd = "completed.";
-constexpr const char* kOneMoment = "One moment, please...";
-// Long enough to read the message (1.5 s) before the menu takes the screen.
-constexpr long kCompletedPause = 15000;
 
 // The clock handler refers to the run's state: it must not outlive it.
 class TickHandlerGuard {
@@ -48,21 +46,6 @@ int readFirstNumber(RunState& state, int location, const char* name) {
     });
 }
 
-void ShowAllSectionsTaken(RunState& state) {
-    Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kAllSectionsTaken, [&] {
-        console.clearScreen();
-        console.moveCursor(12, 31);
-        console.writeText(kCompletedStart);
-        console.writeNumber(state.testNumber);
-        console.writeLine(kCompletedEnd);
-        console.moveCursor(14, 31);
-        console.writeLine(kOneMoment);
-        console.pause(kCompletedPause);
-        console.runProgram("chooser");
-    });
-}
-
 void DrawRightPanel(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kRightPanel, [&] {
@@ -77,31 +60,21 @@ void DrawRightPanel(RunState& state) {
     });
 }
 
-}  // namespace
-
-void run(Console& console) {
-    RunState state(console);
-    state.parms = proctor::readInstallationParameters();
-    ScreenWindows windows(console);
-    state.windows = &windows.layer;
-    ArmErrorHandler(state);
-    console.setColour(7);
-    FillWindowParameters(state);
-    state.enterGlyph = kEnterGlyph;
-    state.arrowMarker = kArrowMarker;
-
-    do {
+// Start-up, the items, the summary and the saving; returns where the run
+// goes next.
+Leave RunSection(RunState& state) {
+    Console& console = state.console;
+    ModeAnswer answer = ModeAnswer::Again;
+    while (answer == ModeAnswer::Again) {
         state.testNumber = readFirstNumber(state, location::kReadTargetTest, "TARGET.TST");
         state.sectionNumber = readFirstNumber(state, location::kReadSectionNumber, "SECT.NUM");
-    } while (!ModePrompt(state));
-
-    if (state.parms.sectionCount < state.sectionNumber) {
-        ShowAllSectionsTaken(state);  // hands off to the menu
-        return;
+        answer = ModePrompt(state);
     }
+    if (answer == ModeAnswer::Menu) return Leave::MenuFromModePrompt;
+    if (state.parms.sectionCount < state.sectionNumber) return Leave::AllSectionsTaken;
 
     ResetClock(state);
-    ShowSectionNotice(state);
+    if (!ShowSectionNotice(state)) return Leave::MenuFromNotice;
     BuildKeyHelpLines(state);
     TickHandlerGuard tickGuard(console);
     InstallClockHandler(state);
@@ -115,6 +88,23 @@ void run(Console& console) {
     DrawTestShell(state);
     DrawRightPanel(state);
     RunItemLoop(state);
+    const std::string key = ShowSectionSummary(state);
+    return SaveSectionResults(state, key);
+}
+
+}  // namespace
+
+void run(Console& console) {
+    RunState state(console);
+    state.parms = proctor::readInstallationParameters();
+    ScreenWindows windows(console);
+    state.windows = &windows.layer;
+    ArmErrorHandler(state);
+    console.setColour(7);
+    FillWindowParameters(state);
+    state.enterGlyph = kEnterGlyph;
+    state.arrowMarker = kArrowMarker;
+    HandOff(state, RunSection(state));
 }
 
 }  // namespace examrun

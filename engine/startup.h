@@ -6,8 +6,8 @@
 
 namespace examrun {
 
-// The whole run of the engine; it ends by a hand-off or the end of the
-// package, never by returning.
+// The whole run of the engine, ending with its one hand-off (or the end
+// of the package from the error box).
 void run(proctor::Console& console);
 
 }  // namespace examrun

@@ -4,7 +4,6 @@
 
 #include "console/screen.h"
 #include "engine/locations.h"
-#include "engine/save_results.h"
 
 namespace examrun {
 
@@ -70,7 +69,7 @@ long ComputeAverageSeconds(const RunState& state) {
 
 }  // namespace
 
-void ShowSectionSummary(RunState& state) {
+std::string ShowSectionSummary(RunState& state) {
     Console& console = state.console;
     const proctor::SectionIndex& previous = state.bank.index;
     proctor::withRetry(state.errorHandler, location::kSummaryScreen, [&] {
@@ -103,8 +102,7 @@ void ShowSectionSummary(RunState& state) {
         console.writeAt(18, kPreviousColumn + 1, previous.previousMode);
         console.writeAt(18, kCurrentColumn + 1, state.modeName);
     });
-    const std::string key = console.waitKey();
-    SaveSectionResults(state, key);
+    return console.waitKey();
 }
 
 }  // namespace examrun

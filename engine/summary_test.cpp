@@ -15,7 +15,7 @@ using testing::textAt;
 proctor::Screen summaryScreen(SectionEnd& run) {
     run.recordScreensAtKeys();
     const Outcome outcome = proctor::testing::runToEnd(
-        run.console(), [&](proctor::Console&) { ShowSectionSummary(run.state); });
+        run.console(), [&](proctor::Console&) { testing::finishSection(run.state); });
     EXPECT_EQ(outcome.kind, Outcome::Kind::HandOff);
     return run.screensAtKeys.at(0);
 }
