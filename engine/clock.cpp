@@ -29,48 +29,48 @@ std::string twoDigits(int n) {
 }  // namespace
 
 void ResetClock(RunState& state) {
-    state.clockMinutes = 0;
-    state.clockSeconds = 0;
-    state.countedSeconds = 0;
+    state.clock.minutes = 0;
+    state.clock.seconds = 0;
+    state.clock.countedSeconds = 0;
 }
 
 // A tick that falls due while the clock is paused is dropped: the time of
 // a window or a dialog never counts, not even as a second caught up later.
 void InstallClockHandler(RunState& state) {
-    state.tickEnabled = false;
+    state.clock.running = false;
     state.console.installTickHandler([&state] {
-        if (state.tickEnabled) ClockTick(state);
+        if (state.clock.running) ClockTick(state);
     });
 }
 
 void ResumeClock(RunState& state) {
-    state.tickEnabled = true;
+    state.clock.running = true;
 }
 
 void PauseClock(RunState& state) {
-    state.tickEnabled = false;
+    state.clock.running = false;
 }
 
 void ClockTick(RunState& state) {
     Console& console = state.console;
     console.setColour(7);
-    if (state.itemState != 1) return;
-    state.clockSeconds += 1;
-    state.countedSeconds += 1;
-    if (state.clockSeconds == 60) {
-        state.clockMinutes += 1;
-        state.clockSeconds = 0;
+    if (state.item.state != ItemState::Answering) return;
+    state.clock.seconds += 1;
+    state.clock.countedSeconds += 1;
+    if (state.clock.seconds == 60) {
+        state.clock.minutes += 1;
+        state.clock.seconds = 0;
     }
     proctor::withRetry(state.errorHandler, location::kClockTick, [&] {
         console.writeAt(15, 73, kClockOn);
         console.moveCursor(17, 72);
-        console.writeNumber(state.clockMinutes);
-        console.writeAt(17, 76, twoDigits(state.clockSeconds));
+        console.writeNumber(state.clock.minutes);
+        console.writeAt(17, 76, twoDigits(state.clock.seconds));
         console.writeAt(17, 75, ":");
     });
-    if (state.clockMinutes == kWrapMinutes) {
-        state.clockMinutes = 0;
-        state.clockSeconds = 0;
+    if (state.clock.minutes == kWrapMinutes) {
+        state.clock.minutes = 0;
+        state.clock.seconds = 0;
         console.setColour(kBlinkingWhite);
         console.writeAt(14, 73, kClockLabel);
         console.setColour(7);
@@ -79,13 +79,8 @@ void ClockTick(RunState& state) {
 
 void ToggleSound(RunState& state) {
     Console& console = state.console;
-    const char* stateText = kSoundOn;
-    if (state.soundFlag == 1) {
-        state.soundFlag = 0;
-        stateText = kSoundOff;
-    } else {
-        state.soundFlag = 1;
-    }
+    state.soundOn = !state.soundOn;
+    const char* stateText = state.soundOn ? kSoundOn : kSoundOff;
     console.setColour(15);
     console.moveCursor(19, 73);
     console.writeLine(kSoundLabel);

@@ -52,7 +52,7 @@ std::string materialFileName(int code) {
 }  // namespace
 
 void ShowInfoLabel(RunState& state) {
-    const int code = state.bank.item(state.currentItem).infoCode;
+    const int code = state.bank.item(state.item.number).infoCode;
     // A negative code is no valid material number: the label keeps what it showed.
     if (code < 0) return;
     Console& console = state.console;
@@ -63,8 +63,8 @@ void ShowInfoLabel(RunState& state) {
 
 void ShowInfoWindow(RunState& state) {
     Console& console = state.console;
-    state.errorTonePending = 1;
-    const int code = state.bank.item(state.currentItem).infoCode;
+    state.errorTonePending = true;
+    const int code = state.bank.item(state.item.number).infoCode;
     if (code == 0) {
         console.setColour(31);
         console.writeAt(kLabelRow, kLabelColumn, kNone);
@@ -98,14 +98,14 @@ void ShowInfoWindow(RunState& state) {
 
     console.setColour(4);
     console.writeAt(2, 3, kWindowTitle);
-    console.writeNumber(state.currentItem);
+    console.writeNumber(state.item.number);
     console.writeAt(24, 3, kWindowPrompt);
     console.setColour(15);
 
-    if (state.itemState == 1) ResumeClock(state);
+    if (state.item.state == ItemState::Answering) ResumeClock(state);
     // The clock stands still and no error tone follows while the window waits.
     for (;;) {
-        state.errorTonePending = 0;
+        state.errorTonePending = false;
         PauseClock(state);
         if (!console.pollKey().empty()) break;
         console.idle();

@@ -17,12 +17,12 @@ constexpr const char* kBrowseNote =
 void StartItem(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { ShowScore(state); });
-    state.selectedChoice = 1;
+    state.item.selectedChoice = 1;
     DrawMarker(state);
     ResumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
         console.moveCursor(12, 71);
-        console.writeNumber(state.currentItem);
+        console.writeNumber(state.item.number);
         console.writeText("/");
         console.writeNumber(state.bank.index.itemCount);
         console.writeLine();
@@ -44,7 +44,7 @@ KeyLoopEnd Review(RunState& state) {
     Console& console = state.console;
     for (;;) {
         writeClockState(state, 73, " Off ");
-        state.itemState = 3;
+        state.item.state = ItemState::Reviewing;
         ShowStateLine(state);
         const KeyLoopEnd end = KeyLoop(state);
         if (end != KeyLoopEnd::Enter) return end;
@@ -66,8 +66,8 @@ SectionEnd RunItemLoop(RunState& state) {
     for (;;) {
         if (drawHeader) DrawHeaderValues(state);
         drawHeader = true;
-        state.itemState = 1;
-        if (state.currentItem == state.bank.index.itemCount) {
+        state.item.state = ItemState::Answering;
+        if (state.item.number == state.bank.index.itemCount) {
             PauseClock(state);
             state.console.clearScreen();
             state.console.setColour(7);
@@ -79,20 +79,20 @@ SectionEnd RunItemLoop(RunState& state) {
         if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
         if (end == KeyLoopEnd::Omit) continue;
 
-        const bool tutor = state.testModeFlag == 0;
+        const bool tutor = state.mode == Mode::Tutor;
         if (!CheckAnswer(state)) {
             if (!tutor) {
                 drawHeader = false;
                 continue;
             }
             writeClockState(state, 74, "Off");
-            state.itemState = 2;
+            state.item.state = ItemState::SecondAttempt;
             ShowStateLine(state);
             PauseClock(state);
             end = KeyLoop(state);
             if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
             if (end == KeyLoopEnd::Omit) continue;
-            state.itemState = 3;
+            state.item.state = ItemState::Reviewing;
             CheckAnswer(state);
         }
         if (!tutor) {

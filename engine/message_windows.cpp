@@ -26,7 +26,7 @@ void open(RunState& state, WindowParameters& set) {
 void OpenMessageWindow(RunState& state) {
     open(state, state.messageWindow);
     // A tone still pending would sound over the message.
-    state.errorTonePending = 0;
+    state.errorTonePending = false;
 }
 
 void CloseMessageWindow(RunState& state) {

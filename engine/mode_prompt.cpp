@@ -14,12 +14,11 @@ constexpr const char* kTutorChoice = "2) Tutor Mode";
 constexpr const char* kPrompt = "Press (1) or (2) to choose: ";
 constexpr const char* kModeSuffix = " Mode";
 
-void chooseMode(RunState& state, const char* name, int testModeFlag) {
+void chooseMode(RunState& state, Mode mode) {
     Console& console = state.console;
     console.setColour(15);
-    state.modeName = name;
-    state.testModeFlag = testModeFlag;
-    console.writeText(state.modeName + kModeSuffix);
+    state.mode = mode;
+    console.writeText(ModeName(state.mode) + std::string(kModeSuffix));
 }
 
 }  // namespace
@@ -38,11 +37,11 @@ ModeAnswer ModePrompt(RunState& state) {
     });
     const std::string key = console.waitKey();
     if (key == "1") {
-        chooseMode(state, "Test", 1);
+        chooseMode(state, Mode::Test);
         return ModeAnswer::Chosen;
     }
     if (key == "2") {
-        chooseMode(state, "Tutor", 0);
+        chooseMode(state, Mode::Tutor);
         return ModeAnswer::Chosen;
     }
     if (key == proctor::keys::kEsc) return ModeAnswer::Menu;

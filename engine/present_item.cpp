@@ -5,6 +5,7 @@
 #include "console/failure.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
+#include "engine/key_help.h"
 #include "engine/locations.h"
 
 namespace examrun {
@@ -25,10 +26,10 @@ constexpr const char* kChoicesEnd = "$$";
 }  // namespace
 
 int ChoiceRow(const RunState& state, int choice) {
-    if (choice < 0 || choice >= static_cast<int>(state.choiceRows.size())) {
+    if (choice < 0 || choice >= static_cast<int>(state.item.choiceRows.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
     }
-    return state.choiceRows[static_cast<size_t>(choice)];
+    return state.item.choiceRows[static_cast<size_t>(choice)];
 }
 
 char ChoiceLetter(int choice) {
@@ -36,11 +37,11 @@ char ChoiceLetter(int choice) {
 }
 
 const proctor::ItemRecord& CurrentItem(const RunState& state) {
-    if (state.currentItem < 1 || state.currentItem > static_cast<int>(state.bank.items.size()) ||
-        state.currentItem >= static_cast<int>(state.missedFlag.size())) {
+    if (state.item.number < 1 || state.item.number > static_cast<int>(state.bank.items.size()) ||
+        state.item.number >= static_cast<int>(state.tallies.missed.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
     }
-    return state.bank.item(state.currentItem);
+    return state.bank.item(state.item.number);
 }
 
 void DrawHeaderValues(RunState& state) {
@@ -54,14 +55,14 @@ void DrawHeaderValues(RunState& state) {
         console.writeText("/");
         console.writeNumber(state.parms.sectionCount);
         console.writeText(" - " + state.bank.index.title);
-        console.writeAt(8, 73, state.modeName);
+        console.writeAt(8, 73, ModeName(state.mode));
     });
 }
 
 void PresentItem(RunState& state) {
     Console& console = state.console;
-    state.currentItem += 1;
-    state.itemsPresented += 1;
+    state.item.number += 1;
+    state.item.presented += 1;
 
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
         const proctor::ItemRecord& item = CurrentItem(state);
@@ -97,27 +98,27 @@ void LocateChoiceRows(RunState& state) {
         const uint8_t letter = static_cast<uint8_t>(ChoiceLetter(choice));
         while (console.screenCharAt(row, kChoiceColumn) != letter) {
             if (++row == kPastLastRow) {
-                state.choiceCount = choice - 1;
+                state.item.choiceCount = choice - 1;
                 return;
             }
         }
-        state.choiceRows[static_cast<size_t>(choice)] = row;
+        state.item.choiceRows[static_cast<size_t>(choice)] = row;
         // A letter without its "." lets the next letter stand on a later row.
         if (console.screenCharAt(row, kPeriodColumn) != '.') {
             if (++row == kPastLastRow) {
-                state.choiceCount = choice - 1;
+                state.item.choiceCount = choice - 1;
                 return;
             }
         }
     }
-    state.choiceCount = proctor::limits::kChoices;
+    state.item.choiceCount = proctor::limits::kChoices;
 }
 
 void ShowStateLine(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
         console.setColour(15);
-        console.writeAt(23, 2, state.keyHelpLines.at(static_cast<size_t>(state.itemState)));
+        console.writeAt(23, 2, KeyHelpLine(state.item.state));
         console.setColour(7);
     });
     proctor::withRetry(state.errorHandler, location::kInfoLabel, [&] { ShowInfoLabel(state); });
@@ -128,7 +129,7 @@ void ShowScore(RunState& state) {
     console.setColour(7);
     console.moveCursor(4, 73);
     console.writeText(" ");
-    console.writeNumber(state.correctFirstTry);
+    console.writeNumber(state.tallies.correctFirstTry);
 }
 
 }  // namespace examrun

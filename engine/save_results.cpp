@@ -19,12 +19,12 @@ void SaveSectionIndex(RunState& state) {
     // This attempt becomes the previous results that the next summary of
     // the section shows; the average is stored in its number form.
     proctor::SectionIndex index = state.bank.index;
-    index.previousAttempted = state.attempted;
-    index.previousCorrect = state.correctFirstTry;
-    index.previousPercent = state.percent;
-    index.previousMinutes = proctor::numberForm(state.averageMinutes);
-    index.previousSeconds = proctor::numberForm(state.averageSeconds);
-    index.previousMode = state.modeName;
+    index.previousAttempted = state.tallies.attempted;
+    index.previousCorrect = state.tallies.correctFirstTry;
+    index.previousPercent = state.summary.percent;
+    index.previousMinutes = proctor::numberForm(state.summary.averageMinutes);
+    index.previousSeconds = proctor::numberForm(state.summary.averageSeconds);
+    index.previousMode = ModeName(state.mode);
     proctor::TextWriter writer(state.parms.sectionFile("SECTIDX.", state.sectionNumber));
     proctor::writeSectionIndex(writer, index);
     writer.commit();
@@ -33,18 +33,20 @@ void SaveSectionIndex(RunState& state) {
 void SaveResultsFile(RunState& state) {
     const int categoryCount = state.parms.categoryCount;
     const int itemCount = state.bank.index.itemCount;
-    if (categoryCount < 0 || categoryCount >= static_cast<int>(state.categoryAvailable.size()) ||
-        itemCount < 0 || itemCount >= static_cast<int>(state.missedFlag.size()))
+    if (categoryCount < 0 ||
+        categoryCount >= static_cast<int>(state.tallies.categoryAvailable.size()) ||
+        itemCount < 0 || itemCount >= static_cast<int>(state.tallies.missed.size()))
         throw proctor::Failure(proctor::err::kSubscript);
     proctor::TextWriter writer(state.parms.sectionFile("SECTRES.", state.sectionNumber));
     for (int c = 1; c <= categoryCount; ++c) {
-        const int correct = std::max(0, state.categoryAvailable[c] - state.categoryMissed[c]);
+        const int correct =
+            std::max(0, state.tallies.categoryAvailable[c] - state.tallies.categoryMissed[c]);
         writer.writeRecord(proctor::numberForm(correct) + "," +
-                           proctor::numberForm(state.categoryAvailable[c]));
+                           proctor::numberForm(state.tallies.categoryAvailable[c]));
     }
     writer.writeRecord(kSeparator);
     for (int i = 1; i <= itemCount; ++i) {
-        if (state.missedFlag[i] == 1) writer.writeNumberRecord(i);
+        if (state.tallies.missed[i]) writer.writeNumberRecord(i);
     }
     writer.commit();
 }
@@ -72,7 +74,7 @@ Leave SaveSectionResults(RunState& state, const std::string& key) {
     proctor::withRetry(handler, location::kSaveIndex, [&] { SaveSectionIndex(state); });
     proctor::withRetry(handler, location::kSaveResults, [&] { SaveResultsFile(state); });
     // An abandoned section is offered again.
-    const int sectionTaken = state.sectionNumber - (state.abandonedFlag == 1 ? 1 : 0);
+    const int sectionTaken = state.sectionNumber - (state.abandoned ? 1 : 0);
     proctor::withRetry(handler, location::kSaveSectionNumber,
                        [&] { SaveSectionNumber(state, sectionTaken); });
 

@@ -4,38 +4,19 @@
 
 #include "console/files.h"
 #include "engine/clock.h"
-#include "engine/error_handler.h"
 #include "engine/hand_off.h"
 #include "engine/item_loop.h"
-#include "engine/key_help.h"
 #include "engine/locations.h"
-#include "engine/message_windows.h"
 #include "engine/mode_prompt.h"
 #include "engine/run_state.h"
 #include "engine/save_results.h"
 #include "engine/section_notice.h"
 #include "engine/summary.h"
 #include "engine/test_shell.h"
-#include "engine/window/window_layer.h"
 
 namespace examrun {
 
 namespace {
-
-constexpr const char* kEnterGlyph = "\x11\xD9";
-constexpr const char* kArrowMarker = "-\x10";
-
-// The clock handler refers to the run's state: it must not outlive it.
-class TickHandlerGuard {
-  public:
-    explicit TickHandlerGuard(Console& console) : console_(console) {}
-    ~TickHandlerGuard() { console_.removeTickHandler(); }
-    TickHandlerGuard(const TickHandlerGuard&) = delete;
-    TickHandlerGuard& operator=(const TickHandlerGuard&) = delete;
-
-  private:
-    Console& console_;
-};
 
 int readFirstNumber(RunState& state, int location, const char* name) {
     return proctor::withRetry(state.errorHandler, location, [&] {
@@ -75,13 +56,7 @@ Leave RunSection(RunState& state) {
 
     ResetClock(state);
     if (!ShowSectionNotice(state)) return Leave::MenuFromNotice;
-    BuildKeyHelpLines(state);
-    TickHandlerGuard tickGuard(console);
-    InstallClockHandler(state);
-    state.currentItem = 0;
-    PauseClock(state);
-    state.itemState = 1;
-    state.soundFlag = 1;
+    ReadyForFirstItem(state);
 
     console.setColour(7);
     console.showCursor(false);
@@ -94,16 +69,17 @@ Leave RunSection(RunState& state) {
 
 }  // namespace
 
+void ReadyForFirstItem(RunState& state) {
+    InstallClockHandler(state);
+    state.item.number = 0;
+    PauseClock(state);
+    state.item.state = ItemState::Answering;
+    state.soundOn = true;
+}
+
 void run(Console& console) {
-    RunState state(console);
-    state.parms = proctor::readInstallationParameters();
-    ScreenWindows windows(console);
-    state.windows = &windows.layer;
-    ArmErrorHandler(state);
+    RunState state(console, proctor::readInstallationParameters());
     console.setColour(7);
-    FillWindowParameters(state);
-    state.enterGlyph = kEnterGlyph;
-    state.arrowMarker = kArrowMarker;
     HandOff(state, RunSection(state));
 }
 
