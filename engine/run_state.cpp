@@ -1,7 +1,6 @@
 #include "engine/run_state.h"
 
 #include "engine/error_handler.h"
-#include "engine/message_windows.h"
 
 namespace examrun {
 
@@ -10,10 +9,8 @@ const char* ModeName(Mode mode) {
 }
 
 RunState::RunState(Console& c, proctor::InstallationParameters p)
-    : console(c), parms(std::move(p)), screenWindows(c) {
-    windows = &screenWindows.layer;
+    : console(c), parms(std::move(p)), windows(c.screen()) {
     ArmErrorHandler(*this);
-    FillWindowParameters(*this);
 }
 
 RunState::~RunState() {

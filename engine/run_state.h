@@ -9,7 +9,7 @@
 #include "common/parms.h"
 #include "console/console.h"
 #include "console/retry.h"
-#include "engine/window/window_layer.h"
+#include "engine/window_stack.h"
 
 namespace examrun {
 
@@ -60,16 +60,6 @@ struct SummaryFigures {
     int averageSeconds = 0;
 };
 
-// One window parameter set, in the order the window operation takes them;
-// rows and columns count from 0 there (row 14 is screen row 15).
-struct WindowParameters {
-    int handle = 0;
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-};
-
 struct RunState {
     // The state as the engine starts: the windows over the console's
     // screen, the error handler armed, the clock handler installed and
@@ -96,15 +86,9 @@ struct RunState {
     Tallies tallies;
     SummaryFigures summary;
 
-    // Window parameter sets; status, colours and frame flag are shared.
-    ScreenWindows screenWindows;
-    int windowStatus = 1;
-    WindowParameters messageWindow;
-    WindowParameters infoWindow;
-    int windowForeground = 7;
-    int windowBackground = 0;
-    int windowFrame = 1;
-    WindowLayer* windows = nullptr;
+    WindowStack windows;
+    int messageWindow = 0;  // handles; 0 when none is open
+    int infoWindow = 0;
 
     proctor::ItemBank bank;
 };
