@@ -4,6 +4,7 @@
 
 #include "console/failure.h"
 #include "engine/clock.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 #include "engine/present_item.h"
@@ -25,7 +26,7 @@ constexpr const char* kExplanationEnd = "$";
 // Line 0 of an explanation is always empty; line 1 stands on row 15.
 constexpr int kExplanationRow = 14;
 constexpr int kExplanationColumn = 3;
-constexpr int kLetterColumn = 6;
+constexpr int kLetterColumn = item_screen::kChoiceColumn;
 
 int& categoryMissed(RunState& state, int category) {
     if (category < 0 || category >= static_cast<int>(state.tallies.categoryMissed.size())) {
@@ -82,7 +83,8 @@ void AnswerCorrect(RunState& state) {
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
         ShowScore(state);
         console.setColour(15);
-        console.writeAt(23, 3, kCorrectStart + std::string(1, letter) + kCorrectEnd);
+        item_screen::writeAt(console, item_screen::kFeedback,
+                             kCorrectStart + std::string(1, letter) + kCorrectEnd);
         console.setColour(7);
         row = ChoiceRow(state, CurrentItem(state).answerKey);
         writeBrightLetter(state, row, letter, false);
@@ -104,10 +106,11 @@ void AnswerWrong(RunState& state) {
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
         console.setColour(15);
         if (state.item.state == ItemState::Reviewing) {
-            console.writeAt(23, 3,
-                            kSecondMissStart + chosen + kSecondMissMiddle + right + kSecondMissEnd);
+            item_screen::writeAt(
+                console, item_screen::kFeedback,
+                kSecondMissStart + chosen + kSecondMissMiddle + right + kSecondMissEnd);
         } else {
-            console.writeAt(23, 3, kSorryStart + chosen + kSorryEnd);
+            item_screen::writeAt(console, item_screen::kFeedback, kSorryStart + chosen + kSorryEnd);
         }
         console.setColour(7);
         if (state.item.state == ItemState::Reviewing) {

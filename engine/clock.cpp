@@ -3,17 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
 
 namespace {
 
-constexpr const char* kClockOn = " On ";
-constexpr const char* kClockLabel = "CLOCK";
-constexpr const char* kSoundLabel = "SOUND";
-constexpr const char* kSoundOff = "Off";
-constexpr const char* kSoundOn = "On ";
+// The sound's state and the spaces after it take four cells.
+constexpr size_t kSoundStateCells = 4;
 // The display starts again from 0:00 here, and the label blinks from then on.
 constexpr int kWrapMinutes = 25;
 constexpr int kBlinkingWhite = 31;
@@ -62,17 +60,17 @@ void ClockTick(RunState& state) {
         state.clock.seconds = 0;
     }
     proctor::withRetry(state.errorHandler, location::kClockTick, [&] {
-        console.writeAt(15, 73, kClockOn);
-        console.moveCursor(17, 72);
+        item_screen::writeAt(console, item_screen::kClockState, item_screen::kClockOn);
+        item_screen::moveTo(console, item_screen::kClockMinutes);
         console.writeNumber(state.clock.minutes);
-        console.writeAt(17, 76, twoDigits(state.clock.seconds));
-        console.writeAt(17, 75, ":");
+        item_screen::writeAt(console, item_screen::kClockSeconds, twoDigits(state.clock.seconds));
+        item_screen::writeAt(console, item_screen::kClockColon, ":");
     });
     if (state.clock.minutes == kWrapMinutes) {
         state.clock.minutes = 0;
         state.clock.seconds = 0;
         console.setColour(kBlinkingWhite);
-        console.writeAt(14, 73, kClockLabel);
+        item_screen::writeLabel(console, item_screen::kClockLabel);
         console.setColour(7);
     }
 }
@@ -80,14 +78,13 @@ void ClockTick(RunState& state) {
 void ToggleSound(RunState& state) {
     Console& console = state.console;
     state.soundOn = !state.soundOn;
-    const char* stateText = state.soundOn ? kSoundOn : kSoundOff;
-    console.setColour(15);
-    console.moveCursor(19, 73);
-    console.writeLine(kSoundLabel);
-    console.setColour(7);
-    console.moveCursor(20, 74);
-    console.writeText(stateText);
-    console.writeText(" ");
+    const std::string stateText = state.soundOn ? item_screen::kSoundOn : item_screen::kSoundOff;
+    console.setColour(item_screen::kLabelColour);
+    item_screen::moveTo(console, item_screen::kSoundLabel.place);
+    console.writeLine(item_screen::kSoundLabel.text);
+    console.setColour(item_screen::kValueColour);
+    item_screen::moveTo(console, item_screen::kSoundState);
+    console.writeText(stateText + std::string(kSoundStateCells - stateText.size(), ' '));
     console.writeLine();
 }
 

@@ -7,6 +7,7 @@
 #include "console/files.h"
 #include "console/screen.h"
 #include "engine/clock.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 
@@ -21,8 +22,6 @@ constexpr const char* kLabelPassage = "Passage      ";
 constexpr const char* kLabelHint = "Hint         ";
 constexpr const char* kLabelGraph = "Graph/Table";
 
-constexpr int kLabelRow = 2;
-constexpr int kLabelColumn = 55;
 constexpr const char* kNone = "None";
 // Long enough to see the word blink.
 constexpr long kNoneBlinkCount = 15000;
@@ -57,7 +56,7 @@ void ShowInfoLabel(RunState& state) {
     if (code < 0) return;
     Console& console = state.console;
     console.setColour(4);
-    console.writeAt(kLabelRow, kLabelColumn, infoLabel(code));
+    item_screen::writeAt(console, item_screen::kInfoKind, infoLabel(code));
     console.setColour(7);
 }
 
@@ -67,10 +66,10 @@ void ShowInfoWindow(RunState& state) {
     const int code = state.bank.item(state.item.number).infoCode;
     if (code == 0) {
         console.setColour(31);
-        console.writeAt(kLabelRow, kLabelColumn, kNone);
+        item_screen::writeAt(console, item_screen::kInfoKind, kNone);
         console.pause(kNoneBlinkCount);
         console.setColour(7);
-        console.writeAt(kLabelRow, kLabelColumn, kNone);
+        item_screen::writeAt(console, item_screen::kInfoKind, kNone);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "engine/answer_check.h"
 #include "engine/clock.h"
+#include "engine/item_screen.h"
 #include "engine/key_loop.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
@@ -21,7 +22,7 @@ void StartItem(RunState& state) {
     DrawMarker(state);
     ResumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
-        console.moveCursor(12, 71);
+        item_screen::moveTo(console, item_screen::kItemNumber);
         console.writeNumber(state.item.number);
         console.writeText("/");
         console.writeNumber(state.bank.index.itemCount);
@@ -33,8 +34,8 @@ void StartItem(RunState& state) {
 
 void writeClockState(RunState& state, int column, const char* text) {
     proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
-        state.console.setColour(7);
-        state.console.writeAt(15, column, text);
+        state.console.setColour(item_screen::kValueColour);
+        state.console.writeAt(item_screen::kClockState.row, column, text);
     });
 }
 
@@ -43,14 +44,14 @@ void writeClockState(RunState& state, int column, const char* text) {
 KeyLoopEnd Review(RunState& state) {
     Console& console = state.console;
     for (;;) {
-        writeClockState(state, 73, " Off ");
+        writeClockState(state, item_screen::kClockState.column, item_screen::kClockOffReviewing);
         state.item.state = ItemState::Reviewing;
         ShowStateLine(state);
         const KeyLoopEnd end = KeyLoop(state);
         if (end != KeyLoopEnd::Enter) return end;
         proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
             console.setColour(15);
-            console.writeAt(23, 2, kBrowseNote);
+            item_screen::writeAt(console, item_screen::kKeyHelp, kBrowseNote);
             console.setColour(7);
         });
         ShowExplanation(state);
@@ -85,7 +86,8 @@ SectionEnd RunItemLoop(RunState& state) {
                 drawHeader = false;
                 continue;
             }
-            writeClockState(state, 74, "Off");
+            writeClockState(state, item_screen::kClockOffSecondAttemptColumn,
+                            item_screen::kClockOffSecondAttempt);
             state.item.state = ItemState::SecondAttempt;
             ShowStateLine(state);
             PauseClock(state);

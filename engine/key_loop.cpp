@@ -6,6 +6,7 @@
 #include "console/keys.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
 #include "engine/quit_dialog.h"
@@ -16,8 +17,8 @@ namespace {
 
 namespace keys = proctor::keys;
 
-constexpr int kMarkerColumn = 4;
-constexpr const char* kArrowMarker = "-\x10";
+using item_screen::kArrowMarker;
+using item_screen::kMarkerColumn;
 
 // 1-5 for the letters A-E (either case) and the digits 1-5, else 0.
 int choiceOfKey(const std::string& key) {

@@ -5,6 +5,7 @@
 #include "console/failure.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
+#include "engine/item_screen.h"
 #include "engine/key_help.h"
 #include "engine/locations.h"
 
@@ -12,11 +13,11 @@ namespace examrun {
 
 namespace {
 
-constexpr int kItemAreaTop = 4;
-constexpr int kItemAreaRows = 17;  // rows 4-20
-constexpr int kStemColumn = 3;
-constexpr int kChoiceColumn = 6;  // the choice letters stand here
-constexpr int kPeriodColumn = 7;
+using item_screen::kChoiceColumn;
+using item_screen::kItemAreaRows;
+using item_screen::kItemAreaTop;
+using item_screen::kStemColumn;
+constexpr int kPeriodColumn = kChoiceColumn + 1;
 constexpr int kFirstScanRow = 2;
 constexpr int kPastLastRow = 25;
 const std::string kBlankItemRow(65, ' ');  // columns 3-67
@@ -48,14 +49,14 @@ void DrawHeaderValues(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kHeaderValues, [&] {
         console.setColour(7);
-        console.moveCursor(2, 10);
+        item_screen::moveTo(console, item_screen::kTestNumber);
         console.writeNumber(state.testNumber);
-        console.moveCursor(2, 25);
+        item_screen::moveTo(console, item_screen::kSectionNumber);
         console.writeNumber(state.sectionNumber);
         console.writeText("/");
         console.writeNumber(state.parms.sectionCount);
         console.writeText(" - " + state.bank.index.title);
-        console.writeAt(8, 73, ModeName(state.mode));
+        item_screen::writeAt(console, item_screen::kModeName, ModeName(state.mode));
     });
 }
 
@@ -118,7 +119,7 @@ void ShowStateLine(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
         console.setColour(15);
-        console.writeAt(23, 2, KeyHelpLine(state.item.state));
+        item_screen::writeAt(console, item_screen::kKeyHelp, KeyHelpLine(state.item.state));
         console.setColour(7);
     });
     proctor::withRetry(state.errorHandler, location::kInfoLabel, [&] { ShowInfoLabel(state); });
@@ -127,7 +128,7 @@ void ShowStateLine(RunState& state) {
 void ShowScore(RunState& state) {
     Console& console = state.console;
     console.setColour(7);
-    console.moveCursor(4, 73);
+    item_screen::moveTo(console, item_screen::kScore);
     console.writeText(" ");
     console.writeNumber(state.tallies.correctFirstTry);
 }

@@ -6,6 +6,7 @@
 #include "engine/clock.h"
 #include "engine/hand_off.h"
 #include "engine/item_loop.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/mode_prompt.h"
 #include "engine/run_state.h"
@@ -30,14 +31,12 @@ int readFirstNumber(RunState& state, int location, const char* name) {
 void DrawRightPanel(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kRightPanel, [&] {
-        console.setColour(15);
-        console.writeAt(2, 4, "TEST #");
-        console.writeAt(2, 16, "SECTION #");
-        console.setColour(7);
-        console.setColour(15);
-        console.writeAt(19, 73, "SOUND");
-        console.setColour(7);
-        console.writeAt(20, 74, "On");
+        console.setColour(item_screen::kLabelColour);
+        item_screen::writeLabel(console, item_screen::kTestLabel);
+        item_screen::writeLabel(console, item_screen::kSectionLabel);
+        item_screen::writeLabel(console, item_screen::kSoundLabel);
+        console.setColour(item_screen::kValueColour);
+        item_screen::writeAt(console, item_screen::kSoundState, item_screen::kSoundOn);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/files.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
@@ -25,11 +26,11 @@ void DrawTestShell(RunState& state) {
             console.writeAt(row, 1, line);
         }
         shell.close();
-        console.setColour(15);
-        console.writeAt(6, 73, "MODE");
-        console.writeAt(10, 73, "ITEM");
-        console.writeAt(14, 73, "CLOCK");
-        console.setColour(7);
+        console.setColour(item_screen::kLabelColour);
+        item_screen::writeLabel(console, item_screen::kModeLabel);
+        item_screen::writeLabel(console, item_screen::kItemLabel);
+        item_screen::writeLabel(console, item_screen::kClockLabel);
+        console.setColour(item_screen::kValueColour);
     });
 }
 
