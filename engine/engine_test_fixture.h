@@ -16,9 +16,9 @@
 #include "console/test_support.h"
 #include "engine/clock.h"
 #include "engine/hand_off.h"
+#include "engine/run.h"
 #include "engine/run_state.h"
 #include "engine/save_results.h"
-#include "engine/startup.h"
 #include "engine/summary.h"
 
 namespace examrun::testing {

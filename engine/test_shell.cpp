@@ -34,4 +34,16 @@ void DrawTestShell(RunState& state) {
     });
 }
 
+void DrawRightPanel(RunState& state) {
+    Console& console = state.console;
+    proctor::withRetry(state.errorHandler, location::kRightPanel, [&] {
+        console.setColour(item_screen::kLabelColour);
+        item_screen::writeLabel(console, item_screen::kTestLabel);
+        item_screen::writeLabel(console, item_screen::kSectionLabel);
+        item_screen::writeLabel(console, item_screen::kSoundLabel);
+        console.setColour(item_screen::kValueColour);
+        item_screen::writeAt(console, item_screen::kSoundState, item_screen::kSoundOn);
+    });
+}
+
 }  // namespace examrun

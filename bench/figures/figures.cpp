@@ -23,7 +23,7 @@
 #include "console/terminal/renderer.h"
 #include "console/hand_off.h"
 #include "engine/load_item_bank.h"
-#include "engine/startup.h"
+#include "engine/run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/startup.h"
+#include "engine/run.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #pragma once
-// EXAMRUN from its start to the first item: parameters, error handling,
-// the hand-off files, the mode, the notice and loading, the item screen.
+// EXAMRUN's run: start-up (the hand-off files, the mode, the notice and
+// loading, the item screen), the items, the summary, the saving and the
+// hand-off.
 
 #include "console/console.h"
 #include "engine/run_state.h"

@@ -1,4 +1,4 @@
-#include "engine/startup.h"
+#include "engine/run.h"
 
 #include <string>
 
@@ -6,7 +6,6 @@
 #include "engine/clock.h"
 #include "engine/hand_off.h"
 #include "engine/item_loop.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/mode_prompt.h"
 #include "engine/run_state.h"
@@ -25,18 +24,6 @@ int readFirstNumber(RunState& state, int location, const char* name) {
         const int number = reader.readInteger();
         reader.close();
         return number;
-    });
-}
-
-void DrawRightPanel(RunState& state) {
-    Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kRightPanel, [&] {
-        console.setColour(item_screen::kLabelColour);
-        item_screen::writeLabel(console, item_screen::kTestLabel);
-        item_screen::writeLabel(console, item_screen::kSectionLabel);
-        item_screen::writeLabel(console, item_screen::kSoundLabel);
-        console.setColour(item_screen::kValueColour);
-        item_screen::writeAt(console, item_screen::kSoundState, item_screen::kSoundOn);
     });
 }
 
