@@ -68,12 +68,7 @@ SectionEnd RunItemLoop(RunState& state) {
         if (drawHeader) DrawHeaderValues(state);
         drawHeader = true;
         state.item.state = ItemState::Answering;
-        if (state.item.number == state.bank.index.itemCount) {
-            PauseClock(state);
-            state.console.clearScreen();
-            state.console.setColour(7);
-            return SectionEnd::Completed;
-        }
+        if (state.item.number == state.bank.index.itemCount) return SectionEnd::Completed;
         PresentItem(state);
         StartItem(state);
         KeyLoopEnd end = KeyLoop(state);

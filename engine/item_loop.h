@@ -11,8 +11,7 @@ enum class SectionEnd {
     Left,       // left through the quit dialog
 };
 
-// Runs from the end of start-up until the section ends. A completed
-// section leaves a cleared screen for the summary.
+// Runs from the end of start-up until the section ends.
 SectionEnd RunItemLoop(RunState& state);
 
 }  // namespace examrun

@@ -48,7 +48,13 @@ Leave RunSection(RunState& state) {
     console.showCursor(false);
     DrawTestShell(state);
     DrawRightPanel(state);
-    RunItemLoop(state);
+    if (RunItemLoop(state) == SectionEnd::Completed) {
+        // After a last answer in Test mode the clock still runs; the quit
+        // dialog has stopped it already.
+        PauseClock(state);
+        console.clearScreen();
+        console.setColour(7);
+    }
     const std::string key = ShowSectionSummary(state);
     return SaveSectionResults(state, key);
 }

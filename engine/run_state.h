@@ -62,9 +62,9 @@ struct SummaryFigures {
 
 struct RunState {
     // The state as the engine starts: the windows over the console's
-    // screen, the error handler armed, the clock handler installed and
-    // the clock stopped. The handlers refer to the state, which therefore
-    // stays where it was built.
+    // screen and the error handler armed. The handlers (this one, and the
+    // clock's from the item screen on, removed with the state) refer to
+    // the state, which therefore stays where it was built.
     RunState(Console& console, proctor::InstallationParameters parms);
     ~RunState();
     RunState(const RunState&) = delete;
