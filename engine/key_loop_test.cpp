@@ -163,6 +163,14 @@ TEST(KeyLoop, DeclinedQuitDialogIsAnUnrecognisedKey) {
     EXPECT_EQ(s.screen().rowText(16), before.rowText(16));
 }
 
+TEST(KeyLoop, ConfirmedQuitEndsTheLoop) {
+    // The only item: one Y leaves, with the unanswered item counted missed.
+    OnItem s("<Esc> y", testing::fourChoiceItem());
+    EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Quit);
+    EXPECT_TRUE(s.state.tallies.missed[1]);
+    EXPECT_FALSE(s.state.abandoned);
+}
+
 TEST(KeyLoop, ClockRunsOnlyWhileAnswering) {
     struct Case {
         ItemState itemState;
