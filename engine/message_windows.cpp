@@ -11,27 +11,27 @@ constexpr int kForeground = 7;
 constexpr int kBackground = 0;
 
 int open(RunState& state, const WindowRect& rect) {
-    return state.windows.open(rect, kForeground, kBackground, true);
+    return state.windows.stack.open(rect, kForeground, kBackground, true);
 }
 
 }  // namespace
 
 void OpenMessageWindow(RunState& state) {
-    state.messageWindow = open(state, kMessageWindow);
+    state.windows.message = open(state, kMessageWindow);
     // A tone still pending would sound over the message.
     state.errorTonePending = false;
 }
 
 void CloseMessageWindow(RunState& state) {
-    state.windows.close(state.messageWindow);
+    state.windows.stack.close(state.windows.message);
 }
 
 void OpenInfoWindow(RunState& state) {
-    state.infoWindow = open(state, kInfoWindow);
+    state.windows.info = open(state, kInfoWindow);
 }
 
 void CloseInfoWindow(RunState& state) {
-    state.windows.close(state.infoWindow);
+    state.windows.stack.close(state.windows.info);
 }
 
 }  // namespace examrun

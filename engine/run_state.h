@@ -60,6 +60,16 @@ struct SummaryFigures {
     int averageSeconds = 0;
 };
 
+// The windows over the item screen and the handles of the engine's two.
+// One handle each: an error box opened over an explanation takes the
+// message handle over, and the explanation's own close then closes nothing.
+struct EngineWindows {
+    explicit EngineWindows(proctor::Screen& screen) : stack(screen) {}
+    WindowStack stack;
+    int message = 0;  // 0 when none was opened
+    int info = 0;
+};
+
 struct RunState {
     // The state as the engine starts: the windows over the console's
     // screen and the error handler armed. The handlers (this one, and the
@@ -86,9 +96,7 @@ struct RunState {
     Tallies tallies;
     SummaryFigures summary;
 
-    WindowStack windows;
-    int messageWindow = 0;  // handles; 0 when none is open
-    int infoWindow = 0;
+    EngineWindows windows;
 
     proctor::ItemBank bank;
 };
