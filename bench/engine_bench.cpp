@@ -8,7 +8,6 @@
 
 #include "console/console.h"
 #include "console/headless.h"
-#include "engine/key_help.h"
 #include "engine/key_loop.h"
 #include "engine/present_item.h"
 #include "engine/run_state.h"
@@ -31,12 +30,9 @@ proctor::ItemRecord largestItem() {
 struct Bench {
     proctor::Console console{"EXAMRUN", std::make_unique<proctor::HeadlessBackend>(
                                             "EXAMRUN", std::vector<proctor::ScriptToken>{})};
-    examrun::RunState state{console};
+    examrun::RunState state{console, {}};
     Bench() {
-        state.arrowMarker = "-\x10";
-        state.enterGlyph = "\x11\xD9";
-        examrun::BuildKeyHelpLines(state);
-        state.itemState = 1;
+        state.item.state = examrun::ItemState::Answering;
         state.bank.index.itemCount = 1;
         state.bank.items.push_back(largestItem());
     }
@@ -45,22 +41,22 @@ struct Bench {
 void BM_PresentLargestItem(benchmark::State& bench) {
     Bench b;
     for (auto _ : bench) {
-        b.state.currentItem = 0;
+        b.state.item.number = 0;
         examrun::PresentItem(b.state);
-        benchmark::DoNotOptimize(b.state.choiceCount);
+        benchmark::DoNotOptimize(b.state.item.choiceCount);
     }
-    if (b.state.choiceCount != 5) bench.SkipWithError("the five choices were not found");
+    if (b.state.item.choiceCount != 5) bench.SkipWithError("the five choices were not found");
 }
 BENCHMARK(BM_PresentLargestItem);
 
 void BM_MoveMarker(benchmark::State& bench) {
     Bench b;
     examrun::PresentItem(b.state);
-    b.state.selectedChoice = 1;
+    b.state.item.selectedChoice = 1;
     examrun::DrawMarker(b.state);
     for (auto _ : bench) {
         examrun::MoveMarker(b.state, examrun::MarkerMove::Down);
-        benchmark::DoNotOptimize(b.state.selectedChoice);
+        benchmark::DoNotOptimize(b.state.item.selectedChoice);
     }
 }
 BENCHMARK(BM_MoveMarker);

@@ -88,7 +88,7 @@ void BM_LoadLargestSection(benchmark::State& bench) {
     SectionFiles files;
     proctor::Console console("EXAMRUN", std::make_unique<proctor::HeadlessBackend>(
                                             "EXAMRUN", std::vector<proctor::ScriptToken>{}));
-    examrun::RunState state(console);
+    examrun::RunState state(console, {});
     state.parms.dataPathPrefix = files.dir + "/";
     for (auto _ : bench) {
         examrun::LoadItemBank(state, 1);

@@ -22,16 +22,4 @@ struct ChooserState {
     proctor::MenuScreen menu;  // title from TITLE, entries from MENUDAT
 };
 
-// Where a failure happened, for the error handler; stable from build to
-// build.
-namespace location {
-constexpr int kReadMenuFile = 1;
-constexpr int kReadTitle = 2;
-constexpr int kReadNextSection = 3;
-constexpr int kStartProgram = 4;
-constexpr int kEraseSection = 5;
-constexpr int kResetNextSection = 6;
-constexpr int kStartTopShelf = 7;
-}  // namespace location
-
 }  // namespace chooser

@@ -4,6 +4,7 @@
 
 #include "chooser/completed_screen.h"
 #include "chooser/erase_dialog.h"
+#include "chooser/locations.h"
 #include "chooser/not_completed_screen.h"
 #include "console/files.h"
 

@@ -1,5 +1,6 @@
 #include "chooser/erase_dialog.h"
 
+#include "chooser/locations.h"
 #include "console/files.h"
 
 namespace chooser {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "chooser/locations.h"
+
 namespace chooser {
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "chooser/dispatch.h"
 #include "chooser/exit_path.h"
+#include "chooser/locations.h"
 #include "common/menu_error_screen.h"
 #include "console/files.h"
 

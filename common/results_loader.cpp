@@ -1,5 +1,7 @@
 #include "common/results_loader.h"
 
+#include <functional>
+
 #include "console/failure.h"
 #include "console/files.h"
 
@@ -7,10 +9,19 @@ namespace proctor {
 
 namespace {
 
-// Reads one section's file into the table. Sets `armed` at the point the
-// plan names, so that the caller knows which failures are its own.
+// What the armed loading failure trap does with a failure: true goes on
+// with the next section (a file that ends early ends its section), false
+// ends the loading. Either way what was read stays.
+using LoadingTrap = std::function<bool(const Failure&)>;
+
+bool nextSectionAfter(const Failure& failure) {
+    return failure.number() == err::kInputPastEnd;
+}
+
+// Reads one section's file into the table. Arms `trap` at the point the
+// plan names; before that a failure is not the loader's own.
 void loadSection(const InstallationParameters& parms, const ResultsPlan& plan, int s,
-                 ResultsTable& table, bool& armed) {
+                 ResultsTable& table, LoadingTrap& trap) {
     TextReader in(parms.sectionFile("SECTRES.", s));
     for (int c = 1; c <= table.categoryCount; ++c) {
         if (plan.beforeCategoryRecord) plan.beforeCategoryRecord(s);
@@ -22,9 +33,9 @@ void loadSection(const InstallationParameters& parms, const ResultsPlan& plan, i
         table.sectionItems[s] += total;
     }
     if (plan.categoryRecordsOnly) return;
-    if (plan.trap == ResultsTrap::AfterCategoryRecords) armed = true;
+    if (plan.trap == ResultsTrap::AfterCategoryRecords) trap = nextSectionAfter;
     in.readField();  // the separator; its text is not looked at
-    if (plan.trap == ResultsTrap::AfterSeparator) armed = true;
+    if (plan.trap == ResultsTrap::AfterSeparator) trap = nextSectionAfter;
     for (int k = 1; !in.atEnd(); ++k) {
         if (k > ResultsTable::kMaxMissed)
             throw Failure(err::kSubscript, "more than 45 missed items");
@@ -42,16 +53,13 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
         table.categoryCount < 0 || table.categoryCount > ResultsTable::kMaxCategories) {
         throw Failure(err::kSubscript, "section or category count out of range");
     }
-    bool armed = false;
+    LoadingTrap trap;  // empty until armed
     for (int s = 1; s <= table.sectionCount; ++s) {
         try {
-            loadSection(parms, plan, s, table, armed);
+            loadSection(parms, plan, s, table, trap);
         } catch (const Failure& failure) {
-            if (!armed) throw;
-            // A file that ends early ends its section; anything else ends
-            // the loading. Either way what was read stays.
-            if (failure.number() == err::kInputPastEnd) continue;
-            break;
+            if (!trap) throw;
+            if (!trap(failure)) break;
         }
     }
     for (int s = 1; s <= table.sectionCount; ++s) {

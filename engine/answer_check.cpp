@@ -4,6 +4,7 @@
 
 #include "console/failure.h"
 #include "engine/clock.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 #include "engine/present_item.h"
@@ -25,13 +26,13 @@ constexpr const char* kExplanationEnd = "$";
 // Line 0 of an explanation is always empty; line 1 stands on row 15.
 constexpr int kExplanationRow = 14;
 constexpr int kExplanationColumn = 3;
-constexpr int kLetterColumn = 6;
+constexpr int kLetterColumn = item_screen::kChoiceColumn;
 
 int& categoryMissed(RunState& state, int category) {
-    if (category < 0 || category >= static_cast<int>(state.categoryMissed.size())) {
+    if (category < 0 || category >= static_cast<int>(state.tallies.categoryMissed.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
     }
-    return state.categoryMissed[static_cast<size_t>(category)];
+    return state.tallies.categoryMissed[static_cast<size_t>(category)];
 }
 
 void writeBrightLetter(RunState& state, int row, char letter, bool lineEnd) {
@@ -50,39 +51,40 @@ void writeBrightLetter(RunState& state, int row, char letter, bool lineEnd) {
 
 bool CheckAnswer(RunState& state) {
     const proctor::ItemRecord& item = CurrentItem(state);
-    const bool right = item.answerKey == state.selectedChoice;
-    if (state.itemState != 1) {
+    const bool right = item.answerKey == state.item.selectedChoice;
+    if (state.item.state != ItemState::Answering) {
         right ? AnswerCorrect(state) : AnswerWrong(state);
         return right;
     }
     if (right) {
-        state.correctFirstTry += 1;
-        state.attempted += 1;
+        state.tallies.correctFirstTry += 1;
+        state.tallies.attempted += 1;
         AnswerCorrect(state);
     } else {
         proctor::withRetry(state.errorHandler, location::kAnswerCheck,
                            [&] { categoryMissed(state, item.category) += 1; });
         PauseClock(state);
         AnswerWrong(state);
-        state.attempted += 1;
+        state.tallies.attempted += 1;
     }
     return right;
 }
 
 void AnswerCorrect(RunState& state) {
     Console& console = state.console;
-    const char letter = ChoiceLetter(state.selectedChoice);
+    const char letter = ChoiceLetter(state.item.selectedChoice);
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] { ShowScore(state); });
-    if (state.testModeFlag == 1) return;
+    if (state.mode == Mode::Test) return;
 
-    state.itemState = 2;
+    state.item.state = ItemState::SecondAttempt;
     PauseClock(state);
-    if (state.soundFlag == 1) console.beep();
+    if (state.soundOn) console.beep();
     int row = 0;
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
         ShowScore(state);
         console.setColour(15);
-        console.writeAt(23, 3, kCorrectStart + std::string(1, letter) + kCorrectEnd);
+        item_screen::writeAt(console, item_screen::kFeedback,
+                             kCorrectStart + std::string(1, letter) + kCorrectEnd);
         console.setColour(7);
         row = ChoiceRow(state, CurrentItem(state).answerKey);
         writeBrightLetter(state, row, letter, false);
@@ -95,22 +97,23 @@ void AnswerCorrect(RunState& state) {
 void AnswerWrong(RunState& state) {
     Console& console = state.console;
     const proctor::ItemRecord& item = CurrentItem(state);
-    state.missedFlag[static_cast<size_t>(state.currentItem)] = 1;
-    if (state.testModeFlag == 1) return;
+    state.tallies.missed[static_cast<size_t>(state.item.number)] = true;
+    if (state.mode == Mode::Test) return;
 
-    if (state.soundFlag == 1) PlayErrorTone(state);
-    const std::string chosen(1, ChoiceLetter(state.selectedChoice));
+    if (state.soundOn) PlayErrorTone(state);
+    const std::string chosen(1, ChoiceLetter(state.item.selectedChoice));
     const std::string right(1, ChoiceLetter(item.answerKey));
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
         console.setColour(15);
-        if (state.itemState == 3) {
-            console.writeAt(23, 3,
-                            kSecondMissStart + chosen + kSecondMissMiddle + right + kSecondMissEnd);
+        if (state.item.state == ItemState::Reviewing) {
+            item_screen::writeAt(
+                console, item_screen::kFeedback,
+                kSecondMissStart + chosen + kSecondMissMiddle + right + kSecondMissEnd);
         } else {
-            console.writeAt(23, 3, kSorryStart + chosen + kSorryEnd);
+            item_screen::writeAt(console, item_screen::kFeedback, kSorryStart + chosen + kSorryEnd);
         }
         console.setColour(7);
-        if (state.itemState == 3) {
+        if (state.item.state == ItemState::Reviewing) {
             writeBrightLetter(state, ChoiceRow(state, item.answerKey), right[0], false);
         }
     });
@@ -123,7 +126,7 @@ void ShowExplanation(RunState& state) {
     PauseClock(state);
     proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
         const proctor::ItemRecord& item = CurrentItem(state);
-        const auto& lines = item.explanations.at(static_cast<size_t>(state.selectedChoice));
+        const auto& lines = item.explanations.at(static_cast<size_t>(state.item.selectedChoice));
         console.setColour(15);
         int row = kExplanationRow;
         console.moveCursor(row, kExplanationColumn);
@@ -136,7 +139,7 @@ void ShowExplanation(RunState& state) {
         console.setColour(7);
     });
     // Outside the first attempt the clock runs again but does not count.
-    if (state.itemState != 1) ResumeClock(state);
+    if (state.item.state != ItemState::Answering) ResumeClock(state);
     console.waitKey();
     CloseMessageWindow(state);
 }

@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_run_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
 using Kind = proctor::testing::Outcome::Kind;
 using proctor::testing::readFile;
-using runtest::colourAt;
-using runtest::dosText;
-using runtest::EngineRun;
-using runtest::textAt;
+using testing::colourAt;
+using testing::dosText;
+using testing::EngineRun;
+using testing::textAt;
 
 const std::string kTone = "tone 145 5";
 const std::string kSorryB =
@@ -29,7 +29,7 @@ const std::string kReviewLine =
 // Tutor mode on the four-choice item (key D in row 9), then the
 // three-choice item (key B).
 struct TutorRun : EngineRun {
-    TutorRun() { writeSection(1, {runtest::fourChoiceItem(), runtest::threeChoiceItem()}); }
+    TutorRun() { writeSection(1, {testing::fourChoiceItem(), testing::threeChoiceItem()}); }
 };
 
 TEST(Tutor, FirstWrongThenSecondWrongThenReviewing) {
@@ -137,12 +137,12 @@ TEST(TestMode, CountsSilentlyAndMovesOn) {
 }
 
 TEST(ShowExplanation, EmptyExplanationOpensAndClosesAnEmptyWindow) {
-    runtest::Item item = runtest::fourChoiceItem();
-    runtest::ItemState s("k", {item});
-    s.state.testModeFlag = 0;
-    s.state.currentItem = 1;
-    s.state.selectedChoice = 5;  // E has no explanation
-    s.state.itemState = 3;
+    testing::Item item = testing::fourChoiceItem();
+    testing::EngineState s("k", testing::itemSection({item}));
+    s.state.mode = Mode::Tutor;
+    s.state.item.number = 1;
+    s.state.item.selectedChoice = 5;  // E has no explanation
+    s.state.item.state = ItemState::Reviewing;
     const proctor::Screen before = s.screen();
     proctor::Screen shown;
     s.test.backend->setKeyHook([&](const proctor::ScriptToken&) { shown = s.screen(); });

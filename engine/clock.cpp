@@ -3,17 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
 
 namespace {
 
-constexpr const char* kClockOn = " On ";
-constexpr const char* kClockLabel = "CLOCK";
-constexpr const char* kSoundLabel = "SOUND";
-constexpr const char* kSoundOff = "Off";
-constexpr const char* kSoundOn = "On ";
+// The sound's state and the spaces after it take four cells.
+constexpr size_t kSoundStateCells = 4;
 // The display starts again from 0:00 here, and the label blinks from then on.
 constexpr int kWrapMinutes = 25;
 constexpr int kBlinkingWhite = 31;
@@ -29,70 +27,64 @@ std::string twoDigits(int n) {
 }  // namespace
 
 void ResetClock(RunState& state) {
-    state.clockMinutes = 0;
-    state.clockSeconds = 0;
-    state.countedSeconds = 0;
+    state.clock.minutes = 0;
+    state.clock.seconds = 0;
+    state.clock.countedSeconds = 0;
 }
 
 // A tick that falls due while the clock is paused is dropped: the time of
 // a window or a dialog never counts, not even as a second caught up later.
 void InstallClockHandler(RunState& state) {
-    state.tickEnabled = false;
+    state.clock.running = false;
     state.console.installTickHandler([&state] {
-        if (state.tickEnabled) ClockTick(state);
+        if (state.clock.running) ClockTick(state);
     });
 }
 
 void ResumeClock(RunState& state) {
-    state.tickEnabled = true;
+    state.clock.running = true;
 }
 
 void PauseClock(RunState& state) {
-    state.tickEnabled = false;
+    state.clock.running = false;
 }
 
 void ClockTick(RunState& state) {
     Console& console = state.console;
     console.setColour(7);
-    if (state.itemState != 1) return;
-    state.clockSeconds += 1;
-    state.countedSeconds += 1;
-    if (state.clockSeconds == 60) {
-        state.clockMinutes += 1;
-        state.clockSeconds = 0;
+    if (state.item.state != ItemState::Answering) return;
+    state.clock.seconds += 1;
+    state.clock.countedSeconds += 1;
+    if (state.clock.seconds == 60) {
+        state.clock.minutes += 1;
+        state.clock.seconds = 0;
     }
     proctor::withRetry(state.errorHandler, location::kClockTick, [&] {
-        console.writeAt(15, 73, kClockOn);
-        console.moveCursor(17, 72);
-        console.writeNumber(state.clockMinutes);
-        console.writeAt(17, 76, twoDigits(state.clockSeconds));
-        console.writeAt(17, 75, ":");
+        item_screen::writeAt(console, item_screen::kClockState, item_screen::kClockOn);
+        item_screen::moveTo(console, item_screen::kClockMinutes);
+        console.writeNumber(state.clock.minutes);
+        item_screen::writeAt(console, item_screen::kClockSeconds, twoDigits(state.clock.seconds));
+        item_screen::writeAt(console, item_screen::kClockColon, ":");
     });
-    if (state.clockMinutes == kWrapMinutes) {
-        state.clockMinutes = 0;
-        state.clockSeconds = 0;
+    if (state.clock.minutes == kWrapMinutes) {
+        state.clock.minutes = 0;
+        state.clock.seconds = 0;
         console.setColour(kBlinkingWhite);
-        console.writeAt(14, 73, kClockLabel);
+        item_screen::writeLabel(console, item_screen::kClockLabel);
         console.setColour(7);
     }
 }
 
 void ToggleSound(RunState& state) {
     Console& console = state.console;
-    const char* stateText = kSoundOn;
-    if (state.soundFlag == 1) {
-        state.soundFlag = 0;
-        stateText = kSoundOff;
-    } else {
-        state.soundFlag = 1;
-    }
-    console.setColour(15);
-    console.moveCursor(19, 73);
-    console.writeLine(kSoundLabel);
-    console.setColour(7);
-    console.moveCursor(20, 74);
-    console.writeText(stateText);
-    console.writeText(" ");
+    state.soundOn = !state.soundOn;
+    const std::string stateText = state.soundOn ? item_screen::kSoundOn : item_screen::kSoundOff;
+    console.setColour(item_screen::kLabelColour);
+    item_screen::moveTo(console, item_screen::kSoundLabel.place);
+    console.writeLine(item_screen::kSoundLabel.text);
+    console.setColour(item_screen::kValueColour);
+    item_screen::moveTo(console, item_screen::kSoundState);
+    console.writeText(stateText + std::string(kSoundStateCells - stateText.size(), ' '));
     console.writeLine();
 }
 

@@ -2,23 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_run_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
-using runtest::colourAt;
-using runtest::dosText;
-using runtest::EngineRun;
-using runtest::ItemState;
-using runtest::textAt;
+using testing::colourAt;
+using testing::dosText;
+using testing::EngineRun;
+using testing::EngineState;
+using testing::textAt;
 
 std::string clockCells(const proctor::Screen& screen) {
     return textAt(screen, 17, 72, 6);
 }
 
 TEST(ClockTick, CountsEverySecondAndShowsIt) {
-    ItemState s("", {});
+    EngineState s("", testing::itemSection({}));
     std::vector<std::string> shown;
     for (int i = 0; i < 10; ++i) {
         ClockTick(s.state);
@@ -39,23 +39,23 @@ TEST(ClockTick, MinutesAndTheTwentyFiveMinuteMark) {
     for (const Case& c : {Case{0, 59, " 1 :00", 1, 0}, Case{3, 6, " 3 :07", 3, 7},
                           Case{12, 59, " 13:00", 13, 0}, Case{24, 59, " 25:00", 0, 0}}) {
         SCOPED_TRACE(c.shown);
-        ItemState s("", {});
-        s.state.clockMinutes = c.minutes;
-        s.state.clockSeconds = c.seconds;
+        EngineState s("", testing::itemSection({}));
+        s.state.clock.minutes = c.minutes;
+        s.state.clock.seconds = c.seconds;
         ClockTick(s.state);
         EXPECT_EQ(clockCells(s.screen()), c.shown);
-        EXPECT_EQ(s.state.clockMinutes, c.minutesAfter);
-        EXPECT_EQ(s.state.clockSeconds, c.secondsAfter);
+        EXPECT_EQ(s.state.clock.minutes, c.minutesAfter);
+        EXPECT_EQ(s.state.clock.seconds, c.secondsAfter);
     }
 }
 
 TEST(ClockTick, BlinksFromTwentyFiveMinutesAndKeepsEverySecondForTheAverage) {
-    ItemState s("", {});
+    EngineState s("", testing::itemSection({}));
     s.console().setColour(15);
     s.console().writeAt(14, 73, "CLOCK");
-    s.state.clockMinutes = 24;
-    s.state.clockSeconds = 58;
-    s.state.countedSeconds = 24 * 60 + 58;
+    s.state.clock.minutes = 24;
+    s.state.clock.seconds = 58;
+    s.state.clock.countedSeconds = 24 * 60 + 58;
     ClockTick(s.state);
     EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 15));
     ClockTick(s.state);
@@ -66,17 +66,17 @@ TEST(ClockTick, BlinksFromTwentyFiveMinutesAndKeepsEverySecondForTheAverage) {
     ClockTick(s.state);
     EXPECT_EQ(clockCells(s.screen()), " 0 :01");
     EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 31));
-    EXPECT_EQ(s.state.countedSeconds, 25 * 60 + 1);
+    EXPECT_EQ(s.state.clock.countedSeconds, 25 * 60 + 1);
 }
 
 TEST(ClockTick, CountsNothingOutsideTheFirstAttempt) {
-    for (int itemState : {2, 3}) {
-        ItemState s("", {});
-        s.state.itemState = itemState;
+    for (ItemState itemState : {ItemState::SecondAttempt, ItemState::Reviewing}) {
+        EngineState s("", testing::itemSection({}));
+        s.state.item.state = itemState;
         const proctor::Screen before = s.screen();
         ClockTick(s.state);
-        EXPECT_EQ(s.state.clockSeconds, 0);
-        EXPECT_EQ(s.state.countedSeconds, 0);
+        EXPECT_EQ(s.state.clock.seconds, 0);
+        EXPECT_EQ(s.state.clock.countedSeconds, 0);
         EXPECT_EQ(s.screen().cells(), before.cells());
     }
 }
@@ -90,7 +90,7 @@ TEST(Clock, TenSecondsOnTheFirstItemShowTen) {
 
 TEST(Clock, StandsStillInWindowsAndLaterAttempts) {
     EngineRun run;
-    runtest::Item item = runtest::fourChoiceItem();
+    testing::Item item = testing::fourChoiceItem();
     item.infoCode = 7;
     run.writeSection(1, {item});
     proctor::testing::writeFile("FP.7", dosText({"Some passage."}));
@@ -112,7 +112,7 @@ TEST(Clock, StandsStillInWindowsAndLaterAttempts) {
 
 TEST(Clock, AverageCountsTheTimeBeyondTwentyFiveMinutes) {
     EngineRun run;
-    run.writeSection(1, {runtest::threeChoiceItem()});
+    run.writeSection(1, {testing::threeChoiceItem()});
     // 26:40 on the one item: the display has wrapped, the average has not.
     run.run("1 <Enter> <wait 1600> B <Enter> z");
     EXPECT_EQ(clockCells(run.beforeKey(3)), " 1 :40");
@@ -122,12 +122,12 @@ TEST(Clock, AverageCountsTheTimeBeyondTwentyFiveMinutes) {
 }
 
 TEST(ToggleSound, SwitchesTheFlagAndItsText) {
-    ItemState s("", {});
+    EngineState s("", testing::itemSection({}));
     ToggleSound(s.state);
-    EXPECT_EQ(s.state.soundFlag, 0);
+    EXPECT_FALSE(s.state.soundOn);
     EXPECT_EQ(textAt(s.screen(), 20, 74, 4), "Off ");
     ToggleSound(s.state);
-    EXPECT_EQ(s.state.soundFlag, 1);
+    EXPECT_TRUE(s.state.soundOn);
     EXPECT_EQ(textAt(s.screen(), 20, 74, 4), "On  ");
     EXPECT_EQ(textAt(s.screen(), 19, 73, 5), "SOUND");
     EXPECT_TRUE(colourAt(s.screen(), 19, 73, 5, 15));

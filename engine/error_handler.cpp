@@ -20,12 +20,20 @@ struct ErrorMessage {
     const char* line2;
 };
 
+namespace err = proctor::err;
+
 const ErrorMessage kMessages[] = {
-    {{24, 25}, "Strange. It seems that no drive is present.", ""},
-    {{70}, "Disk is write-protected. Remove write-protect tab.", "Press any key to continue..."},
-    {{71}, "Please insert a disk in the disk drive.", "Press any key to continue."},
-    {{72, 57}, "Sorry. Your disk appears to be bad.", "Please call ZOR hotline listed in manual."},
-    {{75, 76, 53}, "Wrong disk in drive.", "Please insert the correct disk."},
+    {{err::kDeviceTimeout, err::kDeviceFault}, "Strange. It seems that no drive is present.", ""},
+    {{err::kPermissionDenied},
+     "Disk is write-protected. Remove write-protect tab.",
+     "Press any key to continue..."},
+    {{err::kDiskNotReady}, "Please insert a disk in the disk drive.", "Press any key to continue."},
+    {{err::kMediaError, err::kDeviceIo},
+     "Sorry. Your disk appears to be bad.",
+     "Please call ZOR hotline listed in manual."},
+    {{err::kPathFileAccess, err::kPathNotFound, err::kFileNotFound},
+     "Wrong disk in drive.",
+     "Please insert the correct disk."},
 };
 
 constexpr const char* kBoxTitle = " SYSTEM ERROR ";

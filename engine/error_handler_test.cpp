@@ -6,13 +6,13 @@
 
 #include "console/files.h"
 #include "console/retry.h"
-#include "engine/section_end_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
 using proctor::testing::Outcome;
-using testing::SectionEnd;
+using testing::EngineState;
 using testing::textAt;
 
 struct BoxCase {
@@ -32,8 +32,8 @@ TEST(HandleRuntimeError, ShowsTheMessageOfEachErrorNumber) {
     };
     for (const BoxCase& c : cases) {
         SCOPED_TRACE(c.number);
-        SectionEnd run("x");
-        run.state.soundFlag = 0;
+        EngineState run("x", testing::endingSection());
+        run.state.soundOn = false;
         testing::fillItemScreen(run.console());
         const proctor::Screen before = run.screen();
         run.recordScreensAtKeys();
@@ -60,7 +60,7 @@ TEST(HandleRuntimeError, ShowsTheMessageOfEachErrorNumber) {
 TEST(HandleRuntimeError, ReportsAnUnanticipatedErrorWithItsNumberAndLocation) {
     for (int number : {62, 11, 9}) {
         SCOPED_TRACE(number);
-        SectionEnd run("x");
+        EngineState run("x", testing::endingSection());
         run.recordScreensAtKeys();
         HandleRuntimeError(run.state, proctor::Failure(number), 170);
         const proctor::Screen& box = run.screensAtKeys.at(0);
@@ -73,7 +73,7 @@ TEST(HandleRuntimeError, ReportsAnUnanticipatedErrorWithItsNumberAndLocation) {
 }
 
 TEST(HandleRuntimeError, EscapeEndsThePackageWithTheExitText) {
-    SectionEnd run("<Esc>");
+    EngineState run("<Esc>", testing::endingSection());
     testing::fillItemScreen(run.console());
     const Outcome outcome = proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
         HandleRuntimeError(run.state, proctor::Failure(53), 170);
@@ -86,7 +86,7 @@ TEST(HandleRuntimeError, EscapeEndsThePackageWithTheExitText) {
 }
 
 TEST(HandleRuntimeError, ComesBackAfterEveryKeyUntilTheFileIsThere) {
-    SectionEnd run("x x x");
+    EngineState run("x x x", testing::endingSection());
     run.recordScreensAtKeys();
     run.onKey = [&](size_t key) {
         if (key == 2) proctor::testing::writeFile(run.dataFile("SECTDAT.3"), "ITEMS\r\n");

@@ -7,6 +7,7 @@
 #include "console/files.h"
 #include "console/screen.h"
 #include "engine/clock.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 
@@ -21,8 +22,6 @@ constexpr const char* kLabelPassage = "Passage      ";
 constexpr const char* kLabelHint = "Hint         ";
 constexpr const char* kLabelGraph = "Graph/Table";
 
-constexpr int kLabelRow = 2;
-constexpr int kLabelColumn = 55;
 constexpr const char* kNone = "None";
 // Long enough to see the word blink.
 constexpr long kNoneBlinkCount = 15000;
@@ -52,25 +51,25 @@ std::string materialFileName(int code) {
 }  // namespace
 
 void ShowInfoLabel(RunState& state) {
-    const int code = state.bank.item(state.currentItem).infoCode;
+    const int code = state.bank.item(state.item.number).infoCode;
     // A negative code is no valid material number: the label keeps what it showed.
     if (code < 0) return;
     Console& console = state.console;
     console.setColour(4);
-    console.writeAt(kLabelRow, kLabelColumn, infoLabel(code));
+    item_screen::writeAt(console, item_screen::kInfoKind, infoLabel(code));
     console.setColour(7);
 }
 
 void ShowInfoWindow(RunState& state) {
     Console& console = state.console;
-    state.errorTonePending = 1;
-    const int code = state.bank.item(state.currentItem).infoCode;
+    state.errorTonePending = true;
+    const int code = state.bank.item(state.item.number).infoCode;
     if (code == 0) {
         console.setColour(31);
-        console.writeAt(kLabelRow, kLabelColumn, kNone);
+        item_screen::writeAt(console, item_screen::kInfoKind, kNone);
         console.pause(kNoneBlinkCount);
         console.setColour(7);
-        console.writeAt(kLabelRow, kLabelColumn, kNone);
+        item_screen::writeAt(console, item_screen::kInfoKind, kNone);
         return;
     }
 
@@ -98,14 +97,14 @@ void ShowInfoWindow(RunState& state) {
 
     console.setColour(4);
     console.writeAt(2, 3, kWindowTitle);
-    console.writeNumber(state.currentItem);
+    console.writeNumber(state.item.number);
     console.writeAt(24, 3, kWindowPrompt);
     console.setColour(15);
 
-    if (state.itemState == 1) ResumeClock(state);
+    if (state.item.state == ItemState::Answering) ResumeClock(state);
     // The clock stands still and no error tone follows while the window waits.
     for (;;) {
-        state.errorTonePending = 0;
+        state.errorTonePending = false;
         PauseClock(state);
         if (!console.pollKey().empty()) break;
         console.idle();

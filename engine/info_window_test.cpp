@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/section_end_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
-using testing::SectionEnd;
+using testing::EngineState;
 using testing::textAt;
 
-void setInfoCode(SectionEnd& run, int item, int code) {
+void setInfoCode(EngineState& run, int item, int code) {
     run.state.bank.items.at(static_cast<size_t>(item - 1)).infoCode = code;
 }
 
@@ -25,7 +25,7 @@ TEST(ShowInfoLabel, NamesTheKindByCodeRange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        SectionEnd run("");
+        EngineState run("", testing::endingSection());
         setInfoCode(run, 1, c.code);
         ShowInfoLabel(run.state);
         EXPECT_EQ(textAt(run.screen(), 2, 55, 13), c.label);
@@ -36,7 +36,7 @@ TEST(ShowInfoLabel, NamesTheKindByCodeRange) {
 
 TEST(ShowInfoLabel, GraphTableLeavesTheTwoCellsAfterIt) {
     for (int code : {400, 499}) {
-        SectionEnd run("");
+        EngineState run("", testing::endingSection());
         run.console().writeAt(2, 66, "XY");
         setInfoCode(run, 1, code);
         ShowInfoLabel(run.state);
@@ -45,7 +45,7 @@ TEST(ShowInfoLabel, GraphTableLeavesTheTwoCellsAfterIt) {
 }
 
 TEST(ShowInfoLabel, NegativeCodeKeepsThePreviousLabel) {
-    SectionEnd run("");
+    EngineState run("", testing::endingSection());
     setInfoCode(run, 1, 250);
     ShowInfoLabel(run.state);
     setInfoCode(run, 1, -3);
@@ -60,7 +60,7 @@ TEST(ShowInfoWindow, OpensTheMaterialFileOfTheCode) {
     } cases[] = {{7, "FP.7"}, {45, "FP.45"}, {250, "FP.250"}, {1234, "FP.234"}, {1005, "FP.005"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        SectionEnd run("x");
+        EngineState run("x", testing::endingSection());
         run.recordScreensAtKeys();
         proctor::testing::writeFile(run.dataFile(c.file), proctor::testing::dosText({c.file}));
         setInfoCode(run, 1, c.code);
@@ -73,15 +73,15 @@ TEST(ShowInfoWindow, OpensTheMaterialFileOfTheCode) {
 }
 
 TEST(ShowInfoWindow, ShowsTheLinesInTheWindowAndPutsTheScreenBack) {
-    SectionEnd run("x");
+    EngineState run("x", testing::endingSection());
     testing::fillItemScreen(run.console());
     run.console().moveCursor(9, 7);
     const proctor::Screen before = run.screen();
     run.recordScreensAtKeys();
     proctor::testing::writeFile(run.dataFile("FP.12"),
                                 proctor::testing::dosText({"First line", "Second", "Third"}));
-    run.state.currentItem = 5;
-    run.state.itemsPresented = 5;
+    run.state.item.number = 5;
+    run.state.item.presented = 5;
     setInfoCode(run, 5, 12);
 
     ShowInfoWindow(run.state);
@@ -104,18 +104,18 @@ TEST(ShowInfoWindow, ShowsTheLinesInTheWindowAndPutsTheScreenBack) {
 }
 
 TEST(ShowInfoWindow, ClockStandsStillWhileTheWindowIsOpen) {
-    SectionEnd run("<wait 30> x");
+    EngineState run("<wait 30> x", testing::endingSection());
     proctor::testing::writeFile(run.dataFile("FP.3"), proctor::testing::dosText({"text"}));
     setInfoCode(run, 1, 3);
     ResumeClock(run.state);
     ShowInfoWindow(run.state);
-    EXPECT_EQ(run.state.countedSeconds, 0);
-    EXPECT_EQ(run.state.clockSeconds, 0);
-    EXPECT_FALSE(run.state.tickEnabled);
+    EXPECT_EQ(run.state.clock.countedSeconds, 0);
+    EXPECT_EQ(run.state.clock.seconds, 0);
+    EXPECT_FALSE(run.state.clock.running);
 }
 
 TEST(ShowInfoWindow, NoneBlinksAndLeavesTheErrorTonePending) {
-    SectionEnd run("");
+    EngineState run("", testing::endingSection());
     testing::fillItemScreen(run.console());
     proctor::Screen expected = run.screen();
     for (int c = 55; c < 59; ++c) expected.at(2, c) = {static_cast<uint8_t>("None"[c - 55]), 7};
@@ -131,7 +131,7 @@ TEST(ShowInfoWindow, NoneBlinksAndLeavesTheErrorTonePending) {
 }
 
 TEST(ShowInfoWindow, MissingFileBoxOpensOverTheWindowAndTheRetryReadsIt) {
-    SectionEnd run("x x");
+    EngineState run("x x", testing::endingSection());
     testing::fillItemScreen(run.console());
     const proctor::Screen before = run.screen();
     run.recordScreensAtKeys();
@@ -152,7 +152,7 @@ TEST(ShowInfoWindow, MissingFileBoxOpensOverTheWindowAndTheRetryReadsIt) {
 }
 
 TEST(ShowInfoWindow, TooLongAFileIsATableOverrun) {
-    SectionEnd run("<Esc>");
+    EngineState run("<Esc>", testing::endingSection());
     run.recordScreensAtKeys();
     std::string text;
     for (int n = 1; n <= 22; ++n) text += "line " + std::to_string(n) + "\r\n";

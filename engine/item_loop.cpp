@@ -2,6 +2,7 @@
 
 #include "engine/answer_check.h"
 #include "engine/clock.h"
+#include "engine/item_screen.h"
 #include "engine/key_loop.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
@@ -17,12 +18,12 @@ constexpr const char* kBrowseNote =
 void StartItem(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { ShowScore(state); });
-    state.selectedChoice = 1;
+    state.item.selectedChoice = 1;
     DrawMarker(state);
     ResumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
-        console.moveCursor(12, 71);
-        console.writeNumber(state.currentItem);
+        item_screen::moveTo(console, item_screen::kItemNumber);
+        console.writeNumber(state.item.number);
         console.writeText("/");
         console.writeNumber(state.bank.index.itemCount);
         console.writeLine();
@@ -33,23 +34,24 @@ void StartItem(RunState& state) {
 
 void writeClockState(RunState& state, int column, const char* text) {
     proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
-        state.console.setColour(7);
-        state.console.writeAt(15, column, text);
+        state.console.setColour(item_screen::kValueColour);
+        state.console.writeAt(item_screen::kClockState.row, column, text);
     });
 }
 
 // Tutor mode after the answer: every choice's explanation may be read
-// until N (or O) goes on.
-void Review(RunState& state) {
+// until N or O goes on, or the section is left.
+KeyLoopEnd Review(RunState& state) {
     Console& console = state.console;
     for (;;) {
-        writeClockState(state, 73, " Off ");
-        state.itemState = 3;
+        writeClockState(state, item_screen::kClockState.column, item_screen::kClockOffReviewing);
+        state.item.state = ItemState::Reviewing;
         ShowStateLine(state);
-        if (KeyLoop(state) != KeyLoopEnd::Enter) return;
+        const KeyLoopEnd end = KeyLoop(state);
+        if (end != KeyLoopEnd::Enter) return end;
         proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
             console.setColour(15);
-            console.writeAt(23, 2, kBrowseNote);
+            item_screen::writeAt(console, item_screen::kKeyHelp, kBrowseNote);
             console.setColour(7);
         });
         ShowExplanation(state);
@@ -58,37 +60,43 @@ void Review(RunState& state) {
 
 }  // namespace
 
-void RunItemLoop(RunState& state) {
+SectionEnd RunItemLoop(RunState& state) {
     // Test mode goes from one item to the next without redrawing the
     // header; Omit and N redraw it.
     bool drawHeader = true;
     for (;;) {
         if (drawHeader) DrawHeaderValues(state);
         drawHeader = true;
-        state.itemState = 1;
+        state.item.state = ItemState::Answering;
+        if (state.item.number == state.bank.index.itemCount) return SectionEnd::Completed;
         PresentItem(state);
         StartItem(state);
-        if (KeyLoop(state) == KeyLoopEnd::Omit) continue;
+        KeyLoopEnd end = KeyLoop(state);
+        if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
+        if (end == KeyLoopEnd::Omit) continue;
 
-        const bool tutor = state.testModeFlag == 0;
+        const bool tutor = state.mode == Mode::Tutor;
         if (!CheckAnswer(state)) {
             if (!tutor) {
                 drawHeader = false;
                 continue;
             }
-            writeClockState(state, 74, "Off");
-            state.itemState = 2;
+            writeClockState(state, item_screen::kClockOffSecondAttemptColumn,
+                            item_screen::kClockOffSecondAttempt);
+            state.item.state = ItemState::SecondAttempt;
             ShowStateLine(state);
             PauseClock(state);
-            if (KeyLoop(state) == KeyLoopEnd::Omit) continue;
-            state.itemState = 3;
+            end = KeyLoop(state);
+            if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
+            if (end == KeyLoopEnd::Omit) continue;
+            state.item.state = ItemState::Reviewing;
             CheckAnswer(state);
         }
         if (!tutor) {
             drawHeader = false;
             continue;
         }
-        Review(state);
+        if (Review(state) == KeyLoopEnd::Quit) return SectionEnd::Left;
     }
 }
 

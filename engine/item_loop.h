@@ -6,7 +6,12 @@
 
 namespace examrun {
 
-// Runs from the end of start-up until the section summary takes over.
-[[noreturn]] void RunItemLoop(RunState& state);
+enum class SectionEnd {
+    Completed,  // the last item is done
+    Left,       // left through the quit dialog
+};
+
+// Runs from the end of start-up until the section ends.
+SectionEnd RunItemLoop(RunState& state);
 
 }  // namespace examrun

@@ -5,7 +5,7 @@
 
 namespace examrun {
 
-// Fills keyHelpLines[1..3] (73 characters each) around the Enter glyph.
-void BuildKeyHelpLines(RunState& state);
+// 73 characters each, with the two-character Enter glyph.
+const char* KeyHelpLine(ItemState itemState);
 
 }  // namespace examrun

@@ -6,6 +6,7 @@
 #include "console/keys.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
 #include "engine/quit_dialog.h"
@@ -16,7 +17,8 @@ namespace {
 
 namespace keys = proctor::keys;
 
-constexpr int kMarkerColumn = 4;
+using item_screen::kArrowMarker;
+using item_screen::kMarkerColumn;
 
 // 1-5 for the letters A-E (either case) and the digits 1-5, else 0.
 int choiceOfKey(const std::string& key) {
@@ -42,7 +44,7 @@ bool is(const std::string& key, char upper) {
 }
 
 void runClockForState(RunState& state) {
-    if (state.itemState == 1) {
+    if (state.item.state == ItemState::Answering) {
         ResumeClock(state);
     } else {
         PauseClock(state);
@@ -54,28 +56,29 @@ void runClockForState(RunState& state) {
 void placeMarker(RunState& state, int choice, int eraseColumn, const std::string& erase) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kDrawMarker, [&] {
-        const int oldRow = ChoiceRow(state, state.selectedChoice);
+        const int oldRow = ChoiceRow(state, state.item.selectedChoice);
         const int newRow = ChoiceRow(state, choice);
         console.writeAt(oldRow, eraseColumn, erase);
         console.setColour(15);
-        console.writeAt(newRow, kMarkerColumn, state.arrowMarker);
+        console.writeAt(newRow, kMarkerColumn, kArrowMarker);
         console.setColour(7);
     });
-    state.selectedChoice = choice;
+    state.item.selectedChoice = choice;
 }
 
 // O: the item is left. Only an item still waiting for its first answer is
 // missed by it; an answered one keeps the result it was counted with.
 void Omit(RunState& state) {
     PauseClock(state);
-    if (state.itemState != 1) return;
+    if (state.item.state != ItemState::Answering) return;
     proctor::withRetry(state.errorHandler, location::kKeyLoop, [&] {
         const proctor::ItemRecord& item = CurrentItem(state);
-        if (item.category < 0 || item.category >= static_cast<int>(state.categoryMissed.size())) {
+        if (item.category < 0 ||
+            item.category >= static_cast<int>(state.tallies.categoryMissed.size())) {
             throw proctor::Failure(proctor::err::kSubscript);
         }
-        state.missedFlag[static_cast<size_t>(state.currentItem)] = 1;
-        state.categoryMissed[static_cast<size_t>(item.category)] += 1;
+        state.tallies.missed[static_cast<size_t>(state.item.number)] = true;
+        state.tallies.categoryMissed[static_cast<size_t>(item.category)] += 1;
     });
 }
 
@@ -84,9 +87,9 @@ void Omit(RunState& state) {
 void DrawMarker(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kDrawMarker, [&] {
-        const int row = ChoiceRow(state, state.selectedChoice);
+        const int row = ChoiceRow(state, state.item.selectedChoice);
         console.setColour(15);
-        console.writeAt(row, kMarkerColumn, state.arrowMarker);
+        console.writeAt(row, kMarkerColumn, kArrowMarker);
         console.setColour(7);
     });
 }
@@ -97,8 +100,8 @@ void SelectChoice(RunState& state, int choice) {
 }
 
 void MoveMarker(RunState& state, MarkerMove move) {
-    const int p = state.selectedChoice;
-    const int n = state.choiceCount;
+    const int p = state.item.selectedChoice;
+    const int n = state.item.choiceCount;
     int next = p;
     if (move == MarkerMove::Down) {
         if (p < n) next = p + 1;
@@ -113,9 +116,9 @@ void MoveMarker(RunState& state, MarkerMove move) {
 KeyLoopEnd KeyLoop(RunState& state) {
     Console& console = state.console;
     for (;;) {
-        if (state.soundFlag == 1 && state.errorTonePending == 1) {
+        if (state.soundOn && state.errorTonePending) {
             PlayErrorTone(state);
-            state.errorTonePending = 0;
+            state.errorTonePending = false;
         }
         runClockForState(state);
         const std::string key = console.waitKey();
@@ -123,7 +126,7 @@ KeyLoopEnd KeyLoop(RunState& state) {
         // A letter or digit beyond the item's choices is no choice at all:
         // it falls through to the unrecognised keys below.
         const int choice = choiceOfKey(key);
-        if (choice >= 1 && choice <= state.choiceCount) {
+        if (choice >= 1 && choice <= state.item.choiceCount) {
             SelectChoice(state, choice);
             continue;
         }
@@ -148,13 +151,13 @@ KeyLoopEnd KeyLoop(RunState& state) {
         }
         // Declining the quit dialog leaves Esc to the tests below, where it
         // is an unrecognised key.
-        if (key == keys::kEsc) QuitDialog(state);
-        if (is(key, 'N') && state.itemState == 3) return KeyLoopEnd::Next;
+        if (key == keys::kEsc && QuitDialog(state)) return KeyLoopEnd::Quit;
+        if (is(key, 'N') && state.item.state == ItemState::Reviewing) return KeyLoopEnd::Next;
         if (is(key, 'S')) {
             ToggleSound(state);
             continue;
         }
-        state.errorTonePending = 1;
+        state.errorTonePending = true;
     }
 }
 

@@ -10,10 +10,10 @@ enum class KeyLoopEnd {
     Enter,  // judge the selected choice (or, reviewing, explain it)
     Next,   // N while reviewing: the next item
     Omit,   // O: the item is left; the next item follows
+    Quit,   // Esc, confirmed in the quit dialog: the section ends here
 };
 
-// Passes until a key ends the item's wait. Esc confirmed in the quit
-// dialog goes on to the summary from inside.
+// Passes until a key ends the item's wait.
 KeyLoopEnd KeyLoop(RunState& state);
 
 enum class MarkerMove { Up, Down };

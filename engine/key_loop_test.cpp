@@ -2,27 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_run_fixture.h"
+#include "engine/engine_test_fixture.h"
 #include "engine/present_item.h"
 
 namespace examrun {
 namespace {
 
-using runtest::colourAt;
-using runtest::ItemState;
-using runtest::textAt;
+using testing::colourAt;
+using testing::EngineState;
+using testing::textAt;
 
 const std::string kTone = "tone 145 5";
 
 // The first item on screen with the marker on A, as the item loop leaves
 // it before its key loop.
-struct OnItem : ItemState {
-    OnItem(std::string_view script, runtest::Item item, int itemState = 1)
-        : ItemState(script, {item}) {
+struct OnItem : EngineState {
+    OnItem(std::string_view script, testing::Item item, ItemState itemState = ItemState::Answering)
+        : EngineState(script, testing::itemSection({item})) {
         PresentItem(state);
-        state.selectedChoice = 1;
+        state.item.selectedChoice = 1;
         DrawMarker(state);
-        state.itemState = itemState;
+        state.item.state = itemState;
     }
     int markerRow() const {
         int found = 0;
@@ -60,10 +60,10 @@ TEST(KeyLoop, KeysSelectAndMoveTheMarker) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        OnItem s(c.keys, runtest::fourChoiceItem());
+        OnItem s(c.keys, testing::fourChoiceItem());
         EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
-        EXPECT_EQ(s.state.selectedChoice, c.selected);
-        EXPECT_EQ(s.markerRow(), s.state.choiceRows[static_cast<size_t>(c.selected)]);
+        EXPECT_EQ(s.state.item.selectedChoice, c.selected);
+        EXPECT_EQ(s.markerRow(), s.state.item.choiceRows[static_cast<size_t>(c.selected)]);
         EXPECT_TRUE(colourAt(s.screen(), s.markerRow(), 4, 2, 15));
         EXPECT_EQ(s.sounds().size(), static_cast<size_t>(c.tones));
         for (const std::string& sound : s.sounds()) EXPECT_EQ(sound, kTone);
@@ -76,11 +76,11 @@ TEST(KeyLoop, ChoiceBeyondTheItemsChoicesIsAnUnrecognisedKey) {
     for (int earlierRow : {0, 12}) {
         for (const char* key : {"D", "d", "4", "E", "5"}) {
             SCOPED_TRACE(std::string(key) + " after row " + std::to_string(earlierRow));
-            OnItem s(std::string(key) + " <Enter>", runtest::threeChoiceItem());
-            s.state.choiceRows[4] = earlierRow;
-            s.state.choiceRows[5] = earlierRow;
+            OnItem s(std::string(key) + " <Enter>", testing::threeChoiceItem());
+            s.state.item.choiceRows[4] = earlierRow;
+            s.state.item.choiceRows[5] = earlierRow;
             EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
-            EXPECT_EQ(s.state.selectedChoice, 1);
+            EXPECT_EQ(s.state.item.selectedChoice, 1);
             EXPECT_EQ(s.markerRow(), 7);
             EXPECT_EQ(s.sounds(), std::vector<std::string>{kTone});
         }
@@ -88,23 +88,23 @@ TEST(KeyLoop, ChoiceBeyondTheItemsChoicesIsAnUnrecognisedKey) {
 }
 
 TEST(KeyLoop, FiveChoicesTakeE) {
-    OnItem s("e <Enter>", runtest::fiveChoiceItem());
+    OnItem s("e <Enter>", testing::fiveChoiceItem());
     EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
-    EXPECT_EQ(s.state.selectedChoice, 5);
-    EXPECT_EQ(textAt(s.screen(), s.state.choiceRows[1], 3, 3), "   ");
+    EXPECT_EQ(s.state.item.selectedChoice, 5);
+    EXPECT_EQ(textAt(s.screen(), s.state.item.choiceRows[1], 3, 3), "   ");
     EXPECT_TRUE(s.sounds().empty());
 }
 
 TEST(KeyLoop, NGoesOnOnlyWhileReviewing) {
-    OnItem reviewing("n", runtest::fourChoiceItem(), 3);
+    OnItem reviewing("n", testing::fourChoiceItem(), ItemState::Reviewing);
     EXPECT_EQ(KeyLoop(reviewing.state), KeyLoopEnd::Next);
-    OnItem second("N <Enter>", runtest::fourChoiceItem(), 2);
+    OnItem second("N <Enter>", testing::fourChoiceItem(), ItemState::SecondAttempt);
     EXPECT_EQ(KeyLoop(second.state), KeyLoopEnd::Enter);
     EXPECT_EQ(second.sounds(), std::vector<std::string>{kTone});
 }
 
 TEST(KeyLoop, SoundKeyTogglesAndAPendingToneWaitsForSoundOn) {
-    OnItem s("S x s <Enter>", runtest::fourChoiceItem());
+    OnItem s("S x s <Enter>", testing::fourChoiceItem());
     std::vector<std::string> states;
     std::vector<size_t> tonesAtKey;
     s.test.backend->setKeyHook([&](const proctor::ScriptToken&) {
@@ -118,11 +118,11 @@ TEST(KeyLoop, SoundKeyTogglesAndAPendingToneWaitsForSoundOn) {
     EXPECT_EQ(tonesAtKey, (std::vector<size_t>{0, 0, 0, 1}));
     EXPECT_TRUE(colourAt(s.screen(), 19, 73, 5, 15));
     EXPECT_EQ(textAt(s.screen(), 19, 73, 5), "SOUND");
-    EXPECT_EQ(s.state.soundFlag, 1);
+    EXPECT_TRUE(s.state.soundOn);
 }
 
 TEST(KeyLoop, SoundTwiceShowsOffThenOn) {
-    OnItem s("S S <Enter>", runtest::fourChoiceItem());
+    OnItem s("S S <Enter>", testing::fourChoiceItem());
     std::vector<std::string> states;
     s.test.backend->setKeyHook(
         [&](const proctor::ScriptToken&) { states.push_back(textAt(s.screen(), 20, 74, 4)); });
@@ -132,51 +132,60 @@ TEST(KeyLoop, SoundTwiceShowsOffThenOn) {
 }
 
 TEST(KeyLoop, OmitWhileAnsweringCountsTheItemMissed) {
-    OnItem s("O", runtest::fourChoiceItem());
+    OnItem s("O", testing::fourChoiceItem());
     EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Omit);
-    EXPECT_EQ(s.state.missedFlag[1], 1);
-    EXPECT_EQ(s.state.categoryMissed[2], 1);
-    EXPECT_EQ(s.state.attempted, 0);
-    EXPECT_FALSE(s.state.tickEnabled);
+    EXPECT_TRUE(s.state.tallies.missed[1]);
+    EXPECT_EQ(s.state.tallies.categoryMissed[2], 1);
+    EXPECT_EQ(s.state.tallies.attempted, 0);
+    EXPECT_FALSE(s.state.clock.running);
 }
 
 TEST(KeyLoop, OmitAfterTheFirstAnswerKeepsItsResult) {
-    for (int itemState : {2, 3}) {
-        for (int missed : {0, 1}) {
-            SCOPED_TRACE("state " + std::to_string(itemState) + " missed " +
+    for (ItemState itemState : {ItemState::SecondAttempt, ItemState::Reviewing}) {
+        for (bool missed : {false, true}) {
+            SCOPED_TRACE("state " + std::to_string(static_cast<int>(itemState)) + " missed " +
                          std::to_string(missed));
-            OnItem s("o", runtest::fourChoiceItem(), itemState);
-            s.state.missedFlag[1] = missed;
-            s.state.categoryMissed[2] = missed;
+            OnItem s("o", testing::fourChoiceItem(), itemState);
+            s.state.tallies.missed[1] = missed;
+            s.state.tallies.categoryMissed[2] = missed ? 1 : 0;
             EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Omit);
-            EXPECT_EQ(s.state.missedFlag[1], missed);
-            EXPECT_EQ(s.state.categoryMissed[2], missed);
+            EXPECT_EQ(s.state.tallies.missed[1], missed);
+            EXPECT_EQ(s.state.tallies.categoryMissed[2], missed ? 1 : 0);
         }
     }
 }
 
 TEST(KeyLoop, DeclinedQuitDialogIsAnUnrecognisedKey) {
-    OnItem s("<Esc> n <Enter>", runtest::fourChoiceItem());
+    OnItem s("<Esc> n <Enter>", testing::fourChoiceItem());
     const proctor::Screen before = s.screen();
     EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
     EXPECT_EQ(s.sounds(), (std::vector<std::string>{"beep", kTone}));
     EXPECT_EQ(s.screen().rowText(16), before.rowText(16));
 }
 
+TEST(KeyLoop, ConfirmedQuitEndsTheLoop) {
+    // The only item: one Y leaves, with the unanswered item counted missed.
+    OnItem s("<Esc> y", testing::fourChoiceItem());
+    EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Quit);
+    EXPECT_TRUE(s.state.tallies.missed[1]);
+    EXPECT_FALSE(s.state.abandoned);
+}
+
 TEST(KeyLoop, ClockRunsOnlyWhileAnswering) {
     struct Case {
-        int itemState;
+        ItemState itemState;
         bool running;
     };
-    for (const Case& c : {Case{1, true}, Case{2, false}, Case{3, false}}) {
-        SCOPED_TRACE(c.itemState);
-        OnItem s("x <Enter>", runtest::fourChoiceItem(), c.itemState);
+    for (const Case& c : {Case{ItemState::Answering, true}, Case{ItemState::SecondAttempt, false},
+                          Case{ItemState::Reviewing, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.itemState));
+        OnItem s("x <Enter>", testing::fourChoiceItem(), c.itemState);
         bool runningAtKey = !c.running;
         s.test.backend->setKeyHook(
-            [&](const proctor::ScriptToken&) { runningAtKey = s.state.tickEnabled; });
+            [&](const proctor::ScriptToken&) { runningAtKey = s.state.clock.running; });
         KeyLoop(s.state);
         EXPECT_EQ(runningAtKey, c.running);
-        EXPECT_EQ(s.state.tickEnabled, c.running);
+        EXPECT_EQ(s.state.clock.running, c.running);
     }
 }
 

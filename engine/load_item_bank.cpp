@@ -28,7 +28,7 @@ void ReadSectionData(RunState& state, const std::string& fileName) {
     proctor::ItemBank& bank = state.bank;
     bank.phrases.clear();
     bank.items.clear();
-    state.categoryAvailable.fill(0);
+    state.tallies.categoryAvailable.fill(0);
 
     proctor::ByteReader reader(fileName);
     proctor::FileByteSource source(reader);
@@ -37,7 +37,7 @@ void ReadSectionData(RunState& state, const std::string& fileName) {
         ShowLoadingProgress(state.console, k);
         if (k > proctor::limits::kItems) throw proctor::Failure(proctor::err::kSubscript);
         proctor::ItemRecord item = proctor::readItemRecord(source, bank.phrases);
-        ++state.categoryAvailable.at(static_cast<size_t>(item.category));
+        ++state.tallies.categoryAvailable.at(static_cast<size_t>(item.category));
         bank.items.push_back(std::move(item));
     }
     reader.close();

@@ -42,8 +42,10 @@ std::string dataFile(int count, int category = 2) {
 }
 
 struct LoadFixture : ::testing::Test {
-    LoadFixture() : console(proctor::testing::makeTestConsole("")), state(*console.console) {
+    // No handler: each failure reaches the test.
+    LoadFixture() : console(proctor::testing::makeTestConsole("")), state(*console.console, {}) {
         proctor::testing::makeTempDir();
+        state.errorHandler = nullptr;
     }
     int loadFailure(int section = 1) {
         try {
@@ -60,7 +62,7 @@ struct LoadFixture : ::testing::Test {
 TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
     writeFile("SECTIDX.1", indexFile(2));
     writeFile("SECTDAT.1", dataFile(2));
-    state.categoryAvailable[2] = 9;  // left from nothing: loading counts afresh
+    state.tallies.categoryAvailable[2] = 9;  // left from nothing: loading counts afresh
     LoadItemBank(state, 1);
 
     const proctor::ItemBank& bank = state.bank;
@@ -86,9 +88,9 @@ TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
     EXPECT_EQ(item.explanations[1], (std::vector<std::string>{"No: the one.", "$"}));
     for (int c = 2; c <= 5; ++c) EXPECT_EQ(item.explanations[c], std::vector<std::string>{"$"});
 
-    EXPECT_EQ(state.categoryAvailable[2], 2);
+    EXPECT_EQ(state.tallies.categoryAvailable[2], 2);
     int total = 0;
-    for (int n : state.categoryAvailable) total += n;
+    for (int n : state.tallies.categoryAvailable) total += n;
     EXPECT_EQ(total, 2);
 }
 
@@ -169,7 +171,7 @@ TEST_F(LoadFixture, RetriedStepsStartTheirFileAfresh) {
                          {proctor::err::kInputPastEnd, location::kLoadSectionData}}));
     EXPECT_EQ(state.bank.items.size(), 3u);
     EXPECT_EQ(state.bank.phrases.size(), 3u);
-    EXPECT_EQ(state.categoryAvailable[2], 3);
+    EXPECT_EQ(state.tallies.categoryAvailable[2], 3);
 }
 
 }  // namespace

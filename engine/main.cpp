@@ -1,5 +1,5 @@
 #include "console/program.h"
-#include "engine/startup.h"
+#include "engine/run.h"
 
 int main() {
     return proctor::runConsoleProgram("EXAMRUN", examrun::run);

@@ -1,44 +1,37 @@
 #include "engine/message_windows.h"
 
-#include "engine/window/window_layer.h"
-
 namespace examrun {
-
-void FillWindowParameters(RunState& state) {
-    state.windowStatus = 1;
-    state.messageWindow = WindowParameters{1, 14, 1, 20, 68};
-    state.infoWindow = WindowParameters{2, 1, 1, 23, 78};
-    state.windowForeground = 7;
-    state.windowBackground = 0;
-    state.windowFrame = 1;
-}
 
 namespace {
 
-void open(RunState& state, WindowParameters& set) {
-    state.windows->OpenWindow(state.windowStatus, set.handle, set.top, set.left, set.bottom,
-                              set.right, state.windowForeground, state.windowBackground,
-                              state.windowFrame);
+constexpr WindowRect kMessageWindow{15, 2, 21, 69};
+constexpr WindowRect kInfoWindow{2, 2, 24, 79};
+// Both windows: colour 7 on black, framed.
+constexpr int kForeground = 7;
+constexpr int kBackground = 0;
+
+int open(RunState& state, const WindowRect& rect) {
+    return state.windows.stack.open(rect, kForeground, kBackground, true);
 }
 
 }  // namespace
 
 void OpenMessageWindow(RunState& state) {
-    open(state, state.messageWindow);
+    state.windows.message = open(state, kMessageWindow);
     // A tone still pending would sound over the message.
-    state.errorTonePending = 0;
+    state.errorTonePending = false;
 }
 
 void CloseMessageWindow(RunState& state) {
-    state.windows->CloseWindow(state.windowStatus, state.messageWindow.handle);
+    state.windows.stack.close(state.windows.message);
 }
 
 void OpenInfoWindow(RunState& state) {
-    open(state, state.infoWindow);
+    state.windows.info = open(state, kInfoWindow);
 }
 
 void CloseInfoWindow(RunState& state) {
-    state.windows->CloseWindow(state.windowStatus, state.infoWindow.handle);
+    state.windows.stack.close(state.windows.info);
 }
 
 }  // namespace examrun

@@ -13,19 +13,17 @@ constexpr const char* kTestChoice = "1) Test Mode";
 constexpr const char* kTutorChoice = "2) Tutor Mode";
 constexpr const char* kPrompt = "Press (1) or (2) to choose: ";
 constexpr const char* kModeSuffix = " Mode";
-constexpr const char* kReturning = "<ESC> pressed. Returning to menu...";
 
-void chooseMode(RunState& state, const char* name, int testModeFlag) {
+void chooseMode(RunState& state, Mode mode) {
     Console& console = state.console;
     console.setColour(15);
-    state.modeName = name;
-    state.testModeFlag = testModeFlag;
-    console.writeText(state.modeName + kModeSuffix);
+    state.mode = mode;
+    console.writeText(ModeName(state.mode) + std::string(kModeSuffix));
 }
 
 }  // namespace
 
-bool ModePrompt(RunState& state) {
+ModeAnswer ModePrompt(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kModePrompt, [&] {
         console.clearScreen();
@@ -39,22 +37,15 @@ bool ModePrompt(RunState& state) {
     });
     const std::string key = console.waitKey();
     if (key == "1") {
-        chooseMode(state, "Test", 1);
-        return true;
+        chooseMode(state, Mode::Test);
+        return ModeAnswer::Chosen;
     }
     if (key == "2") {
-        chooseMode(state, "Tutor", 0);
-        return true;
+        chooseMode(state, Mode::Tutor);
+        return ModeAnswer::Chosen;
     }
-    if (key == proctor::keys::kEsc) {
-        proctor::withRetry(state.errorHandler, location::kModePromptEscape, [&] {
-            console.setColour(15);
-            console.moveCursor(13, 18);
-            console.writeLine(kReturning);
-            console.runProgram("CHOOSER");
-        });
-    }
-    return false;
+    if (key == proctor::keys::kEsc) return ModeAnswer::Menu;
+    return ModeAnswer::Again;
 }
 
 }  // namespace examrun

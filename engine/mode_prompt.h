@@ -5,8 +5,12 @@
 
 namespace examrun {
 
-// Sets the mode and returns true on 1 or 2; Esc runs the main menu; any
-// other key returns false, and the caller reads its files again.
-bool ModePrompt(RunState& state);
+enum class ModeAnswer {
+    Chosen,  // 1 or 2: the mode is set
+    Menu,    // Esc: back to the main menu
+    Again,   // any other key: the caller reads its files again
+};
+
+ModeAnswer ModePrompt(RunState& state);
 
 }  // namespace examrun

@@ -5,18 +5,19 @@
 #include "console/failure.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
+#include "engine/item_screen.h"
+#include "engine/key_help.h"
 #include "engine/locations.h"
-#include "engine/summary.h"
 
 namespace examrun {
 
 namespace {
 
-constexpr int kItemAreaTop = 4;
-constexpr int kItemAreaRows = 17;  // rows 4-20
-constexpr int kStemColumn = 3;
-constexpr int kChoiceColumn = 6;  // the choice letters stand here
-constexpr int kPeriodColumn = 7;
+using item_screen::kChoiceColumn;
+using item_screen::kItemAreaRows;
+using item_screen::kItemAreaTop;
+using item_screen::kStemColumn;
+constexpr int kPeriodColumn = kChoiceColumn + 1;
 constexpr int kFirstScanRow = 2;
 constexpr int kPastLastRow = 25;
 const std::string kBlankItemRow(65, ' ');  // columns 3-67
@@ -26,10 +27,10 @@ constexpr const char* kChoicesEnd = "$$";
 }  // namespace
 
 int ChoiceRow(const RunState& state, int choice) {
-    if (choice < 0 || choice >= static_cast<int>(state.choiceRows.size())) {
+    if (choice < 0 || choice >= static_cast<int>(state.item.choiceRows.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
     }
-    return state.choiceRows[static_cast<size_t>(choice)];
+    return state.item.choiceRows[static_cast<size_t>(choice)];
 }
 
 char ChoiceLetter(int choice) {
@@ -37,38 +38,32 @@ char ChoiceLetter(int choice) {
 }
 
 const proctor::ItemRecord& CurrentItem(const RunState& state) {
-    if (state.currentItem < 1 || state.currentItem > static_cast<int>(state.bank.items.size()) ||
-        state.currentItem >= static_cast<int>(state.missedFlag.size())) {
+    if (state.item.number < 1 || state.item.number > static_cast<int>(state.bank.items.size()) ||
+        state.item.number >= static_cast<int>(state.tallies.missed.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
     }
-    return state.bank.item(state.currentItem);
+    return state.bank.item(state.item.number);
 }
 
 void DrawHeaderValues(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kHeaderValues, [&] {
         console.setColour(7);
-        console.moveCursor(2, 10);
+        item_screen::moveTo(console, item_screen::kTestNumber);
         console.writeNumber(state.testNumber);
-        console.moveCursor(2, 25);
+        item_screen::moveTo(console, item_screen::kSectionNumber);
         console.writeNumber(state.sectionNumber);
         console.writeText("/");
         console.writeNumber(state.parms.sectionCount);
         console.writeText(" - " + state.bank.index.title);
-        console.writeAt(8, 73, state.modeName);
+        item_screen::writeAt(console, item_screen::kModeName, ModeName(state.mode));
     });
 }
 
 void PresentItem(RunState& state) {
     Console& console = state.console;
-    if (state.currentItem == state.bank.index.itemCount) {
-        PauseClock(state);
-        console.clearScreen();
-        console.setColour(7);
-        ShowSectionSummary(state);
-    }
-    state.currentItem += 1;
-    state.itemsPresented += 1;
+    state.item.number += 1;
+    state.item.presented += 1;
 
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
         const proctor::ItemRecord& item = CurrentItem(state);
@@ -104,27 +99,27 @@ void LocateChoiceRows(RunState& state) {
         const uint8_t letter = static_cast<uint8_t>(ChoiceLetter(choice));
         while (console.screenCharAt(row, kChoiceColumn) != letter) {
             if (++row == kPastLastRow) {
-                state.choiceCount = choice - 1;
+                state.item.choiceCount = choice - 1;
                 return;
             }
         }
-        state.choiceRows[static_cast<size_t>(choice)] = row;
+        state.item.choiceRows[static_cast<size_t>(choice)] = row;
         // A letter without its "." lets the next letter stand on a later row.
         if (console.screenCharAt(row, kPeriodColumn) != '.') {
             if (++row == kPastLastRow) {
-                state.choiceCount = choice - 1;
+                state.item.choiceCount = choice - 1;
                 return;
             }
         }
     }
-    state.choiceCount = proctor::limits::kChoices;
+    state.item.choiceCount = proctor::limits::kChoices;
 }
 
 void ShowStateLine(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
         console.setColour(15);
-        console.writeAt(23, 2, state.keyHelpLines.at(static_cast<size_t>(state.itemState)));
+        item_screen::writeAt(console, item_screen::kKeyHelp, KeyHelpLine(state.item.state));
         console.setColour(7);
     });
     proctor::withRetry(state.errorHandler, location::kInfoLabel, [&] { ShowInfoLabel(state); });
@@ -133,9 +128,9 @@ void ShowStateLine(RunState& state) {
 void ShowScore(RunState& state) {
     Console& console = state.console;
     console.setColour(7);
-    console.moveCursor(4, 73);
+    item_screen::moveTo(console, item_screen::kScore);
     console.writeText(" ");
-    console.writeNumber(state.correctFirstTry);
+    console.writeNumber(state.tallies.correctFirstTry);
 }
 
 }  // namespace examrun

@@ -8,8 +8,7 @@ namespace examrun {
 
 // Row 2: test number, section number / section count - title; row 8: mode.
 void DrawHeaderValues(RunState& state);
-// After the last item: the section summary (does not return). Otherwise
-// the next item, drawn in rows 4-20, and its choice rows located.
+// The next item, drawn in rows 4-20, and its choice rows located.
 void PresentItem(RunState& state);
 // Finds the letters A-E in column 6 of rows 2-24, each from the row of the
 // one before; fills choiceRows and choiceCount.

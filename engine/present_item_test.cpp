@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine_run_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
-using runtest::colourAt;
-using runtest::EngineRun;
-using runtest::ItemState;
-using runtest::textAt;
+using testing::colourAt;
+using testing::EngineRun;
+using testing::EngineState;
+using testing::textAt;
 
 TEST(LocateChoiceRows, FindsTheLettersOnTheScreen) {
     struct Line {
@@ -56,13 +56,13 @@ TEST(LocateChoiceRows, FindsTheLettersOnTheScreen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ItemState s("", {});
+        EngineState s("", testing::itemSection({}));
         // Rows of an earlier item stay where no letter is found.
-        s.state.choiceRows = {0, 9, 10, 11, 11, 12};
+        s.state.item.choiceRows = {0, 9, 10, 11, 11, 12};
         for (const Line& line : c.lines) s.console().writeAt(line.row, 3, line.text);
         LocateChoiceRows(s.state);
-        EXPECT_EQ(s.state.choiceRows, c.rows);
-        EXPECT_EQ(s.state.choiceCount, c.count);
+        EXPECT_EQ(s.state.item.choiceRows, c.rows);
+        EXPECT_EQ(s.state.item.choiceCount, c.count);
     }
 }
 
@@ -100,7 +100,7 @@ TEST(PresentItem, ClearsTheItemAreaOfTheItemBefore) {
 
 TEST(PresentItem, ItemNumberOfTwentyFive) {
     EngineRun run;
-    run.writeSection(1, std::vector<runtest::Item>(25, runtest::fourChoiceItem()));
+    run.writeSection(1, std::vector<testing::Item>(25, testing::fourChoiceItem()));
     run.run("1 <Enter> O O");
     EXPECT_EQ(textAt(run.screen(), 12, 71, 8), " 3 / 25 ");
     EXPECT_TRUE(colourAt(run.screen(), 12, 71, 8, 7));
@@ -108,7 +108,7 @@ TEST(PresentItem, ItemNumberOfTwentyFive) {
 
 TEST(PresentItem, LastItemInTestModeGoesToTheSummary) {
     EngineRun run;
-    run.writeSection(1, {runtest::threeChoiceItem()});
+    run.writeSection(1, {testing::threeChoiceItem()});
     run.run("1 <Enter> <Enter>");
     // The summary waits for its key on a cleared screen: no item is left.
     const proctor::Screen& summary = run.screen();

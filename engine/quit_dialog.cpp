@@ -4,7 +4,6 @@
 #include "engine/clock.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
-#include "engine/summary.h"
 
 namespace examrun {
 
@@ -29,8 +28,8 @@ bool isYes(const std::string& key) {
 // not count an item twice.
 void RecordItemsMissed(RunState& state, int first, int last) {
     const int items = static_cast<int>(state.bank.items.size());
-    const int flags = static_cast<int>(state.missedFlag.size());
-    const int categories = static_cast<int>(state.categoryMissed.size());
+    const int flags = static_cast<int>(state.tallies.missed.size());
+    const int categories = static_cast<int>(state.tallies.categoryMissed.size());
     for (int i = first; i <= last; ++i) {
         if (i < 1 || i > items || i >= flags) throw proctor::Failure(proctor::err::kSubscript);
         const int category = state.bank.item(i).category;
@@ -38,21 +37,22 @@ void RecordItemsMissed(RunState& state, int first, int last) {
             throw proctor::Failure(proctor::err::kSubscript);
     }
     for (int i = first; i <= last; ++i) {
-        state.missedFlag[i] = 1;
-        state.categoryMissed[state.bank.item(i).category] += 1;
+        state.tallies.missed[i] = true;
+        state.tallies.categoryMissed[state.bank.item(i).category] += 1;
     }
 }
 
-void Decline(RunState& state) {
+bool Decline(RunState& state) {
     CloseMessageWindow(state);
     ResumeClock(state);
+    return false;
 }
 
 }  // namespace
 
-void QuitDialog(RunState& state) {
+bool QuitDialog(RunState& state) {
     Console& console = state.console;
-    if (state.soundFlag == 1) console.beep();
+    if (state.soundOn) console.beep();
     PauseClock(state);
     OpenMessageWindow(state);
     console.setColour(12);
@@ -65,15 +65,15 @@ void QuitDialog(RunState& state) {
     if (!isYes(console.waitKey())) return Decline(state);
 
     const int itemCount = state.bank.index.itemCount;
-    if (state.itemsPresented >= itemCount) {
+    if (state.item.presented >= itemCount) {
         // An unanswered last item is counted as missed, as Omit would count
         // it: the reports take every item not missed as right.
-        if (state.itemState == 1) {
+        if (state.item.state == ItemState::Answering) {
             proctor::withRetry(state.errorHandler, location::kQuitDialog, [&] {
-                RecordItemsMissed(state, state.currentItem, state.currentItem);
+                RecordItemsMissed(state, state.item.number, state.item.number);
             });
         }
-        ShowSectionSummary(state);
+        return true;
     }
 
     console.setColour(21);
@@ -86,17 +86,18 @@ void QuitDialog(RunState& state) {
     console.writeAt(18, 3, kWarningLine2);
     console.writeAt(20, 3, kWarningPrompt);
     console.setColour(7);
-    if (state.soundFlag == 1) PlayErrorTone(state);
+    if (state.soundOn) PlayErrorTone(state);
 
     if (!isYes(console.waitKey())) return Decline(state);
 
-    state.abandonedFlag = 1;
+    state.abandoned = true;
     // An item still waiting for its first answer is left with the rest; an
     // answered one keeps its result.
-    const int first = state.itemState == 1 ? state.currentItem : state.currentItem + 1;
+    const int first =
+        state.item.state == ItemState::Answering ? state.item.number : state.item.number + 1;
     proctor::withRetry(state.errorHandler, location::kQuitDialog,
                        [&] { RecordItemsMissed(state, first, itemCount); });
-    ShowSectionSummary(state);
+    return true;
 }
 
 }  // namespace examrun

@@ -5,8 +5,8 @@
 
 namespace examrun {
 
-// Returns only when the student declines; leaving goes on to the section
-// summary and never comes back.
-void QuitDialog(RunState& state);
+// True when the student leaves the section: the items left are counted
+// missed and the summary follows. False when the student declines.
+bool QuitDialog(RunState& state);
 
 }  // namespace examrun

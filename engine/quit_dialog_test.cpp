@@ -2,42 +2,43 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/section_end_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
 using proctor::testing::Outcome;
-using testing::SectionEnd;
+using testing::EngineState;
 using testing::textAt;
 
 // Items from..to of the section marked missed, the rest not.
-std::array<int, proctor::limits::kItems + 1> missedFrom(int from, int to) {
-    std::array<int, proctor::limits::kItems + 1> flags{};
-    for (int i = from; i <= to; ++i) flags[static_cast<size_t>(i)] = 1;
+std::array<bool, proctor::limits::kItems + 1> missedFrom(int from, int to) {
+    std::array<bool, proctor::limits::kItems + 1> flags{};
+    for (int i = from; i <= to; ++i) flags[static_cast<size_t>(i)] = true;
     return flags;
 }
 
-void onItem(SectionEnd& run, int item, int state) {
-    run.state.currentItem = item;
-    run.state.itemsPresented = item;
-    run.state.itemState = state;
+void onItem(EngineState& run, int item, ItemState state) {
+    run.state.item.number = item;
+    run.state.item.presented = item;
+    run.state.item.state = state;
 }
 
-Outcome runQuitDialog(SectionEnd& run) {
-    return proctor::testing::runToEnd(run.console(),
-                                      [&](proctor::Console&) { QuitDialog(run.state); });
+Outcome runQuitDialog(EngineState& run) {
+    return proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
+        if (QuitDialog(run.state)) testing::finishSection(run.state);
+    });
 }
 
 TEST(QuitDialog, DeclineClosesTheDialogAndTheClockGoesOn) {
     for (int sound : {1, 0}) {
         SCOPED_TRACE(sound);
-        SectionEnd run("n");
-        run.state.soundFlag = sound;
+        EngineState run("n", testing::endingSection());
+        run.state.soundOn = sound;
         testing::fillItemScreen(run.console());
         const proctor::Screen before = run.screen();
         run.recordScreensAtKeys();
-        onItem(run, 5, 1);
+        onItem(run, 5, ItemState::Answering);
 
         const Outcome outcome = runQuitDialog(run);
 
@@ -49,7 +50,7 @@ TEST(QuitDialog, DeclineClosesTheDialogAndTheClockGoesOn) {
         EXPECT_EQ(textAt(dialog, 17, 3, 47), "Press Y to <ESC>, or any other key to continue.");
         EXPECT_TRUE(testing::colourAt(dialog, 17, 3, 47, 15));
         EXPECT_EQ(run.screen().cells(), before.cells());
-        EXPECT_TRUE(run.state.tickEnabled);
+        EXPECT_TRUE(run.state.clock.running);
         EXPECT_EQ(run.sounds(),
                   sound ? std::vector<std::string>{"beep"} : std::vector<std::string>{});
     }
@@ -58,12 +59,12 @@ TEST(QuitDialog, DeclineClosesTheDialogAndTheClockGoesOn) {
 TEST(QuitDialog, DeclineAtTheWarningLeavesTheSectionAsItWas) {
     for (int sound : {1, 0}) {
         SCOPED_TRACE(sound);
-        SectionEnd run("Y x");
-        run.state.soundFlag = sound;
+        EngineState run("Y x", testing::endingSection());
+        run.state.soundOn = sound;
         testing::fillItemScreen(run.console());
         const proctor::Screen before = run.screen();
         run.recordScreensAtKeys();
-        onItem(run, 5, 1);
+        onItem(run, 5, ItemState::Answering);
 
         EXPECT_EQ(runQuitDialog(run).kind, Outcome::Kind::Returned);
 
@@ -78,9 +79,9 @@ TEST(QuitDialog, DeclineAtTheWarningLeavesTheSectionAsItWas) {
                   "the test later, you will have to retake this section.");
         EXPECT_EQ(textAt(warning, 20, 3, 44), "Press Y to confirm, any other key to return.");
         EXPECT_EQ(run.screen().cells(), before.cells());
-        EXPECT_TRUE(run.state.tickEnabled);
-        EXPECT_EQ(run.state.abandonedFlag, 0);
-        EXPECT_EQ(run.state.missedFlag, missedFrom(1, 0));
+        EXPECT_TRUE(run.state.clock.running);
+        EXPECT_FALSE(run.state.abandoned);
+        EXPECT_EQ(run.state.tallies.missed, missedFrom(1, 0));
         EXPECT_EQ(run.sounds(), sound ? (std::vector<std::string>{"beep", "tone 145 5"})
                                       : std::vector<std::string>{});
     }
@@ -90,36 +91,37 @@ TEST(QuitDialog, AbandoningRecordsTheItemsLeftAsMissed) {
     // Waiting for its first answer the current item is left with the
     // rest; once answered it keeps its result.
     const struct {
-        int state;
+        ItemState state;
         int firstLeft;
-    } cases[] = {{1, 5}, {2, 6}, {3, 6}};
+    } cases[] = {
+        {ItemState::Answering, 5}, {ItemState::SecondAttempt, 6}, {ItemState::Reviewing, 6}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.state);
-        SectionEnd run("y y <Enter>");
+        SCOPED_TRACE(static_cast<int>(c.state));
+        EngineState run("y y <Enter>", testing::endingSection());
         onItem(run, 5, c.state);
-        run.state.attempted = 4;
-        run.state.correctFirstTry = 4;
+        run.state.tallies.attempted = 4;
+        run.state.tallies.correctFirstTry = 4;
 
         const Outcome outcome = runQuitDialog(run);
 
         EXPECT_EQ(outcome.kind, Outcome::Kind::HandOff);
         EXPECT_EQ(outcome.program, "EXAMRUN");
-        EXPECT_EQ(run.state.abandonedFlag, 1);
-        EXPECT_EQ(run.state.missedFlag, missedFrom(c.firstLeft, 20));
+        EXPECT_TRUE(run.state.abandoned);
+        EXPECT_EQ(run.state.tallies.missed, missedFrom(c.firstLeft, 20));
         std::array<int, 4> perCategory{};
         for (int i = c.firstLeft; i <= 20; ++i) perCategory[static_cast<size_t>((i - 1) % 3 + 1)]++;
         for (int cat = 1; cat <= 3; ++cat)
-            EXPECT_EQ(run.state.categoryMissed[cat], perCategory[cat]);
-        EXPECT_EQ(run.state.attempted, 4);
+            EXPECT_EQ(run.state.tallies.categoryMissed[cat], perCategory[cat]);
+        EXPECT_EQ(run.state.tallies.attempted, 4);
         EXPECT_EQ(run.readData("SECT.NUM"), proctor::testing::dosText({" 3 ", " 0 "}));
     }
 }
 
 TEST(QuitDialog, LeavingOnTheLastItemGoesStraightToTheSummary) {
-    SectionEnd run("y <Esc>");
+    EngineState run("y <Esc>", testing::endingSection());
     run.recordScreensAtKeys();
-    onItem(run, 20, 3);
-    run.state.missedFlag[20] = 0;
+    onItem(run, 20, ItemState::Reviewing);
+    run.state.tallies.missed[20] = false;
 
     const Outcome outcome = runQuitDialog(run);
 
@@ -127,40 +129,40 @@ TEST(QuitDialog, LeavingOnTheLastItemGoesStraightToTheSummary) {
     EXPECT_EQ(outcome.program, "CHOOSER");
     EXPECT_EQ(textAt(run.screensAtKeys.at(1), 2, proctor::centredColumn(19), 19),
               "SECTION # 3 SUMMARY");
-    EXPECT_EQ(run.state.abandonedFlag, 0);
-    EXPECT_EQ(run.state.missedFlag, missedFrom(1, 0));  // a reviewed item keeps its result
+    EXPECT_FALSE(run.state.abandoned);
+    EXPECT_EQ(run.state.tallies.missed, missedFrom(1, 0));  // a reviewed item keeps its result
     EXPECT_EQ(run.readData("SECT.NUM"), proctor::testing::dosText({" 4 ", " 0 "}));
 }
 
 TEST(QuitDialog, UnansweredLastItemCountsAsMissedNotAttempted) {
-    SectionEnd run("y <Enter>");
-    onItem(run, 20, 1);
-    run.state.attempted = 19;
-    run.state.correctFirstTry = 19;
+    EngineState run("y <Enter>", testing::endingSection());
+    onItem(run, 20, ItemState::Answering);
+    run.state.tallies.attempted = 19;
+    run.state.tallies.correctFirstTry = 19;
 
     EXPECT_EQ(runQuitDialog(run).kind, Outcome::Kind::HandOff);
 
-    EXPECT_EQ(run.state.missedFlag, missedFrom(20, 20));
-    EXPECT_EQ(run.state.categoryMissed[2], 1);  // item 20 is in category 2
-    EXPECT_EQ(run.state.categoryMissed[1] + run.state.categoryMissed[3], 0);
-    EXPECT_EQ(run.state.attempted, 19);
-    EXPECT_EQ(run.state.abandonedFlag, 0);
+    EXPECT_EQ(run.state.tallies.missed, missedFrom(20, 20));
+    EXPECT_EQ(run.state.tallies.categoryMissed[2], 1);  // item 20 is in category 2
+    EXPECT_EQ(run.state.tallies.categoryMissed[1] + run.state.tallies.categoryMissed[3], 0);
+    EXPECT_EQ(run.state.tallies.attempted, 19);
+    EXPECT_FALSE(run.state.abandoned);
     // The results file lists it with the missed items.
     EXPECT_EQ(run.readData("SECTRES.3"),
               proctor::testing::dosText({" 7 , 7 ", " 6 , 7 ", " 6 , 6 ", "$", " 20 "}));
 }
 
 TEST(QuitDialog, BadCategoryOfAnItemLeftIsReportedAndCountsNothing) {
-    SectionEnd run("y y <Esc>");
+    EngineState run("y y <Esc>", testing::endingSection());
     run.recordScreensAtKeys();
-    onItem(run, 5, 1);
+    onItem(run, 5, ItemState::Answering);
     run.state.bank.items[17].category = 50;
 
     const Outcome outcome = runQuitDialog(run);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(textAt(run.screensAtKeys.at(2), 18, 3, 24), "Error # 9 at line # 340 ");
-    EXPECT_EQ(run.state.missedFlag, missedFrom(1, 0));
+    EXPECT_EQ(run.state.tallies.missed, missedFrom(1, 0));
 }
 
 }  // namespace

@@ -9,76 +9,96 @@
 #include "common/parms.h"
 #include "console/console.h"
 #include "console/retry.h"
+#include "engine/window_stack.h"
 
 namespace examrun {
 
 using proctor::Console;
 
-class WindowLayer;  // engine/window: the video services and window driver
+enum class Mode { Test, Tutor };
+// "Test" or "Tutor", as the item screen, the summary and SECTIDX. show it.
+const char* ModeName(Mode mode);
 
-// One window parameter set, in the order the window operation takes them;
-// rows and columns count from 0 there (row 14 is screen row 15).
-struct WindowParameters {
-    int handle = 0;
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-};
+// Where the current item stands: its first answer, a second try (Tutor
+// mode), or reading the explanations (Tutor mode).
+enum class ItemState { Answering, SecondAttempt, Reviewing };
 
-struct RunState {
-    explicit RunState(Console& c) : console(c) {}
-
-    Console& console;
-    proctor::InstallationParameters parms;
-    proctor::ErrorHandler errorHandler;  // armed from start-up step 2
-
-    int testNumber = 0;
-    int sectionNumber = 0;
-    std::string modeName;  // "Test" or "Tutor"
-    int testModeFlag = 0;  // 1 Test, 0 Tutor
-    int soundFlag = 0;
-    int itemState = 0;  // 1 answering, 2 second attempt, 3 reviewing
-    int currentItem = 0;
-    int itemsPresented = 0;
-    int selectedChoice = 0;
-    int choiceCount = 0;
-    std::array<int, 6> choiceRows{};  // kept from item to item until overwritten
-    int correctFirstTry = 0;
-    int attempted = 0;
-
-    int clockMinutes = 0;
-    int clockSeconds = 0;
+// The section clock in the right panel.
+struct Clock {
+    int minutes = 0;
+    int seconds = 0;
     // Every counted second, unaffected by the display's wrap at 25:00: the
     // average time per item comes from it.
     long countedSeconds = 0;
-    bool tickEnabled = false;
+    bool running = false;  // whether a tick counts
+};
 
-    std::array<int, proctor::limits::kItems + 1> missedFlag{};
+// The item on screen and its choices.
+struct ItemOnScreen {
+    int number = 0;     // 0 before the first
+    int presented = 0;  // items shown so far in this run
+    ItemState state = ItemState::Answering;
+    int selectedChoice = 0;
+    int choiceCount = 0;
+    std::array<int, 6> choiceRows{};  // kept from item to item until overwritten
+};
+
+// What the section's results are made of.
+struct Tallies {
+    int correctFirstTry = 0;
+    int attempted = 0;
+    // Wrong at the first attempt, omitted, or left unanswered.
+    std::array<bool, proctor::limits::kItems + 1> missed{};
     std::array<int, proctor::limits::kCategories + 1> categoryAvailable{};
     std::array<int, proctor::limits::kCategories + 1> categoryMissed{};
-    int errorTonePending = 0;
-    int abandonedFlag = 0;
+};
 
-    // Window parameter sets; status, colours and frame flag are shared.
-    int windowStatus = 1;
-    WindowParameters messageWindow;
-    WindowParameters infoWindow;
-    int windowForeground = 7;
-    int windowBackground = 0;
-    int windowFrame = 1;
-    WindowLayer* windows = nullptr;  // set at start-up; fakes in tests
-
-    std::array<std::string, 4> keyHelpLines;  // 1-3 by item state
-    std::string enterGlyph;                   // characters 17, 217
-    std::string arrowMarker;                  // "-", character 16
-
-    proctor::ItemBank bank;
-
-    // Filled by the summary, saved with the results.
+// Filled by the summary, saved with the results.
+struct SummaryFigures {
     int percent = 0;
     int averageMinutes = 0;
     int averageSeconds = 0;
+};
+
+// The windows over the item screen and the handles of the engine's two.
+// One handle each: an error box opened over an explanation takes the
+// message handle over, and the explanation's own close then closes nothing.
+struct EngineWindows {
+    explicit EngineWindows(proctor::Screen& screen) : stack(screen) {}
+    WindowStack stack;
+    int message = 0;  // 0 when none was opened
+    int info = 0;
+};
+
+struct RunState {
+    // The state as the engine starts: the windows over the console's
+    // screen and the error handler armed. The handlers (this one, and the
+    // clock's from the item screen on, removed with the state) refer to
+    // the state, which therefore stays where it was built.
+    RunState(Console& console, proctor::InstallationParameters parms);
+    ~RunState();
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+    Console& console;
+    proctor::InstallationParameters parms;
+    proctor::ErrorHandler errorHandler;
+
+    int testNumber = 0;
+    int sectionNumber = 0;
+    Mode mode = Mode::Test;
+    bool soundOn = false;  // off until the item screen is first drawn
+    bool errorTonePending = false;
+    bool abandoned = false;  // left through the incomplete-section warning
+
+    ItemOnScreen item;
+    Clock clock;
+    Tallies tallies;
+    SummaryFigures summary;
+
+    EngineWindows windows;
+
+    proctor::ItemBank bank;
 };
 
 }  // namespace examrun

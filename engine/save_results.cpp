@@ -1,7 +1,6 @@
 #include "engine/save_results.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "common/section_format.h"
 #include "console/files.h"
@@ -14,24 +13,18 @@ namespace examrun {
 namespace {
 
 constexpr const char* kSaving = "Now saving data from: SECTION #";
-constexpr const char* kCompletedStart = "Test #";
-constexpr const char* kCompletedEnd = "completed.";
-constexpr const char* kOneMoment = "One moment, please...";
-// At least 1.5 s, so that the completion message can be read before the
-// menu replaces it.
-constexpr long kCompletionPause = 15000;
 constexpr const char* kSeparator = "$";
 
 void SaveSectionIndex(RunState& state) {
     // This attempt becomes the previous results that the next summary of
     // the section shows; the average is stored in its number form.
     proctor::SectionIndex index = state.bank.index;
-    index.previousAttempted = state.attempted;
-    index.previousCorrect = state.correctFirstTry;
-    index.previousPercent = state.percent;
-    index.previousMinutes = proctor::numberForm(state.averageMinutes);
-    index.previousSeconds = proctor::numberForm(state.averageSeconds);
-    index.previousMode = state.modeName;
+    index.previousAttempted = state.tallies.attempted;
+    index.previousCorrect = state.tallies.correctFirstTry;
+    index.previousPercent = state.summary.percent;
+    index.previousMinutes = proctor::numberForm(state.summary.averageMinutes);
+    index.previousSeconds = proctor::numberForm(state.summary.averageSeconds);
+    index.previousMode = ModeName(state.mode);
     proctor::TextWriter writer(state.parms.sectionFile("SECTIDX.", state.sectionNumber));
     proctor::writeSectionIndex(writer, index);
     writer.commit();
@@ -40,18 +33,20 @@ void SaveSectionIndex(RunState& state) {
 void SaveResultsFile(RunState& state) {
     const int categoryCount = state.parms.categoryCount;
     const int itemCount = state.bank.index.itemCount;
-    if (categoryCount < 0 || categoryCount >= static_cast<int>(state.categoryAvailable.size()) ||
-        itemCount < 0 || itemCount >= static_cast<int>(state.missedFlag.size()))
+    if (categoryCount < 0 ||
+        categoryCount >= static_cast<int>(state.tallies.categoryAvailable.size()) ||
+        itemCount < 0 || itemCount >= static_cast<int>(state.tallies.missed.size()))
         throw proctor::Failure(proctor::err::kSubscript);
     proctor::TextWriter writer(state.parms.sectionFile("SECTRES.", state.sectionNumber));
     for (int c = 1; c <= categoryCount; ++c) {
-        const int correct = std::max(0, state.categoryAvailable[c] - state.categoryMissed[c]);
+        const int correct =
+            std::max(0, state.tallies.categoryAvailable[c] - state.tallies.categoryMissed[c]);
         writer.writeRecord(proctor::numberForm(correct) + "," +
-                           proctor::numberForm(state.categoryAvailable[c]));
+                           proctor::numberForm(state.tallies.categoryAvailable[c]));
     }
     writer.writeRecord(kSeparator);
     for (int i = 1; i <= itemCount; ++i) {
-        if (state.missedFlag[i] == 1) writer.writeNumberRecord(i);
+        if (state.tallies.missed[i]) writer.writeNumberRecord(i);
     }
     writer.commit();
 }
@@ -65,7 +60,7 @@ void SaveSectionNumber(RunState& state, int sectionTaken) {
 
 }  // namespace
 
-void SaveSectionResults(RunState& state, const std::string& key) {
+Leave SaveSectionResults(RunState& state, const std::string& key) {
     Console& console = state.console;
     const proctor::ErrorHandler& handler = state.errorHandler;
     console.clearScreen();
@@ -79,27 +74,13 @@ void SaveSectionResults(RunState& state, const std::string& key) {
     proctor::withRetry(handler, location::kSaveIndex, [&] { SaveSectionIndex(state); });
     proctor::withRetry(handler, location::kSaveResults, [&] { SaveResultsFile(state); });
     // An abandoned section is offered again.
-    const int sectionTaken = state.sectionNumber - (state.abandonedFlag == 1 ? 1 : 0);
+    const int sectionTaken = state.sectionNumber - (state.abandoned ? 1 : 0);
     proctor::withRetry(handler, location::kSaveSectionNumber,
                        [&] { SaveSectionNumber(state, sectionTaken); });
 
-    if (sectionTaken == state.parms.sectionCount) {
-        proctor::withRetry(handler, location::kCompletion, [&] {
-            console.clearScreen();
-            console.writeAt(12, 31, kCompletedStart);
-            console.writeNumber(state.testNumber);
-            console.writeText(kCompletedEnd);
-            console.writeAt(14, 31, kOneMoment);
-            console.pause(kCompletionPause);
-        });
-        proctor::withRetry(handler, location::kHandOff, [&] { console.runProgram("CHOOSER"); });
-    }
-    if (key == proctor::keys::kEsc) {
-        proctor::withRetry(handler, location::kHandOff, [&] { console.runProgram("CHOOSER"); });
-    }
-    proctor::withRetry(handler, location::kHandOff, [&] { console.restartProgram(); });
-    // withRetry returns only when its step returns, and a hand-off never does.
-    std::abort();
+    if (sectionTaken == state.parms.sectionCount) return Leave::TestCompleted;
+    if (key == proctor::keys::kEsc) return Leave::Menu;
+    return Leave::NextSection;
 }
 
 }  // namespace examrun

@@ -8,33 +8,34 @@
 #include <filesystem>
 
 #include "console/keys.h"
-#include "engine/section_end_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
 using proctor::testing::dosText;
 using proctor::testing::Outcome;
-using testing::SectionEnd;
+using testing::EngineState;
 using testing::textAt;
 
 // Twelve items in four categories (the fourth has none here): items 4 and
 // 11 missed, and category 3 counted more often than it has items.
-void fillResults(SectionEnd& run) {
+void fillResults(EngineState& run) {
     run.state.parms.categoryCount = 4;
-    run.state.attempted = 12;
-    run.state.correctFirstTry = 9;
-    run.state.percent = 75;
-    run.state.averageMinutes = 1;
-    run.state.averageSeconds = 7;
-    run.state.missedFlag[4] = 1;
-    run.state.missedFlag[11] = 1;
-    run.state.categoryMissed = {0, 1, 1, 5};
+    run.state.tallies.attempted = 12;
+    run.state.tallies.correctFirstTry = 9;
+    run.state.summary.percent = 75;
+    run.state.summary.averageMinutes = 1;
+    run.state.summary.averageSeconds = 7;
+    run.state.tallies.missed[4] = true;
+    run.state.tallies.missed[11] = true;
+    run.state.tallies.categoryMissed = {0, 1, 1, 5};
 }
 
-Outcome save(SectionEnd& run, const std::string& key) {
-    return proctor::testing::runToEnd(
-        run.console(), [&](proctor::Console&) { SaveSectionResults(run.state, key); });
+Outcome save(EngineState& run, const std::string& key) {
+    return proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
+        HandOff(run.state, SaveSectionResults(run.state, key));
+    });
 }
 
 const std::string kIndexFile =
@@ -43,7 +44,7 @@ const std::string kResultsFile =
     dosText({" 3 , 4 ", " 3 , 4 ", " 0 , 4 ", " 0 , 0 ", "$", " 4 ", " 11 "});
 
 TEST(SaveSectionResults, WritesTheThreeFilesInTheirForms) {
-    SectionEnd run("", 12, 3);
+    EngineState run("", testing::endingSection(12, 3));
     fillResults(run);
     proctor::testing::writeFile(run.dataFile("SECTIDX.3"), dosText({"old index"}));
 
@@ -62,7 +63,7 @@ TEST(SaveSectionResults, WritesTheThreeFilesInTheirForms) {
 }
 
 TEST(SaveSectionResults, NoMissedItemEndsWithTheSeparator) {
-    SectionEnd run("", 3, 3);
+    EngineState run("", testing::endingSection(3, 3));
     run.state.parms.categoryCount = 2;
     save(run, "\r");
     EXPECT_EQ(run.readData("SECTRES.3"), dosText({" 1 , 1 ", " 1 , 1 ", "$"}));
@@ -72,26 +73,26 @@ TEST(SaveSectionResults, WhereControlGoesAfterSaving) {
     const struct {
         const char* name;
         int section;
-        int abandoned;
+        bool abandoned;
         std::string key;
         const char* program;
         const char* sectNum;
         bool completion;
     } cases[] = {
-        {"next section", 3, 0, "\r", "EXAMRUN", " 4 ", false},
-        {"Esc to the menu", 3, 0, proctor::keys::kEsc, "CHOOSER", " 4 ", false},
-        {"last section", 5, 0, "\r", "CHOOSER", " 6 ", true},
-        {"last section, Esc", 5, 0, proctor::keys::kEsc, "CHOOSER", " 6 ", true},
-        {"abandoned last section", 5, 1, "\r", "EXAMRUN", " 5 ", false},
-        {"abandoned, Esc", 3, 1, proctor::keys::kEsc, "CHOOSER", " 3 ", false},
-        {"abandoned first section", 1, 1, "\r", "EXAMRUN", " 1 ", false},
+        {"next section", 3, false, "\r", "EXAMRUN", " 4 ", false},
+        {"Esc to the menu", 3, false, proctor::keys::kEsc, "CHOOSER", " 4 ", false},
+        {"last section", 5, false, "\r", "CHOOSER", " 6 ", true},
+        {"last section, Esc", 5, false, proctor::keys::kEsc, "CHOOSER", " 6 ", true},
+        {"abandoned last section", 5, true, "\r", "EXAMRUN", " 5 ", false},
+        {"abandoned, Esc", 3, true, proctor::keys::kEsc, "CHOOSER", " 3 ", false},
+        {"abandoned first section", 1, true, "\r", "EXAMRUN", " 1 ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SectionEnd run("", 12, 3);
+        EngineState run("", testing::endingSection(12, 3));
         fillResults(run);
         run.state.sectionNumber = c.section;
-        run.state.abandonedFlag = c.abandoned;
+        run.state.abandoned = c.abandoned;
         const double start = run.test.backend->now();
 
         const Outcome outcome = save(run, c.key);
@@ -113,7 +114,7 @@ TEST(SaveSectionResults, WhereControlGoesAfterSaving) {
 }
 
 TEST(SaveSectionResults, SectionTenUsesTheDigitZero) {
-    SectionEnd run("", 12, 3);
+    EngineState run("", testing::endingSection(12, 3));
     fillResults(run);
     run.state.sectionNumber = 10;
     run.state.parms.sectionCount = 10;
@@ -123,7 +124,7 @@ TEST(SaveSectionResults, SectionTenUsesTheDigitZero) {
 }
 
 TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
-    SectionEnd run("x", 12, 3);
+    EngineState run("x", testing::endingSection(12, 3));
     fillResults(run);
     proctor::testing::writeFile(run.dataFile("SECT.NUM"), dosText({" 3 ", " 0 "}));
     std::filesystem::create_directory(run.dataFile("SECTRES.3"));
@@ -147,7 +148,7 @@ TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
 
 TEST(SaveSectionResults, DriveWithNoDiskAsksForOneAndWritesThere) {
     unsetenv("PROCTOR_DRIVE_B");
-    SectionEnd run("x", 12, 3);
+    EngineState run("x", testing::endingSection(12, 3));
     fillResults(run);
     run.state.parms.dataPathPrefix = "B:";
     run.recordScreensAtKeys();
@@ -165,7 +166,7 @@ TEST(SaveSectionResults, DriveWithNoDiskAsksForOneAndWritesThere) {
 }
 
 TEST(SaveSectionResults, MissingMenuProgramIsReportedAfterTheFilesAreSaved) {
-    SectionEnd run("x <Esc>", 12, 3, {}, {"CHOOSER"});
+    EngineState run("x <Esc>", testing::endingSection(12, 3), {}, {"CHOOSER"});
     fillResults(run);
     run.recordScreensAtKeys();
 
@@ -180,7 +181,7 @@ TEST(SaveSectionResults, MissingMenuProgramIsReportedAfterTheFilesAreSaved) {
 // A read-only directory stops only a user without the right to override it,
 // so under root the saving runs as "nobody" in a child process.
 bool saveToWriteProtectedDisk(const std::string& dir) {
-    SectionEnd run("x", 12, 3, dir);
+    EngineState run("x", testing::endingSection(12, 3), dir);
     fillResults(run);
     if (geteuid() == 0) {
         if (chmod(dir.c_str(), 0755) != 0 || chown(run.dataDir.c_str(), 65534, 65534) != 0 ||

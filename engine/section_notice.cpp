@@ -13,12 +13,11 @@ namespace {
 
 constexpr const char* kNoticeStem = "NOTICE.";
 constexpr const char* kNoticePrompt = "Press <ESC> to return to menu, any other key to continue...";
-constexpr const char* kOneMoment = "One moment, please...";
 constexpr int kRed = 4;
 
 }  // namespace
 
-void ShowSectionNotice(RunState& state) {
+bool ShowSectionNotice(RunState& state) {
     Console& console = state.console;
     const std::string name = state.parms.sectionFile(kNoticeStem, state.sectionNumber);
     // The notice shows in the colour the mode prompt left, also when an
@@ -42,12 +41,7 @@ void ShowSectionNotice(RunState& state) {
         console.writeAt(23, 10, kNoticePrompt);
         console.setColour(7);
     });
-    if (console.waitKey() != proctor::keys::kEsc) return;
-    proctor::withRetry(state.errorHandler, location::kNoticeEscape, [&] {
-        console.clearScreen();
-        console.writeAt(12, 30, kOneMoment);
-        console.runProgram("CHOOSER");
-    });
+    return console.waitKey() != proctor::keys::kEsc;
 }
 
 }  // namespace examrun

@@ -6,7 +6,8 @@
 
 namespace examrun {
 
-// Shows NOTICE.d, loads the section, and returns when the student goes on.
-void ShowSectionNotice(RunState& state);
+// Shows NOTICE.d and loads the section; false when the student leaves
+// with Esc, true on any other key.
+bool ShowSectionNotice(RunState& state);
 
 }  // namespace examrun

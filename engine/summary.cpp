@@ -4,7 +4,6 @@
 
 #include "console/screen.h"
 #include "engine/locations.h"
-#include "engine/save_results.h"
 
 namespace examrun {
 
@@ -57,20 +56,20 @@ void WriteNumberAt(Console& console, int row, int column, long number) {
 // The whole part of correct / attempted x 100. With nothing attempted the
 // percent is 0 and attempted stays 0: there is nothing to divide.
 int ComputePercent(const RunState& state) {
-    if (state.attempted <= 0) return 0;
-    return state.correctFirstTry * 100 / state.attempted;
+    if (state.tallies.attempted <= 0) return 0;
+    return state.tallies.correctFirstTry * 100 / state.tallies.attempted;
 }
 
 // Every counted second, not the display that starts again at 25:00, over
 // the attempted items; with none attempted, the whole time.
 long ComputeAverageSeconds(const RunState& state) {
-    if (state.attempted <= 0) return state.countedSeconds;
-    return state.countedSeconds / state.attempted;
+    if (state.tallies.attempted <= 0) return state.clock.countedSeconds;
+    return state.clock.countedSeconds / state.tallies.attempted;
 }
 
 }  // namespace
 
-void ShowSectionSummary(RunState& state) {
+std::string ShowSectionSummary(RunState& state) {
     Console& console = state.console;
     const proctor::SectionIndex& previous = state.bank.index;
     proctor::withRetry(state.errorHandler, location::kSummaryScreen, [&] {
@@ -78,15 +77,15 @@ void ShowSectionSummary(RunState& state) {
         WriteNumberAt(console, 8, kPreviousColumn, previous.itemCount);
         WriteNumberAt(console, 8, kCurrentColumn, previous.itemCount);
         WriteNumberAt(console, 10, kPreviousColumn, previous.previousAttempted);
-        WriteNumberAt(console, 10, kCurrentColumn, state.attempted);
+        WriteNumberAt(console, 10, kCurrentColumn, state.tallies.attempted);
         WriteNumberAt(console, 12, kPreviousColumn, previous.previousCorrect);
-        WriteNumberAt(console, 12, kCurrentColumn, state.correctFirstTry);
+        WriteNumberAt(console, 12, kCurrentColumn, state.tallies.correctFirstTry);
         WriteNumberAt(console, 14, kPreviousColumn, previous.previousPercent);
         console.writeText("%");
     });
     proctor::withRetry(state.errorHandler, location::kSummaryPercent, [&] {
-        state.percent = ComputePercent(state);
-        WriteNumberAt(console, 14, kCurrentColumn, state.percent);
+        state.summary.percent = ComputePercent(state);
+        WriteNumberAt(console, 14, kCurrentColumn, state.summary.percent);
         console.writeText("%");
     });
     proctor::withRetry(state.errorHandler, location::kSummaryAverage, [&] {
@@ -94,17 +93,16 @@ void ShowSectionSummary(RunState& state) {
         console.writeText(previous.previousMinutes + kMinutes + previous.previousSeconds +
                           kSeconds);
         const long average = ComputeAverageSeconds(state);
-        state.averageMinutes = static_cast<int>(average / 60);
-        state.averageSeconds = static_cast<int>(average % 60);
-        WriteNumberAt(console, 16, kCurrentColumn, state.averageMinutes);
+        state.summary.averageMinutes = static_cast<int>(average / 60);
+        state.summary.averageSeconds = static_cast<int>(average % 60);
+        WriteNumberAt(console, 16, kCurrentColumn, state.summary.averageMinutes);
         console.writeText(kMinutes);
-        console.writeNumber(state.averageSeconds);
+        console.writeNumber(state.summary.averageSeconds);
         console.writeText(kSeconds);
         console.writeAt(18, kPreviousColumn + 1, previous.previousMode);
-        console.writeAt(18, kCurrentColumn + 1, state.modeName);
+        console.writeAt(18, kCurrentColumn + 1, ModeName(state.mode));
     });
-    const std::string key = console.waitKey();
-    SaveSectionResults(state, key);
+    return console.waitKey();
 }
 
 }  // namespace examrun

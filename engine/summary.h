@@ -1,12 +1,14 @@
 #pragma once
 // The end of a section: this attempt beside the previous one.
 
+#include <string>
+
 #include "engine/run_state.h"
 
 namespace examrun {
 
-// Draws the summary, waits for a key and saves the results with it; ends
-// by a hand-off.
-[[noreturn]] void ShowSectionSummary(RunState& state);
+// Draws the summary, fills the percent and average, and returns the key
+// that left it.
+std::string ShowSectionSummary(RunState& state);
 
 }  // namespace examrun

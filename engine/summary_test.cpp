@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/section_end_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
 using proctor::testing::Outcome;
-using testing::SectionEnd;
+using testing::EngineState;
 using testing::textAt;
 
 // Runs the summary to its hand-off and returns the screen it showed.
-proctor::Screen summaryScreen(SectionEnd& run) {
+proctor::Screen summaryScreen(EngineState& run) {
     run.recordScreensAtKeys();
     const Outcome outcome = proctor::testing::runToEnd(
-        run.console(), [&](proctor::Console&) { ShowSectionSummary(run.state); });
+        run.console(), [&](proctor::Console&) { testing::finishSection(run.state); });
     EXPECT_EQ(outcome.kind, Outcome::Kind::HandOff);
     return run.screensAtKeys.at(0);
 }
@@ -26,10 +26,10 @@ std::string trimmedRow(const proctor::Screen& screen, int row, int column) {
 }
 
 TEST(ShowSectionSummary, DrawsThisAttemptBesideThePreviousOne) {
-    SectionEnd run("<Enter>", 4);
-    run.state.attempted = 3;
-    run.state.correctFirstTry = 2;
-    run.state.countedSeconds = 605;  // 10:05 over 3 items
+    EngineState run("<Enter>", testing::endingSection(4));
+    run.state.tallies.attempted = 3;
+    run.state.tallies.correctFirstTry = 2;
+    run.state.clock.countedSeconds = 605;  // 10:05 over 3 items
     const proctor::Screen s = summaryScreen(run);
 
     EXPECT_EQ(trimmedRow(s, 2, 1),
@@ -63,9 +63,9 @@ TEST(ShowSectionSummary, DrawsThisAttemptBesideThePreviousOne) {
         EXPECT_EQ(textAt(s, r.row, 30, static_cast<int>(r.current.size())), r.current);
         EXPECT_EQ(trimmedRow(s, r.row, 60), r.previous);
     }
-    EXPECT_EQ(run.state.percent, 66);
-    EXPECT_EQ(run.state.averageMinutes, 3);
-    EXPECT_EQ(run.state.averageSeconds, 21);
+    EXPECT_EQ(run.state.summary.percent, 66);
+    EXPECT_EQ(run.state.summary.averageMinutes, 3);
+    EXPECT_EQ(run.state.summary.averageSeconds, 21);
 }
 
 TEST(ShowSectionSummary, ComputesPercentAndAverageByTruncating) {
@@ -85,29 +85,29 @@ TEST(ShowSectionSummary, ComputesPercentAndAverageByTruncating) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.correct) + " of " + std::to_string(c.attempted) + " in " +
                      std::to_string(c.seconds) + " s");
-        SectionEnd run("<Enter>", 5);
-        run.state.attempted = c.attempted;
-        run.state.correctFirstTry = c.correct;
-        run.state.countedSeconds = c.seconds;
-        run.state.clockMinutes = static_cast<int>(c.seconds / 60 % 25);
-        run.state.clockSeconds = static_cast<int>(c.seconds % 60);
+        EngineState run("<Enter>", testing::endingSection(5));
+        run.state.tallies.attempted = c.attempted;
+        run.state.tallies.correctFirstTry = c.correct;
+        run.state.clock.countedSeconds = c.seconds;
+        run.state.clock.minutes = static_cast<int>(c.seconds / 60 % 25);
+        run.state.clock.seconds = static_cast<int>(c.seconds % 60);
         summaryScreen(run);
-        EXPECT_EQ(run.state.percent, c.percent);
-        EXPECT_EQ(run.state.averageMinutes, c.minutes);
-        EXPECT_EQ(run.state.averageSeconds, c.secondsShown);
+        EXPECT_EQ(run.state.summary.percent, c.percent);
+        EXPECT_EQ(run.state.summary.averageMinutes, c.minutes);
+        EXPECT_EQ(run.state.summary.averageSeconds, c.secondsShown);
     }
 }
 
 TEST(ShowSectionSummary, NothingAttemptedShowsZeroAndTheWholeTime) {
-    SectionEnd run("<Enter>", 5);
-    run.state.countedSeconds = 83;
-    run.state.missedFlag = {0, 1, 1, 1, 1, 1};
+    EngineState run("<Enter>", testing::endingSection(5));
+    run.state.clock.countedSeconds = 83;
+    run.state.tallies.missed = {false, true, true, true, true, true};
     const proctor::Screen s = summaryScreen(run);
 
     EXPECT_EQ(textAt(s, 10, 30, 3), " 0 ");
     EXPECT_EQ(textAt(s, 14, 30, 4), " 0 %");
     EXPECT_EQ(textAt(s, 16, 30, 18), " 1  Min.  23  Sec.");
-    EXPECT_EQ(run.state.attempted, 0);
+    EXPECT_EQ(run.state.tallies.attempted, 0);
     EXPECT_TRUE(run.sounds().empty());  // no error box
     EXPECT_EQ(run.readData("SECTIDX.3"),
               proctor::testing::dosText(
@@ -115,18 +115,18 @@ TEST(ShowSectionSummary, NothingAttemptedShowsZeroAndTheWholeTime) {
 }
 
 TEST(ShowSectionSummary, PreviousTimeAndModeShowAsStored) {
-    SectionEnd run("<Enter>", 5);
+    EngineState run("<Enter>", testing::endingSection(5));
     run.state.bank.index.previousMinutes = "  12";
     run.state.bank.index.previousSeconds = "05x";
     run.state.bank.index.previousMode = " tutor ";
-    run.state.attempted = 1;
+    run.state.tallies.attempted = 1;
     const proctor::Screen s = summaryScreen(run);
     EXPECT_EQ(textAt(s, 16, 60, 20), "  12 Min. 05x Sec.  ");
     EXPECT_EQ(textAt(s, 18, 61, 8), " tutor  ");
 }
 
 TEST(ShowSectionSummary, SectionTenTitleStartsAtColumnThirty) {
-    SectionEnd run("<Enter>", 5);
+    EngineState run("<Enter>", testing::endingSection(5));
     run.state.sectionNumber = 10;
     run.state.parms.sectionCount = 10;
     const proctor::Screen s = summaryScreen(run);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/files.h"
+#include "engine/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
@@ -25,11 +26,23 @@ void DrawTestShell(RunState& state) {
             console.writeAt(row, 1, line);
         }
         shell.close();
-        console.setColour(15);
-        console.writeAt(6, 73, "MODE");
-        console.writeAt(10, 73, "ITEM");
-        console.writeAt(14, 73, "CLOCK");
-        console.setColour(7);
+        console.setColour(item_screen::kLabelColour);
+        item_screen::writeLabel(console, item_screen::kModeLabel);
+        item_screen::writeLabel(console, item_screen::kItemLabel);
+        item_screen::writeLabel(console, item_screen::kClockLabel);
+        console.setColour(item_screen::kValueColour);
+    });
+}
+
+void DrawRightPanel(RunState& state) {
+    Console& console = state.console;
+    proctor::withRetry(state.errorHandler, location::kRightPanel, [&] {
+        console.setColour(item_screen::kLabelColour);
+        item_screen::writeLabel(console, item_screen::kTestLabel);
+        item_screen::writeLabel(console, item_screen::kSectionLabel);
+        item_screen::writeLabel(console, item_screen::kSoundLabel);
+        console.setColour(item_screen::kValueColour);
+        item_screen::writeAt(console, item_screen::kSoundState, item_screen::kSoundOn);
     });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The fixed frame of the item screen, TSTSHLL.1, and its panel labels.
+// The fixed frame of the item screen: TSTSHLL.1 and the labels around it.
 
 #include "engine/run_state.h"
 
@@ -8,5 +8,7 @@ namespace examrun {
 // Clears the screen, draws TSTSHLL.1 (from the current directory) line k
 // on row k, and writes MODE, ITEM and CLOCK in the right panel.
 void DrawTestShell(RunState& state);
+// The header's labels, SOUND and its state "On".
+void DrawRightPanel(RunState& state);
 
 }  // namespace examrun

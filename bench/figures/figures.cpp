@@ -23,7 +23,7 @@
 #include "console/terminal/renderer.h"
 #include "console/hand_off.h"
 #include "engine/load_item_bank.h"
-#include "engine/startup.h"
+#include "engine/run.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ Row loadLargest(const fs::path& dir) {
     proctor::Console console("BENCH", std::make_unique<proctor::HeadlessBackend>("BENCH", std::vector<proctor::ScriptToken>{}));
     std::vector<double> times;
     for (int i = 0; i < 200; ++i) {
-        examrun::RunState state(console);
+        examrun::RunState state(console, {});
         state.parms.dataPathPrefix = dir.string() + "/";
         const auto start = Clock::now();
         examrun::LoadItemBank(state, 1);

@@ -2,6 +2,7 @@
 
 #include "common/menu_error_screen.h"
 #include "common/menu_screen.h"
+#include "reports/outcomes/locations.h"
 #include "reports/outcomes/outcomes_state.h"
 #include "reports/outcomes/reports_menu.h"
 

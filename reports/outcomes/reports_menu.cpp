@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/failure.h"
+#include "reports/outcomes/locations.h"
 
 namespace outcomes {
 

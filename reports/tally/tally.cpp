@@ -8,23 +8,35 @@
 
 namespace tally {
 
+namespace {
+
+// TALLY's one handler: a failure while a report is computed (a total whose
+// divisor is 0) abandons that report, the table and the totals stay as
+// loaded, and the menu comes straight back. Any other failure goes on up
+// like a failure with no handler armed.
+void showReportOrAbandon(proctor::Console& console, TallyState& state, int choice) {
+    try {
+        if (choice <= state.results.sectionCount) {
+            showSectionReport(console, state, choice);
+        } else {
+            showCompositeReport(console, state);
+        }
+    } catch (const proctor::Failure&) {
+        return;
+    }
+}
+
+}  // namespace
+
 void run(proctor::Console& console) {
     TallyState state;
     proctor::loadReportData(console, proctor::ResultsTrap::AfterCategoryRecords, state);
     for (;;) {
-        // From here on a failure abandons what is under way (a report
-        // whose total has no items, or the hand-off) and the menu returns.
-        try {
-            const auto choice = runTopicMenu(console, state);
-            if (!choice) console.runProgram("OUTCOMES");
-            if (*choice <= state.results.sectionCount) {
-                showSectionReport(console, state, *choice);
-            } else {
-                showCompositeReport(console, state);
-            }
-        } catch (const proctor::Failure&) {
-        }
+        const auto choice = runTopicMenu(console, state);
+        if (!choice) break;
+        showReportOrAbandon(console, state, *choice);
     }
+    console.runProgram("OUTCOMES");
 }
 
 }  // namespace tally

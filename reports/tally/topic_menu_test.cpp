@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/report_fixture.h"
+#include "console/failure.h"
 #include "reports/tally/tally.h"
 
 namespace tally {
@@ -115,13 +116,13 @@ TEST_F(TopicMenuTest, MarkerReturnsToTheCompositeAfterEveryReport) {
     }
 }
 
-TEST_F(TopicMenuTest, ReportsMenuThatCannotStartLeavesTheMenuStanding) {
+TEST_F(TopicMenuTest, ReportsMenuThatCannotStartIsReported) {
+    // TALLY has no handler for the hand-off: the failure ends the program
+    // and is reported, not swallowed by a menu drawn afresh.
     const RecordedRun r = runRecorded("TALLY", "<Esc> <Up> <Esc>", tally::run, {}, {"OUTCOMES"});
-    EXPECT_EQ(r.outcome.kind, Outcome::Kind::OutOfKeys);
-    ASSERT_EQ(r.screens.size(), 3u);
-    // The menu is drawn afresh, the marker on the composite entry.
-    EXPECT_EQ(textAt(r.screens[1], 9, 27, 2), kMarker);
-    EXPECT_EQ(textAt(r.last, 9, 27, 2), kMarker);
+    EXPECT_EQ(r.outcome.kind, Outcome::Kind::Failure);
+    EXPECT_EQ(r.outcome.status, proctor::err::kFileNotFound);
+    EXPECT_EQ(r.screens.size(), 1u);  // no key after the Esc
 }
 
 TEST(TopicMenuManySectionsTest, NoteBoxStandsOverTheLaterEntries) {

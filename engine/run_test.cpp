@@ -1,27 +1,27 @@
-#include "engine/startup.h"
+#include "engine/run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "engine/engine_run_fixture.h"
+#include "engine/engine_test_fixture.h"
 
 namespace examrun {
 namespace {
 
 using Kind = proctor::testing::Outcome::Kind;
-using runtest::colourAt;
-using runtest::EngineRun;
-using runtest::textAt;
+using testing::colourAt;
+using testing::EngineRun;
+using testing::textAt;
 
 TEST(ModePrompt, OtherKeyRedrawsAfterReadingBothFilesAgain) {
     EngineRun run;
     // While "x" is read, the files change: the redrawn prompt must show them.
     run.onKey = [&](size_t n) {
         if (n != 1) return;
-        proctor::testing::writeFile("TARGET.TST", runtest::dosText({" 9 "}));
+        proctor::testing::writeFile("TARGET.TST", testing::dosText({" 9 "}));
         run.setSectionNumber(2);
-        run.writeSection(2, {runtest::threeChoiceItem()});
+        run.writeSection(2, {testing::threeChoiceItem()});
     };
     run.run("x 1 <Enter>");
     const proctor::Screen& first = run.beforeKey(1);
@@ -86,7 +86,7 @@ TEST(StartUp, MissingTargetFileIsAskedForAndReadAgain) {
     EngineRun run;
     std::remove("TARGET.TST");
     run.onKey = [](size_t n) {
-        if (n == 1) proctor::testing::writeFile("TARGET.TST", runtest::dosText({" 8 "}));
+        if (n == 1) proctor::testing::writeFile("TARGET.TST", testing::dosText({" 8 "}));
     };
     run.run("k 1 <Enter>");
     const proctor::Screen& box = run.beforeKey(1);

@@ -1,0 +1,78 @@
+#include "engine/run.h"
+
+#include <string>
+
+#include "console/files.h"
+#include "engine/clock.h"
+#include "engine/hand_off.h"
+#include "engine/item_loop.h"
+#include "engine/locations.h"
+#include "engine/mode_prompt.h"
+#include "engine/run_state.h"
+#include "engine/save_results.h"
+#include "engine/section_notice.h"
+#include "engine/summary.h"
+#include "engine/test_shell.h"
+
+namespace examrun {
+
+namespace {
+
+int readFirstNumber(RunState& state, int location, const char* name) {
+    return proctor::withRetry(state.errorHandler, location, [&] {
+        proctor::TextReader reader(state.parms.dataFile(name));
+        const int number = reader.readInteger();
+        reader.close();
+        return number;
+    });
+}
+
+// Start-up, the items, the summary and the saving; returns where the run
+// goes next.
+Leave RunSection(RunState& state) {
+    Console& console = state.console;
+    ModeAnswer answer = ModeAnswer::Again;
+    while (answer == ModeAnswer::Again) {
+        state.testNumber = readFirstNumber(state, location::kReadTargetTest, "TARGET.TST");
+        state.sectionNumber = readFirstNumber(state, location::kReadSectionNumber, "SECT.NUM");
+        answer = ModePrompt(state);
+    }
+    if (answer == ModeAnswer::Menu) return Leave::MenuFromModePrompt;
+    if (state.parms.sectionCount < state.sectionNumber) return Leave::AllSectionsTaken;
+
+    ResetClock(state);
+    if (!ShowSectionNotice(state)) return Leave::MenuFromNotice;
+    ReadyForFirstItem(state);
+
+    console.setColour(7);
+    console.showCursor(false);
+    DrawTestShell(state);
+    DrawRightPanel(state);
+    if (RunItemLoop(state) == SectionEnd::Completed) {
+        // After a last answer in Test mode the clock still runs; the quit
+        // dialog has stopped it already.
+        PauseClock(state);
+        console.clearScreen();
+        console.setColour(7);
+    }
+    const std::string key = ShowSectionSummary(state);
+    return SaveSectionResults(state, key);
+}
+
+}  // namespace
+
+void ReadyForFirstItem(RunState& state) {
+    InstallClockHandler(state);
+    state.item.number = 0;
+    PauseClock(state);
+    state.item.state = ItemState::Answering;
+    state.soundOn = true;
+}
+
+void run(Console& console) {
+    RunState state(console, proctor::readInstallationParameters());
+    console.setColour(7);
+    HandOff(state, RunSection(state));
+}
+
+}  // namespace examrun

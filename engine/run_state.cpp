@@ -1,0 +1,20 @@
+#include "engine/run_state.h"
+
+#include "engine/error_handler.h"
+
+namespace examrun {
+
+const char* ModeName(Mode mode) {
+    return mode == Mode::Test ? "Test" : "Tutor";
+}
+
+RunState::RunState(Console& c, proctor::InstallationParameters p)
+    : console(c), parms(std::move(p)), windows(c.screen()) {
+    ArmErrorHandler(*this);
+}
+
+RunState::~RunState() {
+    console.removeTickHandler();
+}
+
+}  // namespace examrun
