@@ -72,8 +72,8 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
 void loadSectionResults(const InstallationParameters& parms, int section, ResultsTable& table) {
     if (section < 1 || section > ResultsTable::kMaxSections)
         throw Failure(err::kSubscript, "section " + std::to_string(section) + " out of range");
-    bool armed = false;
-    loadSection(parms, ResultsPlan{}, section, table, armed);
+    LoadingTrap trap;  // the default plan arms none
+    loadSection(parms, ResultsPlan{}, section, table, trap);
 }
 
 std::vector<std::string> readCategoryNames(const InstallationParameters& parms) {
