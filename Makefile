@@ -11,15 +11,18 @@ PROCTOR       := $(BUILD_RELEASE)/bin/proctor
 .PHONY: test play play-reset release install deb bench fuzz clean
 
 test:
-	scripts/setup test
+	@scripts/setup test
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPROCTOR_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_TEST)
 	ctest --test-dir $(BUILD_TEST) --output-on-failure -j 2
 
 # Only what playing needs: the eight programs, itembank, proctor and the sample.
-release:
-	scripts/setup play
+$(BUILD_RELEASE)/build.ninja:
 	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+
+release:
+	@scripts/setup play
+	@$(MAKE) --no-print-directory $(BUILD_RELEASE)/build.ninja
 	cmake --build $(BUILD_RELEASE)
 
 play: release
@@ -38,7 +41,7 @@ deb: release
 	@ls $(BUILD_RELEASE)/packages/proctor_*.deb
 
 bench:
-	scripts/setup bench
+	@scripts/setup bench
 	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPROCTOR_BENCH=ON >/dev/null
 	cmake --build $(BUILD_RELEASE) --target proctor_figures proctor_bench
 	$(BUILD_RELEASE)/tests-bin/proctor_figures
@@ -48,5 +51,5 @@ clean:
 	rm -rf $(BUILD_TEST) $(BUILD_RELEASE)
 
 fuzz:
-	scripts/setup fuzz
+	@scripts/setup fuzz
 	scripts/fuzz
