@@ -17,12 +17,10 @@ test:
 	ctest --test-dir $(BUILD_TEST) --output-on-failure -j 2
 
 # Only what playing needs: the eight programs, itembank, proctor and the sample.
-$(BUILD_RELEASE)/build.ninja:
-	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-
 release:
 	@scripts/setup play
-	@$(MAKE) --no-print-directory $(BUILD_RELEASE)/build.ninja
+	@[ -f $(BUILD_RELEASE)/build.ninja ] || cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) \
+	    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build $(BUILD_RELEASE)
 
 play: release
