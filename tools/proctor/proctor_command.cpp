@@ -99,7 +99,7 @@ int runProctor(const std::vector<std::string>& args, const fs::path& selfDir, st
         case Command::Run:
             break;
     }
-    out.flush();
+    out.flush();  // an exec drops what is still buffered
     return runTest(*inv, layout, err);
 }
 
