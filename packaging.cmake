@@ -11,7 +11,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The run-time libraries are found in the programs themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Sound through ALSA where the machine has it; the programs play without it.
+# ALSA gives the best sound; recommended even when the programs do not link it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libasound2)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
