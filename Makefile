@@ -1,37 +1,53 @@
 # The two commands of the README, and a few more for developers.
+# The test build and the release build sit side by side, and the play
+# directory lies outside both: `make clean` never touches a player's results.
 BUILD_TEST    := build
-BUILD_RELEASE := build/release
-PLAY_DIR      := build/play
+BUILD_RELEASE := build-release
+PLAY_DIR      := play
+PREFIX        ?= /usr/local
 CMAKE_GEN     := -G Ninja
+PROCTOR       := $(BUILD_RELEASE)/bin/proctor
 
-.PHONY: test play play-reset release bench fuzz clean
+.PHONY: test play play-reset release install deb bench fuzz clean
 
 test:
+	@scripts/setup test
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPROCTOR_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD_TEST)
 	ctest --test-dir $(BUILD_TEST) --output-on-failure -j 2
 
-$(BUILD_RELEASE)/build.ninja:
-	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release >/dev/null
-
-release: $(BUILD_RELEASE)/build.ninja
+# Only what playing needs: the eight programs, itembank, proctor and the sample.
+release:
+	@scripts/setup play
+	@[ -f $(BUILD_RELEASE)/build.ninja ] || cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) \
+	    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 	cmake --build $(BUILD_RELEASE)
 
 play: release
-	@if [ ! -f $(PLAY_DIR)/PARMS.TXT ]; then scripts/lay-out-sample $(BUILD_RELEASE) $(PLAY_DIR); fi
-	cd $(PLAY_DIR) && ../release/bin/SPLASH
+	@[ -f $(PLAY_DIR)/PARMS.TXT ] || $(PROCTOR) new $(PLAY_DIR)
+	$(PROCTOR) $(PLAY_DIR)
 
 play-reset: release
 	rm -rf $(PLAY_DIR)
-	scripts/lay-out-sample $(BUILD_RELEASE) $(PLAY_DIR)
+	$(PROCTOR) new $(PLAY_DIR)
 
-bench: release
+install: release
+	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+
+deb: release
+	cd $(BUILD_RELEASE) && cpack
+	@ls $(BUILD_RELEASE)/packages/proctor_*.deb
+
+bench:
+	@scripts/setup bench
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPROCTOR_BENCH=ON >/dev/null
 	cmake --build $(BUILD_RELEASE) --target proctor_figures proctor_bench
 	$(BUILD_RELEASE)/tests-bin/proctor_figures
 	$(BUILD_RELEASE)/tests-bin/proctor_bench
 
 clean:
-	rm -rf build
+	rm -rf $(BUILD_TEST) $(BUILD_RELEASE)
 
 fuzz:
+	@scripts/setup fuzz
 	scripts/fuzz

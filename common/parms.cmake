@@ -2,5 +2,7 @@
 add_library(proctor_parms STATIC ${CMAKE_CURRENT_SOURCE_DIR}/parms.cpp)
 target_link_libraries(proctor_parms PUBLIC proctor_console)
 
-proctor_test(parms_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/parms_test.cpp
-             LIBS proctor_parms proctor_test_support)
+if(BUILD_TESTING)
+    proctor_test(parms_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/parms_test.cpp
+                 LIBS proctor_parms proctor_test_support)
+endif()

@@ -3,5 +3,7 @@
 add_library(proctor_section STATIC ${CMAKE_CURRENT_SOURCE_DIR}/section_format.cpp)
 target_link_libraries(proctor_section PUBLIC proctor_console)
 
-proctor_test(section_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/section_format_test.cpp
-             LIBS proctor_section proctor_test_support)
+if(BUILD_TESTING)
+    proctor_test(section_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/section_format_test.cpp
+                 LIBS proctor_section proctor_test_support)
+endif()

@@ -435,7 +435,8 @@ void printHelp(std::ostream& out) {
         << "  --data DIR         where FP. files and TSTSHLL.1 are looked for after the\n"
         << "                     source's own directory\n"
         << "  --section N        unpack only section N (1-10)\n"
-        << "  -h, --help         show this help\n\n"
+        << "  -h, --help         show this help\n"
+        << "  --version          show the version\n\n"
         << "Errors are printed as FILE:LINE: MESSAGE; the exit status is 1 on any error.\n"
         << "The source format is described in tools/itembank/FORMAT.md.\n";
 }
@@ -512,6 +513,10 @@ int runItembank(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
         printHelp(out);
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out << kProgram << " " << PROCTOR_VERSION << "\n";
         return 0;
     }
     const Command* command = nullptr;

@@ -1,0 +1,106 @@
+#include "tools/proctor/proctor_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <system_error>
+
+#include "tools/proctor/command_line.h"
+#include "tools/proctor/layout.h"
+#include "tools/proctor/new_test.h"
+#include "tools/proctor/process.h"
+
+namespace proctor_cmd {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+
+// The programs start in the test's directory, so a file named relative to
+// where proctor was started is made absolute first: the headless console's
+// variables mean the same files through proctor as without it.
+void anchorPathVariables(const fs::path& cwd) {
+    std::vector<std::string> names = {"PROCTOR_KEYS", "PROCTOR_TRANSCRIPT", "PROCTOR_PROGRAM_LOG"};
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        names.push_back(std::string("PROCTOR_DRIVE_") + letter);
+    }
+    for (const std::string& name : names) {
+        const char* value = std::getenv(name.c_str());
+        if (value == nullptr || *value == '\0' || fs::path(value).is_absolute()) continue;
+        setenv(name.c_str(), (cwd / value).lexically_normal().c_str(), 1);
+    }
+}
+
+int runTest(const Invocation& inv, const Layout& layout, std::ostream& err) {
+    std::error_code ec;
+    if (!fs::is_directory(inv.dir, ec)) {
+        err << "proctor: " << inv.dir << ": no such directory\n"
+            << "Make a test there with: proctor new " << inv.dir << "\n";
+        return kUsageStatus;
+    }
+    if (findWithoutCase(inv.dir, "PARMS.TXT").empty()) {
+        err << "proctor: " << inv.dir << " holds no test (no PARMS.TXT)\n"
+            << "Make one there with: proctor new " << inv.dir << "\n";
+        return kUsageStatus;
+    }
+    const fs::path splash = layout.programsDir / "SPLASH";
+    if (access(splash.c_str(), X_OK) != 0) {
+        err << "proctor: the programs are not installed (no " << splash.string() << ")\n";
+        return 1;
+    }
+    anchorPathVariables(fs::current_path());
+    if (chdir(inv.dir.c_str()) != 0) {
+        err << "proctor: " << inv.dir << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    execProgram(splash, {});
+    err << "proctor: cannot start " << splash.string() << ": " << std::strerror(errno) << "\n";
+    return 1;
+}
+
+int runResults(const Invocation& inv, const Layout& layout, std::ostream& err) {
+    const fs::path tool = layout.programsDir / "proctor-results";
+    if (access(tool.c_str(), X_OK) != 0) {
+        err << "proctor: results: the results tool is not installed (no " << tool.string()
+            << ")\n";
+        return 1;
+    }
+    execProgram(tool, inv.passOn);
+    err << "proctor: cannot start " << tool.string() << ": " << std::strerror(errno) << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int runProctor(const std::vector<std::string>& args, const fs::path& selfDir, std::ostream& out,
+               std::ostream& err) {
+    std::string error;
+    const std::optional<Invocation> inv = readCommandLine(args, error);
+    if (!inv) {
+        err << "proctor: " << error << "\n(proctor --help shows how to call it)\n";
+        return kUsageStatus;
+    }
+    const Layout layout = findLayout(selfDir);
+    switch (inv->command) {
+        case Command::Help:
+            out << usageText();
+            return 0;
+        case Command::Version:
+            out << "proctor " << PROCTOR_VERSION << "\n";
+            return 0;
+        case Command::New:
+            return layOutTest(*inv, layout, out, err);
+        case Command::Results:
+            return runResults(*inv, layout, err);
+        case Command::Run:
+            break;
+    }
+    out.flush();  // an exec drops what is still buffered
+    return runTest(*inv, layout, err);
+}
+
+}  // namespace proctor_cmd
