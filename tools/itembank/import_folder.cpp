@@ -227,9 +227,6 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     parms += "Number of topic categories (lines of CATNAMES):\n" +
              std::to_string(categories.size()) +
              "\nData path prefix (empty: the current directory):\n\n";
-    // The file ends after the prefix line: text after it would start a
-    // second group.
-    parms.pop_back();
     text("PARMS.TXT", parms);
     std::string catnames;
     for (const std::string& name : categories) {
