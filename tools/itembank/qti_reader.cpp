@@ -329,7 +329,9 @@ std::string metadataCategory(const pugi::xml_node& resource) {
         descendants(resource, [&](const std::string& n) { return n == name; }, found);
         for (pugi::xml_node f : found) {
             std::vector<pugi::xml_node> strings;
-            descendants(f, [](const std::string& n) { return n == "string"; }, strings);
+            descendants(
+                f, [](const std::string& n) { return n == "string" || n == "langstring"; },
+                strings);
             if (!strings.empty()) return collapseSpaces(strings.front().text().get());
         }
     }
