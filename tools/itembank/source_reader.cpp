@@ -25,16 +25,30 @@ std::string findBeside(const std::string& dir, const std::string& name) {
     return "";
 }
 
+bool isUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 1;
+        const char32_t cp = proctor::decodeUtf8One(text.substr(i), &length);
+        if (cp == 0xFFFD && text.substr(i, length) != "\xEF\xBF\xBD") return false;
+        i += length;
+    }
+    return true;
+}
+
 // Lines of a text file beside the sources, as UTF-8 whether it is the
 // author's UTF-8 or a DOS file.
 std::vector<std::string> readBeside(const std::string& path) {
     std::vector<std::string> lines = readTextLines(readWholeFile(path));
     for (std::string& line : lines) {
-        bool ascii = std::all_of(line.begin(), line.end(),
-                                 [](unsigned char c) { return c < 0x80; });
-        if (!ascii && proctor::decodeUtf8One(line) == 0xFFFD) line = proctor::cp437ToUtf8(line);
+        if (!isUtf8(line)) line = proctor::cp437ToUtf8(line);
     }
     return lines;
+}
+
+// Codes from 1000 up name their file by the last three digits.
+std::string materialFileName(int code) {
+    const std::string digits = std::to_string(code);
+    return "FP." + (code >= 1000 ? digits.substr(digits.size() - 3) : digits);
 }
 
 MaterialKind kindOfCode(int code) {
@@ -118,16 +132,7 @@ ImportLog readTestSources(const std::vector<std::string>& sources, Diagnostics& 
                 item.category = categories[static_cast<size_t>(source.category - 1)];
             }
             if (source.infoCode > 0) {
-                const std::string digits = std::to_string(source.infoCode % 1000 == 0 &&
-                                                                  source.infoCode >= 1000
-                                                              ? 0
-                                                              : source.infoCode >= 1000
-                                                                    ? source.infoCode % 1000
-                                                                    : source.infoCode);
-                const std::string name = "FP." + (source.infoCode >= 1000
-                                                      ? std::to_string(source.infoCode).substr(
-                                                            std::to_string(source.infoCode).size() - 3)
-                                                      : digits);
+                const std::string name = materialFileName(source.infoCode);
                 item.materialId = name;
                 const bool known = std::any_of(log.materials.begin(), log.materials.end(),
                                                [&](const ImportedMaterial& m) { return m.id == name; });
