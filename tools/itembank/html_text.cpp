@@ -89,8 +89,9 @@ struct Walker {
 
 }  // namespace
 
-HtmlText htmlToText(const std::string& html) {
-    const std::string page = "<html><body>" + html + "</body></html>";
+HtmlText htmlToText(const std::string& html) { return htmlPageToText("<html><body>" + html + "</body></html>"); }
+
+HtmlText htmlPageToText(const std::string& page) {
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
         htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
                        HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),

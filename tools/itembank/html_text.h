@@ -14,6 +14,8 @@ struct HtmlText {
 };
 
 HtmlText htmlToText(const std::string& html);
+// The same for a whole page: its body's text.
+HtmlText htmlPageToText(const std::string& page);
 
 // Whitespace runs as one space, the ends trimmed: how HTML shows text.
 std::string collapseSpaces(const std::string& text);

@@ -117,6 +117,41 @@ struct ItemContext {
     std::string section;
 };
 
+// QTI 2.1 has no stimulus of its own: a shared passage is an HTML page
+// that the item body embeds as an object.
+bool isPassageObject(const pugi::xml_node& node) {
+    if (canon(node.name()) != "object") return false;
+    const std::string type = attribute(node, "type").value();
+    const std::string ext = fs::path(attribute(node, "data").value()).extension().string();
+    return type == "text/html" || type == "application/xhtml+xml" || ext == ".html" ||
+           ext == ".htm" || ext == ".xhtml";
+}
+
+void readPassageObject(const pugi::xml_node& object, const ItemContext& context,
+                       const FileReader& read, ImportedItem& item, ImportLog& log) {
+    const std::string data = attribute(object, "data").value();
+    const std::string path = resolve(context.path, data);
+    item.materialId = path;
+    for (const ImportedMaterial& m : log.materials) {
+        if (m.id == path) return;
+    }
+    const std::optional<std::string> bytes = read(path);
+    if (!bytes) {
+        log.warn(context.origin, "passage \"" + visibleText(data) + "\" cannot be read");
+        item.materialId.clear();
+        return;
+    }
+    HtmlText text = htmlPageToText(*bytes);
+    for (const std::string& alt : text.images) {
+        log.warn(context.origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
+    }
+    ImportedMaterial material;
+    material.id = path;
+    material.kind = kindOf(path, attribute(object, "title").value());
+    material.lines = std::move(text.lines);
+    log.materials.push_back(std::move(material));
+}
+
 void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const FileReader& read,
                   ImportedItem& item, ImportLog& log) {
     const std::string href = attribute(ref, "href").value();
@@ -240,10 +275,14 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
         }
     }
     const pugi::xml_node prompt = child(interaction, "prompt");
+    std::vector<pugi::xml_node> objects;
+    descendants(body, [](const std::string& n) { return n == "object"; }, objects);
+    const auto passage = std::find_if(objects.begin(), objects.end(), isPassageObject);
     item.stem = nodeText(
         body,
-        [](const std::string& n) {
-            return (n.size() > 11 && n.ends_with("interaction")) || isFeedback(n);
+        [&](const std::string& n) {
+            return (n.size() > 11 && n.ends_with("interaction")) || isFeedback(n) ||
+                   (n == "object" && passage != objects.end());
         },
         origin, log);
     if (prompt) {
@@ -253,6 +292,8 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
     }
     if (const pugi::xml_node ref = child(root, "assessmentstimulusref")) {
         readStimulus(ref, context, read, item, log);
+    } else if (passage != objects.end()) {
+        readPassageObject(*passage, context, read, item, log);
     }
     log.items.push_back(std::move(item));
 }

@@ -76,7 +76,7 @@ TEST(QtiReader, Qti3PackageAsZipAndAsFolderGivesSectionsStimulusFeedbackAndSkips
     expectQti3Package(folder);
 }
 
-TEST(QtiReader, Qti21PackageGivesMetadataTopicModalFeedbackAndImageAndSkipsTheRest) {
+TEST(QtiReader, Qti21PackageGivesPassageMetadataTopicModalFeedbackAndImageAndSkipsTheRest) {
     ImportLog log;
     readQti(zipFolder(fixture("qti21_package")), log);
     ASSERT_EQ(log.items.size(), 1u);
@@ -88,6 +88,13 @@ TEST(QtiReader, Qti21PackageGivesMetadataTopicModalFeedbackAndImageAndSkipsTheRe
     EXPECT_EQ(item.explanations, (std::vector<Lines>{{"Venus is yellow-white."},
                                                      {"Right: iron oxide makes it red."},
                                                      {}}));
+    // The passage the item embeds, as its material.
+    ASSERT_EQ(log.materials.size(), 1u);
+    EXPECT_EQ(item.materialId, "planets.html");
+    EXPECT_EQ(log.materials[0].lines,
+              (Lines{"Four small rocky planets circle nearest the Sun: Mercury, Venus, Earth and "
+                     "Mars.",
+                     "Beyond them lie the giants."}));
     ASSERT_EQ(log.warnings.size(), 1u);
     ASSERT_EQ(log.skips.size(), 2u);
     EXPECT_NE(log.skips[0].find("(multiple): skipped: more than one choice"), std::string::npos);
@@ -101,7 +108,7 @@ TEST(QtiReader, LooseItemFilesOfBothVersionsAreRead) {
     ASSERT_EQ(log.items.size(), 2u);
     EXPECT_EQ(log.items[0].choices[1], "Mars");
     EXPECT_EQ(log.items[1].key, 1);
-    ASSERT_EQ(log.materials.size(), 1u);  // the stimulus beside the loose item
+    ASSERT_EQ(log.materials.size(), 2u);  // the passage and the stimulus beside the items
 }
 
 TEST(QtiReader, WhatIsNotQtiIsRefusedNamingTheFile) {
