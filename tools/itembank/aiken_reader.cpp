@@ -24,7 +24,9 @@ char choiceLetter(const std::string& line) {
     return 0;
 }
 
-bool isAnswerLine(const std::string& line) { return line.rfind("ANSWER:", 0) == 0; }
+bool isAnswerLine(const std::string& line) {
+    return line.rfind("ANSWER:", 0) == 0;
+}
 
 struct Question {
     int line = 0;

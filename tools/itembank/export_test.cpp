@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <tuple>
 #include <pugixml.hpp>
 #include <sstream>
+#include <tuple>
 
 #include "console/test_support.h"
 #include "tools/itembank/commands.h"
@@ -17,7 +17,9 @@
 namespace itembank {
 namespace {
 
-std::string sourceDir() { return std::getenv("PROCTOR_SOURCE_DIR"); }
+std::string sourceDir() {
+    return std::getenv("PROCTOR_SOURCE_DIR");
+}
 
 ImportLog readSample() {
     Diagnostics diagnostics;
@@ -100,9 +102,8 @@ TEST(Export, GiftAndQtiFilesImportedAndExportedAgainKeepEveryQuestion) {
     std::ostringstream out, err;
     const std::string gift = sourceDir() + "/tools/itembank/testdata/moodle_examples.gift";
     ASSERT_EQ(runItembank({"import", gift, "-o", dir + "/g"}, out, err), 0) << err.str();
-    ASSERT_EQ(runItembank({"export", dir + "/g", "--format", "gift", "-o", dir + "/g.gift"}, out,
-                          err),
-              0)
+    ASSERT_EQ(
+        runItembank({"export", dir + "/g", "--format", "gift", "-o", dir + "/g.gift"}, out, err), 0)
         << err.str();
     ImportLog first, again;
     readGift("a", proctor::testing::readFile(gift), first);
@@ -111,9 +112,8 @@ TEST(Export, GiftAndQtiFilesImportedAndExportedAgainKeepEveryQuestion) {
 
     const std::string qti = sourceDir() + "/tools/itembank/testdata/qti3_package/imsmanifest.xml";
     ASSERT_EQ(runItembank({"import", qti, "-o", dir + "/q"}, out, err), 0) << err.str();
-    ASSERT_EQ(runItembank({"export", dir + "/q", "--format", "qti", "-o", dir + "/q.zip"}, out,
-                          err),
-              0)
+    ASSERT_EQ(
+        runItembank({"export", dir + "/q", "--format", "qti", "-o", dir + "/q.zip"}, out, err), 0)
         << err.str();
     ImportLog original, exported;
     readQti(qti, original);
@@ -130,8 +130,14 @@ TEST(Export, GiftAndQtiFilesImportedAndExportedAgainKeepEveryQuestion) {
 TEST(Export, GiftEscapesEverySpecialCharacter) {
     EXPECT_EQ(giftEscape("~=#{}:\\ and\nnext"), "\\~\\=\\#\\{\\}\\:\\\\ and\\nnext");
     ImportLog log;
-    log.items.push_back({"x", {"a {b} = c: ~d #e \\ f", "line 2"}, {"=1", "~2"},
-                         {{"#fb: {x}"}, {}}, 1, "Topic", "", ""});
+    log.items.push_back({"x",
+                         {"a {b} = c: ~d #e \\ f", "line 2"},
+                         {"=1", "~2"},
+                         {{"#fb: {x}"}, {}},
+                         1,
+                         "Topic",
+                         "",
+                         ""});
     ImportLog back;
     readGift("x", writeGift(log), back);
     expectSameItems(log, back, {false, false});
@@ -151,7 +157,8 @@ TEST(Export, QtiPackageHoldsWhatItsManifestNamesInTheModelsOrder) {
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_string(files.at(href).c_str())) << href;
         const pugi::xml_node root = doc.document_element();
-        EXPECT_STREQ(root.attribute("xmlns").value(), "http://www.imsglobal.org/xsd/imsqtiasi_v3p0");
+        EXPECT_STREQ(root.attribute("xmlns").value(),
+                     "http://www.imsglobal.org/xsd/imsqtiasi_v3p0");
         if (type != "imsqti_item_xmlv3p0") continue;
         ++items;
         EXPECT_STREQ(root.name(), "qti-assessment-item");
@@ -163,7 +170,8 @@ TEST(Export, QtiPackageHoldsWhatItsManifestNamesInTheModelsOrder) {
             while (at < order.size() && order[at] != c.name()) ++at;
             EXPECT_LT(at, order.size()) << href << ": " << c.name() << " out of order";
         }
-        const pugi::xml_node interaction = root.child("qti-item-body").child("qti-choice-interaction");
+        const pugi::xml_node interaction =
+            root.child("qti-item-body").child("qti-choice-interaction");
         EXPECT_STREQ(interaction.attribute("max-choices").value(), "1");
         EXPECT_STREQ(root.child("qti-response-declaration").attribute("cardinality").value(),
                      "single");
@@ -175,8 +183,10 @@ TEST(Export, QtiPackageHoldsWhatItsManifestNamesInTheModelsOrder) {
     EXPECT_EQ(std::distance(part.children("qti-assessment-section").begin(),
                             part.children("qti-assessment-section").end()),
               3);
-    EXPECT_STREQ(part.child("qti-assessment-section").child("qti-assessment-item-ref")
-                     .attribute("category").value(),
+    EXPECT_STREQ(part.child("qti-assessment-section")
+                     .child("qti-assessment-item-ref")
+                     .attribute("category")
+                     .value(),
                  "Fractions_and_Decimals");
 }
 

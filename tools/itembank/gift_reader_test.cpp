@@ -24,33 +24,72 @@ struct GiftCase {
 };
 
 const GiftCase kGiftCases[] = {
-    {"multiple choice", "Who's buried in Grant's tomb?{~Grant ~Jefferson =no one}",
-     {"Who's buried in Grant's tomb?"}, {"Grant", "Jefferson", "no one"}, 2, {{}, {}, {}},
+    {"multiple choice",
+     "Who's buried in Grant's tomb?{~Grant ~Jefferson =no one}",
+     {"Who's buried in Grant's tomb?"},
+     {"Grant", "Jefferson", "no one"},
+     2,
+     {{}, {}, {}},
      nullptr},
-    {"missing word", "Grant is {~buried =entombed ~living} in Grant's tomb.",
-     {"Grant is _____ in Grant's tomb."}, {"buried", "entombed", "living"}, 1, {{}, {}, {}},
+    {"missing word",
+     "Grant is {~buried =entombed ~living} in Grant's tomb.",
+     {"Grant is _____ in Grant's tomb."},
+     {"buried", "entombed", "living"},
+     1,
+     {{}, {}, {}},
      nullptr},
-    {"true with its feedback", "The sun is a star.{T#No, it is.#Yes, a yellow dwarf.}",
-     {"The sun is a star."}, {"True", "False"}, 0,
-     {{"Yes, a yellow dwarf."}, {"No, it is."}}, nullptr},
-    {"false", "Grant is buried in Grant's tomb.{FALSE}", {"Grant is buried in Grant's tomb."},
-     {"True", "False"}, 1, {{}, {}}, nullptr},
+    {"true with its feedback",
+     "The sun is a star.{T#No, it is.#Yes, a yellow dwarf.}",
+     {"The sun is a star."},
+     {"True", "False"},
+     0,
+     {{"Yes, a yellow dwarf."}, {"No, it is."}},
+     nullptr},
+    {"false",
+     "Grant is buried in Grant's tomb.{FALSE}",
+     {"Grant is buried in Grant's tomb."},
+     {"True", "False"},
+     1,
+     {{}, {}},
+     nullptr},
     {"feedback and general feedback",
      "::Q1:: Pick one {\n~wrong#not that\n=right#Very good!\n####Because it is.}",
-     {"Pick one"}, {"wrong", "right"}, 1, {{"not that"}, {"Very good!", "Because it is."}},
+     {"Pick one"},
+     {"wrong", "right"},
+     1,
+     {{"not that"}, {"Very good!", "Because it is."}},
      nullptr},
-    {"escapes and line breaks", "a\\{b\\}\\nc\\:d {=1 \\= 1 ~2 \\~ 3\\#x}", {"a{b}", "c:d"},
-     {"1 = 1", "2 ~ 3#x"}, 0, {{}, {}}, nullptr},
-    {"weights of 100 % and 0 %", "Q {~%100%yes ~%0%no}", {"Q"}, {"yes", "no"}, 0, {{}, {}},
+    {"escapes and line breaks",
+     "a\\{b\\}\\nc\\:d {=1 \\= 1 ~2 \\~ 3\\#x}",
+     {"a{b}", "c:d"},
+     {"1 = 1", "2 ~ 3#x"},
+     0,
+     {{}, {}},
      nullptr},
-    {"html", "[html]<p>One &amp; <b>two</b></p><p>three<br>four</p>{=a ~b}",
-     {"One & two", "three", "four"}, {"a", "b"}, 0, {{}, {}}, nullptr},
-    {"markdown kept as written", "[markdown]Is *this* kept?{=yes ~no}", {"Is *this* kept?"},
-     {"yes", "no"}, 0, {{}, {}}, nullptr},
+    {"weights of 100 % and 0 %",
+     "Q {~%100%yes ~%0%no}",
+     {"Q"},
+     {"yes", "no"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"html",
+     "[html]<p>One &amp; <b>two</b></p><p>three<br>four</p>{=a ~b}",
+     {"One & two", "three", "four"},
+     {"a", "b"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"markdown kept as written",
+     "[markdown]Is *this* kept?{=yes ~no}",
+     {"Is *this* kept?"},
+     {"yes", "no"},
+     0,
+     {{}, {}},
+     nullptr},
     {"short answer", "Who?{=no one =nobody}", {}, {}, 0, {}, "a short-answer question"},
     {"numerical", "When?{#1822:5}", {}, {}, 0, {}, "a numerical question"},
-    {"matching", "Match {=Canada -> Ottawa =Italy -> Rome}", {}, {}, 0, {},
-     "a matching question"},
+    {"matching", "Match {=Canada -> Ottawa =Italy -> Rome}", {}, {}, 0, {}, "a matching question"},
     {"essay", "Write about it.{}", {}, {}, 0, {}, "an essay question"},
     {"description", "Just some text.", {}, {}, 0, {}, "a description"},
     {"two right answers", "Q {=a =b ~c}", {}, {}, 0, {}, "2 correct answers"},
@@ -110,9 +149,9 @@ TEST(GiftReader, MoodleExamplesFileGivesItsQuestionsAndSkipsTheRest) {
     EXPECT_EQ(log.skips.size(), 4u);
     EXPECT_EQ(log.items[0].category, "Grant");
     EXPECT_EQ(log.items[4].category, "Geography");
-    EXPECT_EQ(log.items[4].explanations[0],
-              (Lines{"excellent answer!",
-                     "The tomb is a mausoleum: the bodies lie above ground."}));
+    EXPECT_EQ(
+        log.items[4].explanations[0],
+        (Lines{"excellent answer!", "The tomb is a mausoleum: the bodies lie above ground."}));
 }
 
 struct AikenCase {
@@ -125,10 +164,12 @@ struct AikenCase {
 
 const AikenCase kAikenCases[] = {
     {"periods", "Which?\nA. one\nB. two\nANSWER: B\n", {"one", "two"}, 1, nullptr},
-    {"brackets", "Which?\nA) one\nB) two\nC) three\nANSWER: A\n", {"one", "two", "three"}, 0,
+    {"brackets",
+     "Which?\nA) one\nB) two\nC) three\nANSWER: A\n",
+     {"one", "two", "three"},
+     0,
      nullptr},
-    {"six choices", "Which?\nA. 1\nB. 2\nC. 3\nD. 4\nE. 5\nF. 6\nANSWER: A\n", {}, 0,
-     "6 choices"},
+    {"six choices", "Which?\nA. 1\nB. 2\nC. 3\nD. 4\nE. 5\nF. 6\nANSWER: A\n", {}, 0, "6 choices"},
     {"answer not a choice", "Which?\nA. 1\nB. 2\nANSWER: C\n", {}, 0, "is not one of the choices"},
     {"no answer line", "Which?\nA. 1\nB. 2\n", {}, 0, "no ANSWER: line"},
 };
@@ -152,9 +193,9 @@ TEST(AikenReader, EachFormBecomesItsItemOrItsSkip) {
 }
 
 TEST(AikenReader, MoodleExampleFileAndTheFormsTellAikenFromGift) {
-    const std::string text = proctor::testing::readFile(
-        std::string(std::getenv("PROCTOR_SOURCE_DIR")) +
-        "/tools/itembank/testdata/moodle_examples.aiken");
+    const std::string text =
+        proctor::testing::readFile(std::string(std::getenv("PROCTOR_SOURCE_DIR")) +
+                                   "/tools/itembank/testdata/moodle_examples.aiken");
     ImportLog log;
     readAiken("moodle_examples.aiken", text, log);
     ASSERT_EQ(log.items.size(), 1u);

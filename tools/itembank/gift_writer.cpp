@@ -18,12 +18,21 @@ std::string giftEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '~': case '=': case '#': case '{': case '}': case ':': case '\\':
+            case '~':
+            case '=':
+            case '#':
+            case '{':
+            case '}':
+            case ':':
+            case '\\':
                 out += '\\';
                 out += c;
                 break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

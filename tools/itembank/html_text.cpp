@@ -10,7 +10,9 @@ namespace itembank {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 bool named(const xmlNode* node, std::initializer_list<const char*> names) {
     for (const char* name : names) {
@@ -68,9 +70,9 @@ struct Walker {
                 text(("[image: " + altText + "]").c_str());
                 continue;
             }
-            const bool block = named(node, {"p", "div", "li", "ul", "ol", "h1", "h2", "h3", "h4",
-                                            "h5", "h6", "tr", "table", "blockquote", "pre",
-                                            "dl", "dt", "dd"});
+            const bool block =
+                named(node, {"p", "div", "li", "ul", "ol", "h1", "h2", "h3", "h4", "h5", "h6", "tr",
+                             "table", "blockquote", "pre", "dl", "dt", "dd"});
             const bool pre = named(node, {"pre"});
             if (block) breakBlock();
             if (pre) ++preDepth;
@@ -89,7 +91,9 @@ struct Walker {
 
 }  // namespace
 
-HtmlText htmlToText(const std::string& html) { return htmlPageToText("<html><body>" + html + "</body></html>"); }
+HtmlText htmlToText(const std::string& html) {
+    return htmlPageToText("<html><body>" + html + "</body></html>");
+}
 
 HtmlText htmlPageToText(const std::string& page) {
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(

@@ -48,7 +48,8 @@ void packFolder(const std::string& src, const std::string& play) {
 std::string questions(int count, const std::string& categoryEvery = "") {
     std::string text;
     for (int i = 1; i <= count; ++i) {
-        if (!categoryEvery.empty()) text += "$CATEGORY: " + categoryEvery + std::to_string(i) + "\n\n";
+        if (!categoryEvery.empty())
+            text += "$CATEGORY: " + categoryEvery + std::to_string(i) + "\n\n";
         text += "Question " + std::to_string(i) + "? {=right ~wrong}\n\n";
     }
     return text;
@@ -65,9 +66,11 @@ TEST(Import, GiftAndAikenBecomeATestThatPlaysHeadless) {
     EXPECT_EQ(readFile(dir + "/src/CATNAMES"), "Grant\nGeography\n");
     packFolder(dir + "/src", dir + "/play");
     // Section 1 in Test mode: all six answered right, then back to the menu.
-    writeFile(dir + "/keys", "<Enter> 1 <Space> C <Enter> B <Enter> B <Enter> C <Enter> "
-                             "A <Enter> D <Enter> <Enter>\n");
-    const std::string command = "cd " + dir + "/play && PROCTOR_KEYS=../keys "
+    writeFile(dir + "/keys",
+              "<Enter> 1 <Space> C <Enter> B <Enter> B <Enter> C <Enter> "
+              "A <Enter> D <Enter> <Enter>\n");
+    const std::string command = "cd " + dir +
+                                "/play && PROCTOR_KEYS=../keys "
                                 "PROCTOR_TRANSCRIPT=../t.txt " +
                                 std::getenv("PROCTOR_BIN_DIR") + "/CHOOSER >/dev/null 2>&1";
     const int status = std::system(command.c_str());
@@ -82,12 +85,13 @@ TEST(Import, GiftAndAikenBecomeATestThatPlaysHeadless) {
 
 TEST(Import, TextIsLaidOutForTheScreenAndWhatDoesNotFitIsReported) {
     const std::string dir = proctor::testing::makeTempDir(false);
-    const std::string longWords = "word word word word word word word word word word word word "
-                                  "word word word word word word";
+    const std::string longWords =
+        "word word word word word word word word word word word word "
+        "word word word word word word";
     std::string longFeedback;
     for (int i = 0; i < 8; ++i) longFeedback += longWords + " ";
-    writeFile(dir + "/q.gift", "\u201CWhich\u201D \u20AC " + longWords + "? {=" + longWords +
-                                   " #" + longFeedback + "~no}\n");
+    writeFile(dir + "/q.gift", "\u201CWhich\u201D \u20AC " + longWords + "? {=" + longWords + " #" +
+                                   longFeedback + "~no}\n");
     const ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/src"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string source = readFile(dir + "/src/section1.items");
@@ -111,16 +115,16 @@ TEST(Import, ItemsAreSplitIntoSectionsByCountOrByCategory) {
     EXPECT_TRUE(fs::exists(dir + "/a/section2.items"));
     EXPECT_FALSE(fs::exists(dir + "/a/section3.items"));
     EXPECT_NE(readFile(dir + "/a/PARMS.TXT").find("sections:\n2\n"), std::string::npos);
-    ASSERT_EQ(itembank({"import", dir + "/fifty.gift", "--per-section", "20", "-o", dir + "/b"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        itembank({"import", dir + "/fifty.gift", "--per-section", "20", "-o", dir + "/b"}).status,
+        0);
     EXPECT_TRUE(fs::exists(dir + "/b/section3.items"));
-    writeFile(dir + "/topics.gift", "$CATEGORY: Algebra\n\n" + questions(2) +
-                                        "$CATEGORY: Reading\n\n" + questions(1));
-    ASSERT_EQ(itembank({"import", dir + "/topics.gift", "--section-by", "category", "-o",
-                        dir + "/c"})
-                  .status,
-              0);
+    writeFile(dir + "/topics.gift",
+              "$CATEGORY: Algebra\n\n" + questions(2) + "$CATEGORY: Reading\n\n" + questions(1));
+    ASSERT_EQ(
+        itembank({"import", dir + "/topics.gift", "--section-by", "category", "-o", dir + "/c"})
+            .status,
+        0);
     EXPECT_NE(readFile(dir + "/c/section2.items").find("title: Reading"), std::string::npos);
     EXPECT_NE(readFile(dir + "/c/NOTICE.2").find("SECTION 2 OF 2:  Reading"), std::string::npos);
 }
@@ -137,8 +141,9 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     writeFile(dir + "/none.gift", "::bad\x1b[2J:: Who? {=no one =nobody}\n");
     run = itembank({"import", dir + "/none.gift", "-o", dir + "/out"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, dir + "/none.gift:1 (bad\\x1b[2J): skipped: a short-answer question (no ~ "
-                             "wrong answers)\n0 items imported, 1 skipped\n");
+    EXPECT_EQ(run.err, dir +
+                           "/none.gift:1 (bad\\x1b[2J): skipped: a short-answer question (no ~ "
+                           "wrong answers)\n0 items imported, 1 skipped\n");
     EXPECT_EQ(itembank({"import", dir + "/none.gift", "--per-section", "50", "-o", "x"}).status, 1);
 }
 

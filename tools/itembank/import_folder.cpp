@@ -31,8 +31,8 @@ struct Converter {
         std::vector<std::string> lacking;
         std::string bytes = toScreenText(utf8, lacking);
         for (const std::string& what : lacking) {
-            diagnostics.warning(origin, 0, "character " + what +
-                                               " has no form in code page 437: written as ?");
+            diagnostics.warning(
+                origin, 0, "character " + what + " has no form in code page 437: written as ?");
         }
         return bytes;
     }
@@ -84,7 +84,9 @@ void writeUtf8(const std::string& path, const std::string& text) {
     if (!out) throw std::runtime_error(path + ": cannot write");
 }
 
-std::string utf8Line(const std::string& cp437) { return proctor::cp437ToUtf8(cp437); }
+std::string utf8Line(const std::string& cp437) {
+    return proctor::cp437ToUtf8(cp437);
+}
 
 std::string centred(const std::string& text, size_t width = 80) {
     const size_t pad = text.size() < width ? (width - text.size()) / 2 : 0;
@@ -112,14 +114,15 @@ std::vector<Section> groupSections(const ImportLog& log, const ImportLayout& lay
         groups[at->second].items.push_back(i);
     }
     std::vector<Section> sections;
-    const size_t per = static_cast<size_t>(std::clamp(layout.perSection, 1, proctor::limits::kItems));
+    const size_t per =
+        static_cast<size_t>(std::clamp(layout.perSection, 1, proctor::limits::kItems));
     for (const Section& group : groups) {
         for (size_t start = 0; start < group.items.size(); start += per) {
             Section part;
             part.title = group.title;
-            part.items.assign(group.items.begin() + static_cast<long>(start),
-                              group.items.begin() +
-                                  static_cast<long>(std::min(start + per, group.items.size())));
+            part.items.assign(
+                group.items.begin() + static_cast<long>(start),
+                group.items.begin() + static_cast<long>(std::min(start + per, group.items.size())));
             sections.push_back(std::move(part));
         }
     }
@@ -149,12 +152,14 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     const int last[3] = {199, 399, 499};
     for (const ImportedItem& item : log.items) {
         if (item.materialId.empty() || infoCode.count(item.materialId)) continue;
-        const auto material = std::find_if(log.materials.begin(), log.materials.end(),
-                                           [&](const ImportedMaterial& m) { return m.id == item.materialId; });
+        const auto material =
+            std::find_if(log.materials.begin(), log.materials.end(),
+                         [&](const ImportedMaterial& m) { return m.id == item.materialId; });
         if (material == log.materials.end()) continue;
         const int kind = static_cast<int>(material->kind);
         if (next[kind] > last[kind]) {
-            throw std::runtime_error(item.origin + ": more material files of its kind than "
+            throw std::runtime_error(item.origin +
+                                     ": more material files of its kind than "
                                      "the info codes allow");
         }
         infoCode[item.materialId] = next[kind]++;
@@ -183,8 +188,8 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     for (size_t s = 0; s < sections.size(); ++s) {
         const Section& section = sections[s];
         const int number = static_cast<int>(s + 1);
-        std::string sectionTitle = section.title.empty() ? "Section " + std::to_string(number)
-                                                         : section.title;
+        std::string sectionTitle =
+            section.title.empty() ? "Section " + std::to_string(number) : section.title;
         sectionTitle = convert.cp437(sectionTitle, "section " + std::to_string(number));
         std::vector<proctor::ItemRecord> records;
         int n = 0;
@@ -197,20 +202,23 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
             records.push_back(layOut(item, ++n, category, info, convert));
         }
         const std::string name = "section" + std::to_string(number) + ".items";
-        std::string source = "# Imported from " + utf8Line(convert.cp437(
-                                 log.items[section.items.front()].origin, "origin")) + "\n";
+        std::string source =
+            "# Imported from " +
+            utf8Line(convert.cp437(log.items[section.items.front()].origin, "origin")) + "\n";
         source += writeItemSource(number, sectionTitle, records);
         writeUtf8(path(name), source);
         folder.itemFiles.push_back(path(name));
         sectionTitles.push_back(utf8Line(sectionTitle));
     }
     for (const auto& [id, code] : infoCode) {
-        const auto material = std::find_if(log.materials.begin(), log.materials.end(),
-                                           [&, &id = id](const ImportedMaterial& m) { return m.id == id; });
+        const auto material =
+            std::find_if(log.materials.begin(), log.materials.end(),
+                         [&, &id = id](const ImportedMaterial& m) { return m.id == id; });
         std::vector<std::string> lines;
         for (const std::string& line : material->lines) lines.push_back(convert.cp437(line, id));
         std::string content;
-        for (const std::string& line : wrapAll(lines, kMaterialWidth)) content += utf8Line(line) + "\n";
+        for (const std::string& line : wrapAll(lines, kMaterialWidth))
+            content += utf8Line(line) + "\n";
         text("FP." + std::to_string(code), content);
     }
 
@@ -219,8 +227,8 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
                         std::to_string(count) + "\nSection names, one per line:\n";
     for (const std::string& name : sectionTitles) {
         // A section's name stands under its bar in the graph.
-        std::string shown = proctor::cp437ToUtf8(
-            convert.cp437(name, "section").substr(0, kSectionNameWidth));
+        std::string shown =
+            proctor::cp437ToUtf8(convert.cp437(name, "section").substr(0, kSectionNameWidth));
         while (!shown.empty() && shown.back() == ' ') shown.pop_back();
         parms += shown + "\n";
     }
@@ -242,32 +250,33 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         return u;
     }();
-    text("LOGO", "\n\n\n\n\n\n\n\n\n" + centred(upper) + "\n\n" +
-                     centred("A PRACTICE TEST") + "\n");
-    text("COPYRITE", "\n\n" + centred(upper) + "\n\n   This practice test was made from an "
-                     "existing question bank with itembank import.\n   It has " +
-                     std::to_string(count) + (count == 1 ? " section" : " sections") +
-                     ", taken one after the other.\n");
+    text("LOGO",
+         "\n\n\n\n\n\n\n\n\n" + centred(upper) + "\n\n" + centred("A PRACTICE TEST") + "\n");
+    text("COPYRITE", "\n\n" + centred(upper) +
+                         "\n\n   This practice test was made from an "
+                         "existing question bank with itembank import.\n   It has " +
+                         std::to_string(count) + (count == 1 ? " section" : " sections") +
+                         ", taken one after the other.\n");
     for (int s = 1; s <= count; ++s) {
         const size_t items = sections[static_cast<size_t>(s - 1)].items.size();
         const std::string digit(1, static_cast<char>('0' + s % 10));
-        std::string notice = "\n" + centred(upper) + "\n" +
-                             centred("SECTION " + std::to_string(s) + " OF " +
-                                     std::to_string(count) + ":  " + sectionTitles[s - 1]) +
-                             "\n\n  This section has " + std::to_string(items) +
-                             (items == 1 ? " item" : " items") +
-                             ". Choose the one best answer to each.\n"
-                             "  When the top line of the screen names a Passage, Hint or "
-                             "Graph/Table,\n  press I to see it.\n\n"
-                             "  KEYS\n"
-                             "     Up and Down arrows ...... move the marker from choice to choice\n"
-                             "     A B C D E  (or 1-5) ..... mark that choice at once\n"
-                             "     Enter ................... answer with the marked choice\n"
-                             "     I ....................... show the item's passage, hint or table\n"
-                             "     O ....................... omit the item (it is scored as missed)\n"
-                             "     S ....................... turn the sound off or on\n"
-                             "     Esc ..................... leave the section\n"
-                             "     N ....................... (Tutor mode) go on to the next item\n";
+        std::string notice =
+            "\n" + centred(upper) + "\n" +
+            centred("SECTION " + std::to_string(s) + " OF " + std::to_string(count) + ":  " +
+                    sectionTitles[s - 1]) +
+            "\n\n  This section has " + std::to_string(items) + (items == 1 ? " item" : " items") +
+            ". Choose the one best answer to each.\n"
+            "  When the top line of the screen names a Passage, Hint or "
+            "Graph/Table,\n  press I to see it.\n\n"
+            "  KEYS\n"
+            "     Up and Down arrows ...... move the marker from choice to choice\n"
+            "     A B C D E  (or 1-5) ..... mark that choice at once\n"
+            "     Enter ................... answer with the marked choice\n"
+            "     I ....................... show the item's passage, hint or table\n"
+            "     O ....................... omit the item (it is scored as missed)\n"
+            "     S ....................... turn the sound off or on\n"
+            "     Esc ..................... leave the section\n"
+            "     N ....................... (Tutor mode) go on to the next item\n";
         text("NOTICE." + digit, notice);
         std::string results;
         for (size_t c = 0; c < categories.size(); ++c) results += "0 , 0\n";

@@ -17,13 +17,13 @@ struct ImportedMaterial {
 };
 
 struct ImportedItem {
-    std::string origin;  // "file:line" or "file: identifier", for messages
-    std::vector<std::string> stem;  // lines
+    std::string origin;                // "file:line" or "file: identifier", for messages
+    std::vector<std::string> stem;     // lines
     std::vector<std::string> choices;  // one text each, A first
     std::vector<std::vector<std::string>> explanations;  // per choice, lines
-    int key = 0;  // index into choices
-    std::string category;  // the topic name; empty for none
-    std::string materialId;  // empty for none
+    int key = 0;                                         // index into choices
+    std::string category;                                // the topic name; empty for none
+    std::string materialId;                              // empty for none
     std::string section;  // the section title it came in; empty when none was given
 };
 

@@ -29,7 +29,8 @@ using FileReader = std::function<std::optional<std::string>(const std::string&)>
 // "choiceInteraction" are both "choiceinteraction".
 std::string canon(const char* name) {
     std::string_view n(name);
-    if (const size_t colon = n.find(':'); colon != std::string_view::npos) n.remove_prefix(colon + 1);
+    if (const size_t colon = n.find(':'); colon != std::string_view::npos)
+        n.remove_prefix(colon + 1);
     if (n.rfind("qti-", 0) == 0) n.remove_prefix(4);
     std::string out;
     for (char c : n) {
@@ -171,8 +172,8 @@ void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const F
     const pugi::xml_node body = child(stimulus, "stimulusbody");
     ImportedMaterial material;
     material.id = path;
-    material.kind = kindOf(attribute(stimulus, "identifier").value(),
-                           attribute(stimulus, "title").value());
+    material.kind =
+        kindOf(attribute(stimulus, "identifier").value(), attribute(stimulus, "title").value());
     material.lines = nodeText(body ? body : stimulus, isFeedback, context.origin, log);
     log.materials.push_back(std::move(material));
 }
@@ -189,16 +190,17 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
         body, [](const std::string& n) { return n.size() > 11 && n.ends_with("interaction"); },
         interactions);
     if (interactions.size() != 1) {
-        log.skip(origin, interactions.empty() ? std::string("no interaction")
-                                              : std::to_string(interactions.size()) +
-                                                    " interactions");
+        log.skip(origin, interactions.empty()
+                             ? std::string("no interaction")
+                             : std::to_string(interactions.size()) + " interactions");
         return;
     }
     const pugi::xml_node interaction = interactions.front();
     const std::string kind = canon(interaction.name());
     if (kind != "choiceinteraction") {
-        log.skip(origin, "a " + visibleText(interaction.name()) + " (only single-choice "
-                         "choice interactions can be held)");
+        log.skip(origin, "a " + visibleText(interaction.name()) +
+                             " (only single-choice "
+                             "choice interactions can be held)");
         return;
     }
     if (const pugi::xml_attribute most = attribute(interaction, "maxchoices");
@@ -263,8 +265,8 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
         item.explanations.push_back(std::move(explanation));
     }
     if (item.key < 0) {
-        log.skip(origin, "the correct response \"" + visibleText(correct) +
-                             "\" is none of the choices");
+        log.skip(origin,
+                 "the correct response \"" + visibleText(correct) + "\" is none of the choices");
         return;
     }
     for (pugi::xml_node modal : children(root, "modalfeedback")) {
@@ -276,7 +278,8 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
     }
     const pugi::xml_node prompt = child(interaction, "prompt");
     std::vector<pugi::xml_node> objects;
-    descendants(body, [](const std::string& n) { return n == "object"; }, objects);
+    descendants(
+        body, [](const std::string& n) { return n == "object"; }, objects);
     const auto passage = std::find_if(objects.begin(), objects.end(), isPassageObject);
     item.stem = nodeText(
         body,
@@ -367,7 +370,8 @@ void readTest(const pugi::xml_node& root, const std::string& path, const std::st
 std::string metadataCategory(const pugi::xml_node& resource) {
     for (const char* name : {"taxon", "keyword"}) {
         std::vector<pugi::xml_node> found;
-        descendants(resource, [&](const std::string& n) { return n == name; }, found);
+        descendants(
+            resource, [&](const std::string& n) { return n == name; }, found);
         for (pugi::xml_node f : found) {
             std::vector<pugi::xml_node> strings;
             descendants(
@@ -428,8 +432,8 @@ std::map<std::string, std::string> readZip(const std::string& file) {
     if (!archive) {
         zip_error_t reason;
         zip_error_init_with_code(&reason, error);
-        const std::string message = file + ": not a readable zip package (" +
-                                    zip_error_strerror(&reason) + ")";
+        const std::string message =
+            file + ": not a readable zip package (" + zip_error_strerror(&reason) + ")";
         zip_error_fini(&reason);
         throw std::runtime_error(message);
     }
@@ -460,11 +464,14 @@ std::map<std::string, std::string> readZip(const std::string& file) {
 void readQti(const std::string& file, ImportLog& log) {
     if (fs::path(file).extension() == ".zip" || fs::path(file).extension() == ".ZIP") {
         const std::map<std::string, std::string> files = readZip(file);
-        readPackage(file, [&](const std::string& path) -> std::optional<std::string> {
-            const auto at = files.find(path);
-            if (at == files.end()) return std::nullopt;
-            return at->second;
-        }, log);
+        readPackage(
+            file,
+            [&](const std::string& path) -> std::optional<std::string> {
+                const auto at = files.find(path);
+                if (at == files.end()) return std::nullopt;
+                return at->second;
+            },
+            log);
         return;
     }
     const fs::path base = fs::path(file).parent_path();

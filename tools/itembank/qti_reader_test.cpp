@@ -85,9 +85,9 @@ TEST(QtiReader, Qti21PackageGivesPassageMetadataTopicModalFeedbackAndImageAndSki
     EXPECT_EQ(item.stem, (Lines{"Which planet is called the red planet?", "Choose one."}));
     EXPECT_EQ(item.choices, (Lines{"Venus", "Mars", "Jupiter [image: bands of cloud]"}));
     EXPECT_EQ(item.key, 1);
-    EXPECT_EQ(item.explanations, (std::vector<Lines>{{"Venus is yellow-white."},
-                                                     {"Right: iron oxide makes it red."},
-                                                     {}}));
+    EXPECT_EQ(
+        item.explanations,
+        (std::vector<Lines>{{"Venus is yellow-white."}, {"Right: iron oxide makes it red."}, {}}));
     // The passage the item embeds, as its material.
     ASSERT_EQ(log.materials.size(), 1u);
     EXPECT_EQ(item.materialId, "planets.html");

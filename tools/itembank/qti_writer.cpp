@@ -61,14 +61,19 @@ void appendBlock(pugi::xml_node parent, const std::vector<std::string>& lines) {
 
 const char* kindTitle(MaterialKind kind) {
     switch (kind) {
-        case MaterialKind::Hint: return "Hint";
-        case MaterialKind::Table: return "Graph/Table";
-        case MaterialKind::Passage: break;
+        case MaterialKind::Hint:
+            return "Hint";
+        case MaterialKind::Table:
+            return "Graph/Table";
+        case MaterialKind::Passage:
+            break;
     }
     return "Passage";
 }
 
-std::string stimulusPath(const std::string& id) { return "stimuli/" + qtiIdentifier(id) + ".xml"; }
+std::string stimulusPath(const std::string& id) {
+    return "stimuli/" + qtiIdentifier(id) + ".xml";
+}
 
 std::string itemXml(const ImportedItem& item, const std::string& identifier,
                     const ImportLog& test) {
@@ -80,10 +85,9 @@ std::string itemXml(const ImportedItem& item, const std::string& identifier,
                                    {"title", identifier},
                                    {"adaptive", "false"},
                                    {"time-dependent", "false"}});
-    pugi::xml_node response = element(root, "qti-response-declaration",
-                                      {{"identifier", "RESPONSE"},
-                                       {"cardinality", "single"},
-                                       {"base-type", "identifier"}});
+    pugi::xml_node response = element(
+        root, "qti-response-declaration",
+        {{"identifier", "RESPONSE"}, {"cardinality", "single"}, {"base-type", "identifier"}});
     element(element(response, "qti-correct-response"), "qti-value")
         .text()
         .set(std::string(1, kLetters[item.key]).c_str());
@@ -107,8 +111,7 @@ std::string itemXml(const ImportedItem& item, const std::string& identifier,
                 {{"response-identifier", "RESPONSE"}, {"max-choices", "1"}});
     for (size_t c = 0; c < item.choices.size() && c < 5; ++c) {
         const std::string letter(1, kLetters[c]);
-        pugi::xml_node choice =
-            element(interaction, "qti-simple-choice", {{"identifier", letter}});
+        pugi::xml_node choice = element(interaction, "qti-simple-choice", {{"identifier", letter}});
         choice.append_child(pugi::node_pcdata).set_value(item.choices[c].c_str());
         if (c < item.explanations.size() && !item.explanations[c].empty()) {
             pugi::xml_node feedback = element(choice, "qti-feedback-inline",
@@ -181,17 +184,16 @@ std::map<std::string, std::string> qtiPackageFiles(const ImportLog& test) {
                                    {"navigation-mode", "linear"},
                                    {"submission-mode", "individual"}});
     pugi::xml_document manifest;
-    pugi::xml_node manifestRoot = element(manifest, "manifest",
-                                          {{"xmlns", kCpNamespace}, {"identifier", "MANIFEST"}});
+    pugi::xml_node manifestRoot =
+        element(manifest, "manifest", {{"xmlns", kCpNamespace}, {"identifier", "MANIFEST"}});
     pugi::xml_node metadata = element(manifestRoot, "metadata");
     element(metadata, "schema").text().set("QTI Package");
     element(metadata, "schemaversion").text().set("3.0.0");
     element(manifestRoot, "organizations");
     pugi::xml_node resources = element(manifestRoot, "resources");
-    pugi::xml_node testResource = element(resources, "resource",
-                                          {{"identifier", "TEST"},
-                                           {"type", "imsqti_test_xmlv3p0"},
-                                           {"href", "test.xml"}});
+    pugi::xml_node testResource =
+        element(resources, "resource",
+                {{"identifier", "TEST"}, {"type", "imsqti_test_xmlv3p0"}, {"href", "test.xml"}});
     element(testResource, "file", {{"href", "test.xml"}});
 
     std::map<std::string, int> sectionNumber;
@@ -202,26 +204,27 @@ std::map<std::string, std::string> qtiPackageFiles(const ImportLog& test) {
             sectionNumber.emplace(item.section, static_cast<int>(sectionNumber.size()) + 1);
         const int s = at->second;
         if (fresh) {
-            sections[s] = element(part, "qti-assessment-section",
-                                  {{"identifier", "S" + std::to_string(s)},
-                                   {"title", item.section.empty() ? "Section " + std::to_string(s)
-                                                                  : item.section},
-                                   {"visible", "true"}});
+            sections[s] = element(
+                part, "qti-assessment-section",
+                {{"identifier", "S" + std::to_string(s)},
+                 {"title", item.section.empty() ? "Section " + std::to_string(s) : item.section},
+                 {"visible", "true"}});
         }
         const std::string id = "S" + std::to_string(s) + "-Q" + std::to_string(++counts[s]);
         const std::string href = "items/" + id + ".xml";
-        pugi::xml_node ref = element(sections[s], "qti-assessment-item-ref",
-                                     {{"identifier", id}, {"href", href}});
-        if (!item.category.empty()) ref.append_attribute("category") = qtiIdentifier(item.category).c_str();
+        pugi::xml_node ref =
+            element(sections[s], "qti-assessment-item-ref", {{"identifier", id}, {"href", href}});
+        if (!item.category.empty())
+            ref.append_attribute("category") = qtiIdentifier(item.category).c_str();
         files[href] = itemXml(item, id, test);
         element(testResource, "dependency", {{"identifierref", id}});
-        pugi::xml_node resource = element(resources, "resource",
-                                          {{"identifier", id},
-                                           {"type", "imsqti_item_xmlv3p0"},
-                                           {"href", href}});
+        pugi::xml_node resource =
+            element(resources, "resource",
+                    {{"identifier", id}, {"type", "imsqti_item_xmlv3p0"}, {"href", href}});
         if (!item.category.empty()) {
             // The topic's own name: a category attribute holds identifiers only.
-            pugi::xml_node lom = element(element(resource, "metadata"), "lom", {{"xmlns", kLomNamespace}});
+            pugi::xml_node lom =
+                element(element(resource, "metadata"), "lom", {{"xmlns", kLomNamespace}});
             element(element(element(element(element(lom, "classification"), "taxonPath"), "taxon"),
                             "entry"),
                     "string")
@@ -262,7 +265,8 @@ void writeQtiPackage(const ImportLog& test, const std::string& path) {
     for (const std::string& name : order) {
         const std::string& bytes = files.at(name);
         zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-        if (source == nullptr || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        if (source == nullptr ||
+            zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             if (source != nullptr) zip_source_free(source);
             zip_discard(archive);
             std::remove(temp.c_str());

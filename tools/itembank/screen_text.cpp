@@ -12,19 +12,45 @@ namespace {
 // pages carries most often.
 const char* plainForm(char32_t cp) {
     switch (cp) {
-        case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x02BC:
+        case 0x2018:
+        case 0x2019:
+        case 0x201A:
+        case 0x201B:
+        case 0x2032:
+        case 0x02BC:
             return "'";
-        case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033:
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x201F:
+        case 0x2033:
             return "\"";
-        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015:
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015:
         case 0x2212:
             return "-";
-        case 0x2026: return "...";
-        case 0x00A0: case 0x2002: case 0x2003: case 0x2009: case 0x202F: return " ";
-        case 0x00AD: case 0x200B: case 0xFEFF: return "";
-        case 0x00D7: return "x";
-        case '\t': return " ";
-        default: return nullptr;
+        case 0x2026:
+            return "...";
+        case 0x00A0:
+        case 0x2002:
+        case 0x2003:
+        case 0x2009:
+        case 0x202F:
+            return " ";
+        case 0x00AD:
+        case 0x200B:
+        case 0xFEFF:
+            return "";
+        case 0x00D7:
+            return "x";
+        case '\t':
+            return " ";
+        default:
+            return nullptr;
     }
 }
 

@@ -32,7 +32,8 @@ TEST(ScreenText, PlainFormsStandInForWhatCodePage437Lacks) {
 
 TEST(ScreenText, WrapBreaksAtSpacesKeepsTheIndentAndCutsOverlongWords) {
     EXPECT_EQ(wrapLine("short", 10), Lines{"short"});
-    EXPECT_EQ(wrapLine("A. one two three four", 10, 3), (Lines{"A. one two", "   three", "   four"}));
+    EXPECT_EQ(wrapLine("A. one two three four", 10, 3),
+              (Lines{"A. one two", "   three", "   four"}));
     EXPECT_EQ(wrapLine("  indented words here", 12), (Lines{"  indented", "words here"}));
     EXPECT_EQ(wrapLine("abcdefghijklmno", 6), (Lines{"abcdef", "ghijkl", "mno"}));
 }

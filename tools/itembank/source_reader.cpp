@@ -114,7 +114,8 @@ ImportLog readTestSources(const std::vector<std::string>& sources, Diagnostics& 
             item.key = source.answerKey - 1;
             item.stem = utf8Lines(source.stem.lines);
             for (const std::string& line : utf8Lines(source.choices.lines)) {
-                const bool starts = line.size() >= 2 && std::isupper(static_cast<unsigned char>(line[0])) &&
+                const bool starts = line.size() >= 2 &&
+                                    std::isupper(static_cast<unsigned char>(line[0])) &&
                                     line[1] == '.';
                 if (starts || item.choices.empty()) {
                     item.choices.push_back(trimmed(starts ? line.substr(2) : line));
@@ -134,15 +135,18 @@ ImportLog readTestSources(const std::vector<std::string>& sources, Diagnostics& 
             if (source.infoCode > 0) {
                 const std::string name = materialFileName(source.infoCode);
                 item.materialId = name;
-                const bool known = std::any_of(log.materials.begin(), log.materials.end(),
-                                               [&](const ImportedMaterial& m) { return m.id == name; });
+                const bool known =
+                    std::any_of(log.materials.begin(), log.materials.end(),
+                                [&](const ImportedMaterial& m) { return m.id == name; });
                 if (!known) {
                     const std::string path = findBeside(dir, name);
                     if (path.empty()) {
-                        diagnostics.error(section.file, source.infoLine, name + " is not beside the source");
+                        diagnostics.error(section.file, source.infoLine,
+                                          name + " is not beside the source");
                         item.materialId.clear();
                     } else {
-                        log.materials.push_back({name, kindOfCode(source.infoCode), readBeside(path)});
+                        log.materials.push_back(
+                            {name, kindOfCode(source.infoCode), readBeside(path)});
                     }
                 }
             }
