@@ -145,6 +145,19 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
                            "/none.gift:1 (bad\\x1b[2J): skipped: a short-answer question (no ~ "
                            "wrong answers)\n0 items imported, 1 skipped\n");
     EXPECT_EQ(itembank({"import", dir + "/none.gift", "--per-section", "50", "-o", "x"}).status, 1);
+    // A folder already in use is left alone: its old files would be packed too.
+    fs::create_directory(dir + "/used");
+    writeFile(dir + "/used/section3.items", "section 3\n");
+    writeFile(dir + "/one.gift", questions(1));
+    run = itembank({"import", dir + "/one.gift", "-o", dir + "/used/"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find(dir + "/used/: already there and not empty"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/used"), fs::directory_iterator()), 1);
+    fs::create_directory(dir + "/empty");
+    EXPECT_EQ(itembank({"import", dir + "/one.gift", "-o", dir + "/empty/"}).status, 0);
+    EXPECT_TRUE(fs::exists(dir + "/empty/section1.items"));
+    EXPECT_FALSE(fs::exists(dir + "/empty.importing"));
 }
 
 }  // namespace

@@ -98,6 +98,16 @@ std::string fileStem(const std::string& origin) {
     return fs::path(file).stem().string();
 }
 
+// Removes a half-written folder on the way out of a failure.
+struct WorkFolder {
+    fs::path path;
+    bool done = false;
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!done) fs::remove_all(path, ec);
+    }
+};
+
 struct Section {
     std::string title;
     std::vector<size_t> items;  // indexes into log.items
@@ -170,15 +180,28 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
                                  std::to_string(sections.size()) +
                                  " sections; a test holds at most 10 (see --per-section)");
     }
+    // The folder appears whole or not at all: written beside, then renamed.
+    // Files left in it from before would be packed with the new ones.
+    fs::path target = fs::path(dir).lexically_normal();
+    if (target.filename().empty()) target = target.parent_path();
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) throw std::runtime_error(dir + ": cannot make the directory");
+    if (fs::exists(target) && !(fs::is_directory(target) && fs::is_empty(target))) {
+        throw std::runtime_error(dir + ": already there and not empty (import writes a new folder)");
+    }
+    const fs::path work = target.string() + ".importing";
+    fs::remove_all(work, ec);
+    fs::create_directories(work, ec);
+    if (!fs::is_directory(work)) {
+        throw std::runtime_error(work.string() + ": cannot make the directory");
+    }
+    WorkFolder guard{work};
 
     SourceFolder folder;
-    const auto path = [&](const std::string& name) { return (fs::path(dir) / name).string(); };
+    const auto finalPath = [&](const std::string& name) { return (target / name).string(); };
+    const auto path = [&](const std::string& name) { return (work / name).string(); };
     const auto text = [&](const std::string& name, const std::string& content) {
         writeUtf8(path(name), content);
-        folder.textFiles.push_back(path(name));
+        folder.textFiles.push_back(finalPath(name));
     };
     std::string title = layout.title.empty() ? log.title : layout.title;
     if (title.empty() && !log.items.empty()) title = fileStem(log.items.front().origin);
@@ -207,7 +230,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
             utf8Line(convert.cp437(log.items[section.items.front()].origin, "origin")) + "\n";
         source += writeItemSource(number, sectionTitle, records);
         writeUtf8(path(name), source);
-        folder.itemFiles.push_back(path(name));
+        folder.itemFiles.push_back(finalPath(name));
         sectionTitles.push_back(utf8Line(sectionTitle));
     }
     for (const auto& [id, code] : infoCode) {
@@ -286,6 +309,10 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     }
     text("TARGET.TST", " 1 \n");
     text("SECT.NUM", " 1 \n 0 \n");
+    if (fs::exists(target)) fs::remove(target, ec);
+    fs::rename(work, target, ec);
+    if (ec) throw std::runtime_error(dir + ": cannot write: " + ec.message());
+    guard.done = true;
     return folder;
 }
 

@@ -20,7 +20,7 @@ TEST(ScreenText, PlainFormsStandInForWhatCodePage437Lacks) {
         {"non\u00A0breaking\tsoft\u00ADhyphen", "non breaking softhyphen", {}},
         {"caf\u00E9 \u00BD", "caf\x82 \xAB", {}},  // the code page's own letters and symbols
         {"\u20AC5 \U0001F600", "?5 ?", {"\"\u20AC\" (U+20AC)", "\"\U0001F600\" (U+1F600)"}},
-        {"bell\x07", "bell?", {"U+0007"}},
+        {"bell\x07 csi\u009B", "bell? csi?", {"U+0007", "U+009B"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
