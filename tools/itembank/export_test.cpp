@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <pugixml.hpp>
 #include <sstream>
 #include <tuple>
@@ -125,6 +126,20 @@ TEST(Export, GiftAndQtiFilesImportedAndExportedAgainKeepEveryQuestion) {
     expectSameItems(original, exported, {});
     EXPECT_EQ(exported.materials.at(0).lines.front(),
               "The town grew up where the old road met the river. For a hundred years the");
+}
+
+TEST(Export, NeedsAFormatAndSourcesWithoutFaults) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    std::ostringstream out, err;
+    EXPECT_EQ(runItembank({"export", sourceDir() + "/sample/src", "-o", dir + "/x"}, out, err), 1);
+    EXPECT_EQ(err.str(), "itembank export: --format gift or --format qti is needed\n");
+    proctor::testing::writeFile(dir + "/bad.items", "section 1\nitem 1\nkey: Q\n");
+    err.str("");
+    EXPECT_EQ(
+        runItembank({"export", dir + "/bad.items", "--format", "gift", "-o", dir + "/x"}, out, err),
+        1);
+    EXPECT_NE(err.str().find(dir + "/bad.items:3: "), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x"));
 }
 
 TEST(Export, GiftEscapesEverySpecialCharacter) {

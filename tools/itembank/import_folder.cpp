@@ -88,9 +88,19 @@ std::string utf8Line(const std::string& cp437) {
     return proctor::cp437ToUtf8(cp437);
 }
 
-std::string centred(const std::string& text, size_t width = 80) {
-    const size_t pad = text.size() < width ? (width - text.size()) / 2 : 0;
-    return std::string(pad, ' ') + text;
+// A line of a screen file (UTF-8), centred, and cut to fit: a line of 80
+// characters or more would run on into the next row.
+std::string centred(const std::string& utf8, size_t width = 78) {
+    std::string text;
+    size_t shown = 0;
+    for (size_t i = 0; i < utf8.size() && shown < width;) {
+        size_t length = 1;
+        proctor::decodeUtf8One(std::string_view(utf8).substr(i), &length);
+        text += utf8.substr(i, length);
+        i += length;
+        ++shown;
+    }
+    return std::string((width - shown) / 2, ' ') + text;
 }
 
 std::string fileStem(const std::string& origin) {
@@ -186,7 +196,8 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     if (target.filename().empty()) target = target.parent_path();
     std::error_code ec;
     if (fs::exists(target) && !(fs::is_directory(target) && fs::is_empty(target))) {
-        throw std::runtime_error(dir + ": already there and not empty (import writes a new folder)");
+        throw std::runtime_error(dir +
+                                 ": already there and not empty (import writes a new folder)");
     }
     const fs::path work = target.string() + ".importing";
     fs::remove_all(work, ec);

@@ -85,8 +85,7 @@ std::string toScreenText(const std::string& utf8, std::vector<std::string>& lack
         // A control character is named, never shown: C1 codes move
         // terminals as the C0 ones do.
         const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
-        lacking.push_back(control ? std::string(name)
-                                                  : "\"" + glyph + "\" (" + name + ")");
+        lacking.push_back(control ? std::string(name) : "\"" + glyph + "\" (" + name + ")");
         out += '?';
     }
     return out;
