@@ -440,7 +440,21 @@ int runImport(const Options& options, std::ostream& err) {
     check.parms = outcome.parms;
     Diagnostics diagnostics;
     loadAndCheck(check, diagnostics);
-    diagnostics.print(err);
+    // Question banks often hold no feedback at all: one line says so
+    // rather than one for every choice.
+    int unexplained = 0;
+    for (const Diagnostic& d : diagnostics.list()) {
+        if (d.warning && d.message.ends_with(" has no explanation")) {
+            ++unexplained;
+        } else {
+            err << formatDiagnostic(d) << "\n";
+        }
+    }
+    if (unexplained > 0) {
+        err << "warning: " << unexplained
+            << (unexplained == 1 ? " choice has" : " choices have")
+            << " no explanation (Tutor mode shows an empty window there)\n";
+    }
     err << outcome.summary << "\n";
     return 0;
 }

@@ -64,6 +64,9 @@ TEST(Import, GiftAndAikenBecomeATestThatPlaysHeadless) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(readFile(dir + "/src/CATNAMES"), "Grant\nGeography\n");
+    EXPECT_NE(run.err.find("\nwarning: 12 choices have no explanation"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("choice A has no explanation"), std::string::npos);
     packFolder(dir + "/src", dir + "/play");
     // Section 1 in Test mode: all six answered right, then back to the menu.
     writeFile(dir + "/keys",
