@@ -451,8 +451,7 @@ int runImport(const Options& options, std::ostream& err) {
         }
     }
     if (unexplained > 0) {
-        err << "warning: " << unexplained
-            << (unexplained == 1 ? " choice has" : " choices have")
+        err << "warning: " << unexplained << (unexplained == 1 ? " choice has" : " choices have")
             << " no explanation (Tutor mode shows an empty window there)\n";
     }
     err << outcome.summary << "\n";
