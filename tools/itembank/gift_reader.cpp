@@ -235,8 +235,13 @@ void readQuestion(const std::string& file, const Block& block, const std::string
     } else {
         std::string outside;
         const std::vector<Answer> answers = splitAnswers(answersText, outside);
-        if (!trim(outside).empty() || answers.empty()) {
-            log.skip(origin, "not a multiple-choice question (answers without = or ~)");
+        if (answers.empty()) {
+            // One right answer may stand without its "=".
+            log.skip(origin, "a short-answer question (one answer without = or ~)");
+            return;
+        }
+        if (!trim(outside).empty()) {
+            log.skip(origin, "text before the first = or ~ answer");
             return;
         }
         int correct = 0;

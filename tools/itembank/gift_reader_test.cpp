@@ -102,6 +102,8 @@ const GiftCase kGiftCases[] = {
      {{}, {}},
      nullptr},
     {"short answer", "Who?{=no one =nobody}", {}, {}, 0, {}, "a short-answer question"},
+    {"short answer without =", "What's 6 plus 2? {eight}", {}, {}, 0, {},
+     "a short-answer question"},
     {"numerical", "When?{#1822:5}", {}, {}, 0, {}, "a numerical question"},
     {"matching", "Match {=Canada -> Ottawa =Italy -> Rome}", {}, {}, 0, {}, "a matching question"},
     {"essay", "Write about it.{}", {}, {}, 0, {}, "an essay question"},
