@@ -474,16 +474,31 @@ void readQti(const std::string& file, ImportLog& log) {
             log);
         return;
     }
-    const fs::path base = fs::path(file).parent_path();
+    // A loose file belongs to the package folder around it (the nearest
+    // one with a manifest), or else to its own folder.
+    const fs::path absolute = fs::absolute(file).lexically_normal();
+    fs::path base = absolute.parent_path();
+    for (fs::path dir = base; !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "imsmanifest.xml")) {
+            base = dir;
+            break;
+        }
+        if (dir == dir.parent_path()) break;
+    }
     const FileReader fromDisk = [&](const std::string& path) -> std::optional<std::string> {
+        // References stay inside the package's folder: an href names a
+        // file of the package, never any file of the machine.
+        if (path.empty() || fs::path(path).is_absolute() || path.rfind("..", 0) == 0) {
+            return std::nullopt;
+        }
         try {
             return readWholeFile((base / path).string());
         } catch (const std::runtime_error&) {
             return std::nullopt;
         }
     };
-    const std::string name = fs::path(file).filename().string();
-    if (name == "imsmanifest.xml") {
+    const std::string name = fs::relative(absolute, base).generic_string();
+    if (fs::path(file).filename() == "imsmanifest.xml") {
         readPackage(file, fromDisk, log);
         return;
     }

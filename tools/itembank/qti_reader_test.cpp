@@ -111,6 +111,24 @@ TEST(QtiReader, LooseItemFilesOfBothVersionsAreRead) {
     ASSERT_EQ(log.materials.size(), 2u);  // the passage and the stimulus beside the items
 }
 
+TEST(QtiReader, AReferenceOutsideThePackageFolderIsNotRead) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    fs::create_directories(dir + "/package");
+    proctor::testing::writeFile(dir + "/secret.xml",
+                                "<qti-assessment-stimulus><qti-stimulus-body>secret"
+                                "</qti-stimulus-body></qti-assessment-stimulus>");
+    std::string item = proctor::testing::readFile(fixture("qti3_package/items/rivers.xml"));
+    item.replace(item.find("../stimuli/town.xml"), 19, "../secret.xml");
+    proctor::testing::writeFile(dir + "/package/item.xml", item);
+    ImportLog log;
+    readQti(dir + "/package/item.xml", log);
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_TRUE(log.items[0].materialId.empty());
+    EXPECT_TRUE(log.materials.empty());
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_NE(log.warnings[0].find("stimulus \"../secret.xml\" cannot be read"), std::string::npos);
+}
+
 TEST(QtiReader, WhatIsNotQtiIsRefusedNamingTheFile) {
     const std::string dir = proctor::testing::makeTempDir(false);
     proctor::testing::writeFile(dir + "/a.xml", "<html/>");
