@@ -340,7 +340,7 @@ void readSection(const pugi::xml_node& section, const std::string& testPath,
             readSection(c, testPath, origin, categories, read, log);
         } else if (name == "assessmentitemref") {
             const std::string path = resolve(testPath, attribute(c, "href").value());
-            ItemContext context{path, origin + ": " + path, "", title};
+            ItemContext context{path, origin + ": " + visibleText(path), "", title};
             // The metadata holds the topic's name; a category attribute only
             // identifiers, whose "_" stand for spaces.
             if (const auto at = categories.find(path); at != categories.end()) {
@@ -410,14 +410,15 @@ void readPackage(const std::string& file, const FileReader& read, ImportLog& log
             const std::optional<std::string> bytes = read(test);
             pugi::xml_document doc;
             if (!bytes || !doc.load_buffer(bytes->data(), bytes->size())) {
-                throw std::runtime_error(file + ": " + test + ": the test cannot be read");
+                throw std::runtime_error(file + ": " + visibleText(test) +
+                                         ": the test cannot be read");
             }
             readTest(doc.document_element(), test, file, categories, read, log);
         }
         return;
     }
     for (const std::string& item : items) {
-        ItemContext context{item, file + ": " + item, "", ""};
+        ItemContext context{item, file + ": " + visibleText(item), "", ""};
         if (const auto at = categories.find(item); at != categories.end()) {
             context.category = at->second;
         }
@@ -446,14 +447,14 @@ std::map<std::string, std::string> readZip(const std::string& file) {
         if (name.empty() || name.back() == '/') continue;
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
             zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0), zip_fclose);
-        if (!entry) throw std::runtime_error(file + ": " + name + ": cannot be read");
+        if (!entry) throw std::runtime_error(file + ": " + visibleText(name) + ": cannot be read");
         std::string bytes;
         char buffer[65536];
         zip_int64_t got;
         while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
             bytes.append(buffer, static_cast<size_t>(got));
         }
-        if (got < 0) throw std::runtime_error(file + ": " + name + ": cannot be read");
+        if (got < 0) throw std::runtime_error(file + ": " + visibleText(name) + ": cannot be read");
         files[fs::path(name).lexically_normal().generic_string()] = std::move(bytes);
     }
     return files;
