@@ -14,6 +14,7 @@
 #include "console/files.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/diagnostics.h"
+#include "tools/itembank/import_commands.h"
 #include "tools/itembank/item_check.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/phrase_table.h"
@@ -34,6 +35,10 @@ struct Options {
     std::string parms;
     std::string data;
     std::optional<int> section;
+    std::string format;      // export: gift or qti
+    std::string sectionBy;   // import: category
+    std::string perSection;  // import: items a section
+    std::string title;       // import: the package title
     bool help = false;
 };
 
@@ -411,6 +416,66 @@ int runText(const Options& options, std::ostream& err) {
     return 0;
 }
 
+// import and export: the readers and writers of other formats, with the
+// source folder and the checks in between.
+int runImport(const Options& options, std::ostream& err) {
+    ImportRequest request;
+    request.inputs = options.inputs;
+    request.output = options.output;
+    request.title = options.title;
+    if (!options.sectionBy.empty() && options.sectionBy != "category") {
+        throw CommandError("itembank import: --section-by \"" + options.sectionBy +
+                           "\" is not category");
+    }
+    request.byCategory = options.sectionBy == "category";
+    if (!options.perSection.empty()) {
+        size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(options.perSection, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != options.perSection.size() || n < 1 || n > proctor::limits::kItems) {
+            throw CommandError("itembank import: --per-section \"" + options.perSection +
+                               "\" is not 1-45");
+        }
+        request.perSection = n;
+    }
+    const ImportOutcome outcome = importQuestions(request, err);
+    if (outcome.itemFiles.empty()) return 1;
+    // The written sources as pack will see them: what does not fit the
+    // screen is reported where the author can edit it.
+    Options check;
+    check.inputs = outcome.itemFiles;
+    check.parms = outcome.parms;
+    Diagnostics diagnostics;
+    loadAndCheck(check, diagnostics);
+    // Question banks often hold no feedback at all: one line says so
+    // rather than one for every choice.
+    int unexplained = 0;
+    for (const Diagnostic& d : diagnostics.list()) {
+        if (d.warning && d.message.ends_with(" has no explanation")) {
+            ++unexplained;
+        } else {
+            err << formatDiagnostic(d) << "\n";
+        }
+    }
+    if (unexplained > 0) {
+        err << "warning: " << unexplained << (unexplained == 1 ? " choice has" : " choices have")
+            << " no explanation (Tutor mode shows an empty window there)\n";
+    }
+    err << outcome.summary << "\n";
+    return 0;
+}
+
+int runExport(const Options& options, std::ostream& err) {
+    if (options.format != "gift" && options.format != "qti") {
+        throw CommandError("itembank export: --format gift or --format qti is needed");
+    }
+    return exportQuestions(options.inputs, options.format, options.output, err);
+}
+
 const Command kCommands[] = {
     {"pack", "pack SOURCE... -o DIR [--parms FILE] [--data DIR]",
      "check item sources, then write their SECTIDX.d and SECTDAT.d into DIR", true, runPack},
@@ -420,6 +485,10 @@ const Command kCommands[] = {
      "report every item that would not show as written", false, runCheck},
     {"text", "text FILE... -o DIR",
      "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR", true, runText},
+    {"import", "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT]",
+     "turn GIFT, Aiken or QTI 2.1/3.0 questions into a source folder", true, runImport},
+    {"export", "export SOURCE... --format gift|qti -o OUT",
+     "write item sources as a GIFT file or a QTI 3.0 package (.zip)", true, runExport},
 };
 
 void printHelp(std::ostream& out) {
@@ -435,6 +504,10 @@ void printHelp(std::ostream& out) {
         << "  --data DIR         where FP. files and TSTSHLL.1 are looked for after the\n"
         << "                     source's own directory\n"
         << "  --section N        unpack only section N (1-10)\n"
+        << "  --per-section N    import: items a section (default 45)\n"
+        << "  --section-by category  import: one section per category\n"
+        << "  --title TEXT       import: the package title\n"
+        << "  --format gift|qti  export: the format to write\n"
         << "  -h, --help         show this help\n"
         << "  --version          show the version\n\n"
         << "Errors are printed as FILE:LINE: MESSAGE; the exit status is 1 on any error.\n"
@@ -476,6 +549,14 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
             target = &options.data;
         else if (arg == "--section")
             target = &sectionText;
+        else if (arg == "--format")
+            target = &options.format;
+        else if (arg == "--section-by")
+            target = &options.sectionBy;
+        else if (arg == "--per-section")
+            target = &options.perSection;
+        else if (arg == "--title")
+            target = &options.title;
         if (target == nullptr) {
             throw CommandError(std::string(kProgram) + " " + command.name + ": unknown option " +
                                arg);

@@ -1,0 +1,329 @@
+#include "tools/itembank/gift_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "tools/itembank/cp437_text.h"
+#include "tools/itembank/html_text.h"
+
+namespace itembank {
+
+namespace {
+
+enum class GiftFormat { Plain, Html };
+
+// Finds `what` at or after `from`, not preceded by its escape.
+size_t findUnescaped(std::string_view text, std::string_view what, size_t from = 0) {
+    for (size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (text.substr(i, what.size()) == what) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::string trim(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+    return std::string(text.substr(first, last - first));
+}
+
+// GIFT text to lines: escapes resolved, "\n" a line break, a line end of
+// the file a space.
+std::vector<std::string> plainLines(std::string_view raw) {
+    std::vector<std::string> lines(1);
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\\' && i + 1 < raw.size()) {
+            const char next = raw[++i];
+            if (next == 'n') {
+                lines.emplace_back();
+            } else {
+                lines.back() += next;
+            }
+        } else if (c == '\n' || c == '\r') {
+            if (!lines.back().empty() && lines.back().back() != ' ') lines.back() += ' ';
+        } else {
+            lines.back() += c;
+        }
+    }
+    for (std::string& line : lines) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) {
+            line.pop_back();
+        }
+    }
+    while (!lines.empty() && trim(lines.front()).empty()) lines.erase(lines.begin());
+    while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
+    if (!lines.empty()) {
+        std::string& first = lines.front();
+        // The text's own first line starts where the author's text does;
+        // leading spaces after a "\n" are layout and stay.
+        first.erase(0, first.find_first_not_of(' '));
+    }
+    return lines;
+}
+
+std::vector<std::string> convertText(std::string_view raw, GiftFormat format,
+                                     const std::string& origin, ImportLog& log) {
+    if (format == GiftFormat::Plain) return plainLines(raw);
+    std::string html;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size()) {
+            const char next = raw[++i];
+            html += next == 'n' ? std::string("<br>") : std::string(1, next);
+        } else {
+            html += raw[i];
+        }
+    }
+    HtmlText text = htmlToText(html);
+    for (const std::string& alt : text.images) {
+        log.warn(origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
+    }
+    return text.lines;
+}
+
+std::string lastPathComponent(const std::string& path) {
+    std::string name = trim(path);
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    const size_t slash = name.rfind('/');
+    return trim(slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
+bool equalsNoCase(const std::string& a, const char* b) {
+    const std::string_view other(b);
+    return a.size() == other.size() &&
+           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == y;
+           });
+}
+
+struct Answer {
+    bool correct = false;
+    std::optional<int> weight;
+    std::string text;      // raw
+    std::string feedback;  // raw
+};
+
+// The "=" and "~" answers of a brace section (without its "####" part).
+std::vector<Answer> splitAnswers(std::string_view section, std::string& before) {
+    std::vector<Answer> answers;
+    size_t i = 0;
+    std::string* into = &before;
+    for (; i < section.size(); ++i) {
+        const char c = section[i];
+        if (c == '\\' && i + 1 < section.size()) {
+            *into += c;
+            *into += section[++i];
+            continue;
+        }
+        if (c == '=' || c == '~') {
+            answers.push_back({c == '=', std::nullopt, "", ""});
+            into = &answers.back().text;
+            continue;
+        }
+        *into += c;
+    }
+    for (Answer& answer : answers) {
+        std::string body = trim(answer.text);
+        if (body.size() > 1 && body[0] == '%') {
+            const size_t end = body.find('%', 1);
+            if (end != std::string::npos) {
+                try {
+                    answer.weight = static_cast<int>(std::stod(body.substr(1, end - 1)));
+                } catch (const std::exception&) {
+                    answer.weight = -1;
+                }
+                body = trim(body.substr(end + 1));
+            }
+        }
+        const size_t hash = findUnescaped(body, "#");
+        answer.text = hash == std::string::npos ? body : trim(body.substr(0, hash));
+        answer.feedback = hash == std::string::npos ? "" : trim(body.substr(hash + 1));
+    }
+    return answers;
+}
+
+struct Block {
+    int line = 0;
+    std::string text;
+};
+
+void readQuestion(const std::string& file, const Block& block, const std::string& category,
+                  ImportLog& log) {
+    std::string_view text = block.text;
+    std::string origin = file + ":" + std::to_string(block.line);
+    size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    if (text.substr(at, 2) == "::") {
+        const size_t end = findUnescaped(text, "::", at + 2);
+        if (end != std::string_view::npos) {
+            const std::string name = trim(text.substr(at + 2, end - at - 2));
+            if (!name.empty()) origin += " (" + visibleText(name) + ")";
+            at = end + 2;
+        }
+    }
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+    GiftFormat format = GiftFormat::Plain;
+    if (at < text.size() && text[at] == '[') {
+        const size_t end = text.find(']', at);
+        if (end != std::string_view::npos) {
+            std::string name(text.substr(at + 1, end - at - 1));
+            if (equalsNoCase(name, "HTML") || equalsNoCase(name, "MOODLE")) {
+                format = GiftFormat::Html;
+                at = end + 1;
+            } else if (equalsNoCase(name, "PLAIN") || equalsNoCase(name, "MARKDOWN")) {
+                at = end + 1;
+            }
+        }
+    }
+    const size_t open = findUnescaped(text, "{", at);
+    if (open == std::string_view::npos) {
+        log.skip(origin, "a description, not a question (no answers in { })");
+        return;
+    }
+    const size_t close = findUnescaped(text, "}", open + 1);
+    if (close == std::string_view::npos) {
+        log.skip(origin, "the answers have no closing }");
+        return;
+    }
+    std::string_view section = text.substr(open + 1, close - open - 1);
+    std::string general;
+    if (const size_t mark = findUnescaped(section, "####"); mark != std::string_view::npos) {
+        general = trim(section.substr(mark + 4));
+        section = section.substr(0, mark);
+    }
+    const std::string answersText = trim(section);
+    const std::string before(text.substr(at, open - at));
+    const std::string after = trim(text.substr(close + 1));
+    // Text after the answers makes the missing-word form: the answers
+    // stand where the blank is.
+    const std::string stemRaw = after.empty() ? before : before + "_____ " + after;
+
+    ImportedItem item;
+    item.origin = origin;
+    item.category = category;
+    item.stem = convertText(stemRaw, format, origin, log);
+    if (answersText.empty()) {
+        log.skip(origin, "an essay question (no answers)");
+        return;
+    }
+    if (answersText[0] == '#') {
+        log.skip(origin, "a numerical question");
+        return;
+    }
+    const size_t firstHash = findUnescaped(answersText, "#");
+    const std::string truth = trim(answersText.substr(0, firstHash));
+    if (equalsNoCase(truth, "T") || equalsNoCase(truth, "TRUE") || equalsNoCase(truth, "F") ||
+        equalsNoCase(truth, "FALSE")) {
+        const bool isTrue = std::toupper(static_cast<unsigned char>(truth[0])) == 'T';
+        std::string wrongFeedback, rightFeedback;
+        if (firstHash != std::string::npos) {
+            const std::string rest = answersText.substr(firstHash + 1);
+            const size_t second = findUnescaped(rest, "#");
+            wrongFeedback = trim(rest.substr(0, second));
+            if (second != std::string::npos) rightFeedback = trim(rest.substr(second + 1));
+        }
+        item.choices = {"True", "False"};
+        item.key = isTrue ? 0 : 1;
+        item.explanations.resize(2);
+        item.explanations[item.key] = convertText(rightFeedback, format, origin, log);
+        item.explanations[1 - item.key] = convertText(wrongFeedback, format, origin, log);
+    } else {
+        std::string outside;
+        const std::vector<Answer> answers = splitAnswers(answersText, outside);
+        if (answers.empty()) {
+            // One right answer may stand without its "=".
+            log.skip(origin, "a short-answer question (one answer without = or ~)");
+            return;
+        }
+        if (!trim(outside).empty()) {
+            log.skip(origin, "text before the first = or ~ answer");
+            return;
+        }
+        int correct = 0;
+        bool anyWrong = false;
+        for (const Answer& answer : answers) {
+            if (answer.correct && findUnescaped(answer.text, "->") != std::string::npos) {
+                log.skip(origin, "a matching question");
+                return;
+            }
+            if (answer.weight && *answer.weight != 100 && *answer.weight != 0) {
+                log.skip(origin, "an answer weighted " + std::to_string(*answer.weight) +
+                                     " % (only 100 % and 0 % can be held)");
+                return;
+            }
+            const bool right = answer.weight ? *answer.weight == 100 : answer.correct;
+            if (right) ++correct;
+            if (!right) anyWrong = true;
+        }
+        if (!anyWrong) {
+            log.skip(origin, "a short-answer question (no ~ wrong answers)");
+            return;
+        }
+        if (correct != 1) {
+            log.skip(origin, correct == 0 ? std::string("no correct answer")
+                                          : std::to_string(correct) + " correct answers");
+            return;
+        }
+        if (answers.size() > 5) {
+            log.skip(origin, std::to_string(answers.size()) + " choices (at most 5)");
+            return;
+        }
+        for (size_t i = 0; i < answers.size(); ++i) {
+            const Answer& answer = answers[i];
+            const bool right = answer.weight ? *answer.weight == 100 : answer.correct;
+            if (right) item.key = static_cast<int>(i);
+            std::string choice;
+            for (const std::string& line : convertText(answer.text, format, origin, log)) {
+                choice += (choice.empty() ? "" : " ") + collapseSpaces(line);
+            }
+            item.choices.push_back(choice);
+            item.explanations.push_back(convertText(answer.feedback, format, origin, log));
+        }
+    }
+    if (!general.empty()) {
+        std::vector<std::string>& explanation = item.explanations[item.key];
+        for (std::string& line : convertText(general, format, origin, log)) {
+            explanation.push_back(std::move(line));
+        }
+    }
+    log.items.push_back(std::move(item));
+}
+
+}  // namespace
+
+void readGift(const std::string& file, std::string_view text, ImportLog& log) {
+    const std::vector<std::string> lines = splitLines(text).lines;
+    std::vector<Block> blocks;
+    bool open = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string trimmed = trim(lines[i]);
+        if (trimmed.rfind("//", 0) == 0) continue;
+        if (trimmed.empty()) {
+            open = false;
+            continue;
+        }
+        if (trimmed.rfind("$CATEGORY:", 0) == 0) {
+            blocks.push_back({static_cast<int>(i + 1), trimmed});
+            open = false;
+            continue;
+        }
+        if (!open) blocks.push_back({static_cast<int>(i + 1), ""});
+        open = true;
+        blocks.back().text += lines[i] + "\n";
+    }
+    std::string category;
+    for (const Block& block : blocks) {
+        if (block.text.rfind("$CATEGORY:", 0) == 0) {
+            category = lastPathComponent(block.text.substr(10));
+            continue;
+        }
+        readQuestion(file, block, category, log);
+    }
+}
+
+}  // namespace itembank

@@ -1,0 +1,231 @@
+#include "tools/itembank/gift_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "console/test_support.h"
+#include "tools/itembank/aiken_reader.h"
+
+namespace itembank {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// One question in, what it becomes: the item, or the one skip line.
+struct GiftCase {
+    const char* name;
+    const char* text;
+    Lines stem;
+    Lines choices;
+    int key;
+    std::vector<Lines> explanations;
+    const char* skip;  // the skip message's reason, or nullptr
+};
+
+const GiftCase kGiftCases[] = {
+    {"multiple choice",
+     "Who's buried in Grant's tomb?{~Grant ~Jefferson =no one}",
+     {"Who's buried in Grant's tomb?"},
+     {"Grant", "Jefferson", "no one"},
+     2,
+     {{}, {}, {}},
+     nullptr},
+    {"missing word",
+     "Grant is {~buried =entombed ~living} in Grant's tomb.",
+     {"Grant is _____ in Grant's tomb."},
+     {"buried", "entombed", "living"},
+     1,
+     {{}, {}, {}},
+     nullptr},
+    {"true with its feedback",
+     "The sun is a star.{T#No, it is.#Yes, a yellow dwarf.}",
+     {"The sun is a star."},
+     {"True", "False"},
+     0,
+     {{"Yes, a yellow dwarf."}, {"No, it is."}},
+     nullptr},
+    {"false",
+     "Grant is buried in Grant's tomb.{FALSE}",
+     {"Grant is buried in Grant's tomb."},
+     {"True", "False"},
+     1,
+     {{}, {}},
+     nullptr},
+    {"feedback and general feedback",
+     "::Q1:: Pick one {\n~wrong#not that\n=right#Very good!\n####Because it is.}",
+     {"Pick one"},
+     {"wrong", "right"},
+     1,
+     {{"not that"}, {"Very good!", "Because it is."}},
+     nullptr},
+    {"escapes and line breaks",
+     "a\\{b\\}\\nc\\:d {=1 \\= 1 ~2 \\~ 3\\#x}",
+     {"a{b}", "c:d"},
+     {"1 = 1", "2 ~ 3#x"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"weights of 100 % and 0 %",
+     "Q {~%100%yes ~%0%no}",
+     {"Q"},
+     {"yes", "no"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"html",
+     "[html]<p>One &amp; <b>two</b></p><p>three<br>four</p>{=a ~b}",
+     {"One & two", "three", "four"},
+     {"a", "b"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"moodle format read as html",
+     "[moodle]Is 1 &lt; 2?{=yes ~no}",
+     {"Is 1 < 2?"},
+     {"yes", "no"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"plain keeps what looks like a tag",
+     "[plain]Is <b> a tag?{=yes ~no}",
+     {"Is <b> a tag?"},
+     {"yes", "no"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"markdown kept as written",
+     "[markdown]Is *this* kept?{=yes ~no}",
+     {"Is *this* kept?"},
+     {"yes", "no"},
+     0,
+     {{}, {}},
+     nullptr},
+    {"short answer", "Who?{=no one =nobody}", {}, {}, 0, {}, "a short-answer question"},
+    {"short answer without =",
+     "What's 6 plus 2? {eight}",
+     {},
+     {},
+     0,
+     {},
+     "a short-answer question"},
+    {"numerical", "When?{#1822:5}", {}, {}, 0, {}, "a numerical question"},
+    {"matching", "Match {=Canada -> Ottawa =Italy -> Rome}", {}, {}, 0, {}, "a matching question"},
+    {"essay", "Write about it.{}", {}, {}, 0, {}, "an essay question"},
+    {"description", "Just some text.", {}, {}, 0, {}, "a description"},
+    {"two right answers", "Q {=a =b ~c}", {}, {}, 0, {}, "2 correct answers"},
+    {"partial weight", "Q {~%50%a ~%50%b ~c}", {}, {}, 0, {}, "an answer weighted 50 %"},
+    {"six choices", "Q {=a ~b ~c ~d ~e ~f}", {}, {}, 0, {}, "6 choices"},
+    {"no closing brace", "Q {=a ~b", {}, {}, 0, {}, "no closing }"},
+};
+
+TEST(GiftReader, EachConstructBecomesItsItemOrItsSkip) {
+    for (const GiftCase& c : kGiftCases) {
+        SCOPED_TRACE(c.name);
+        ImportLog log;
+        readGift("q.gift", std::string("// a comment\n") + c.text + "\n", log);
+        if (c.skip != nullptr) {
+            ASSERT_TRUE(log.items.empty());
+            ASSERT_EQ(log.skips.size(), 1u);
+            EXPECT_EQ(log.skips[0].rfind("q.gift:2", 0), 0u) << log.skips[0];
+            EXPECT_NE(log.skips[0].find(c.skip), std::string::npos) << log.skips[0];
+            continue;
+        }
+        ASSERT_EQ(log.items.size(), 1u) << (log.skips.empty() ? "" : log.skips[0]);
+        const ImportedItem& item = log.items[0];
+        EXPECT_EQ(item.stem, c.stem);
+        EXPECT_EQ(item.choices, c.choices);
+        EXPECT_EQ(item.key, c.key);
+        EXPECT_EQ(item.explanations, c.explanations);
+    }
+}
+
+TEST(GiftReader, CategoriesNameTheTopicOfTheQuestionsAfterThem) {
+    ImportLog log;
+    readGift("q.gift",
+             "Q1 {=a ~b}\n\n$CATEGORY: $course$/top/Algebra\n\nQ2 {=a ~b}\n\n"
+             "$CATEGORY: top/Geometry/\nQ3 {=a ~b}\n",
+             log);
+    ASSERT_EQ(log.items.size(), 3u);
+    EXPECT_EQ(log.items[0].category, "");
+    EXPECT_EQ(log.items[1].category, "Algebra");
+    EXPECT_EQ(log.items[2].category, "Geometry");
+}
+
+TEST(GiftReader, AnImageIsNamedByItsAltTextWithAWarning) {
+    ImportLog log;
+    readGift("q.gift", "[html]See <img src=\"a.png\" alt=\"a map\">.{=a ~b}\n", log);
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_EQ(log.items[0].stem, Lines{"See [image: a map]."});
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_NE(log.warnings[0].find("[image: a map]"), std::string::npos);
+}
+
+TEST(GiftReader, MoodleExamplesFileGivesItsQuestionsAndSkipsTheRest) {
+    const std::string path = std::string(std::getenv("PROCTOR_SOURCE_DIR")) +
+                             "/tools/itembank/testdata/moodle_examples.gift";
+    ImportLog log;
+    readGift("moodle_examples.gift", proctor::testing::readFile(path), log);
+    ASSERT_EQ(log.items.size(), 5u);
+    EXPECT_EQ(log.skips.size(), 4u);
+    EXPECT_EQ(log.items[0].category, "Grant");
+    EXPECT_EQ(log.items[4].category, "Geography");
+    EXPECT_EQ(
+        log.items[4].explanations[0],
+        (Lines{"excellent answer!", "The tomb is a mausoleum: the bodies lie above ground."}));
+}
+
+struct AikenCase {
+    const char* name;
+    const char* text;
+    Lines choices;
+    int key;
+    const char* skip;
+};
+
+const AikenCase kAikenCases[] = {
+    {"periods", "Which?\nA. one\nB. two\nANSWER: B\n", {"one", "two"}, 1, nullptr},
+    {"brackets",
+     "Which?\nA) one\nB) two\nC) three\nANSWER: A\n",
+     {"one", "two", "three"},
+     0,
+     nullptr},
+    {"six choices", "Which?\nA. 1\nB. 2\nC. 3\nD. 4\nE. 5\nF. 6\nANSWER: A\n", {}, 0, "6 choices"},
+    {"answer not a choice", "Which?\nA. 1\nB. 2\nANSWER: C\n", {}, 0, "is not one of the choices"},
+    {"no answer line", "Which?\nA. 1\nB. 2\n", {}, 0, "no ANSWER: line"},
+};
+
+TEST(AikenReader, EachFormBecomesItsItemOrItsSkip) {
+    for (const AikenCase& c : kAikenCases) {
+        SCOPED_TRACE(c.name);
+        ImportLog log;
+        readAiken("q.txt", c.text, log);
+        if (c.skip != nullptr) {
+            ASSERT_EQ(log.skips.size(), 1u);
+            EXPECT_NE(log.skips[0].find(c.skip), std::string::npos) << log.skips[0];
+            EXPECT_EQ(log.skips[0].rfind("q.txt:1: ", 0), 0u) << log.skips[0];
+            continue;
+        }
+        ASSERT_EQ(log.items.size(), 1u);
+        EXPECT_EQ(log.items[0].stem, Lines{"Which?"});
+        EXPECT_EQ(log.items[0].choices, c.choices);
+        EXPECT_EQ(log.items[0].key, c.key);
+    }
+}
+
+TEST(AikenReader, MoodleExampleFileAndTheFormsTellAikenFromGift) {
+    const std::string text =
+        proctor::testing::readFile(std::string(std::getenv("PROCTOR_SOURCE_DIR")) +
+                                   "/tools/itembank/testdata/moodle_examples.aiken");
+    ImportLog log;
+    readAiken("moodle_examples.aiken", text, log);
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_EQ(log.items[0].key, 3);
+    ASSERT_EQ(log.skips.size(), 1u);
+    EXPECT_EQ(log.skips[0], "moodle_examples.aiken:8: skipped: 6 choices (at most 5)");
+    EXPECT_TRUE(looksLikeAiken(text));
+    EXPECT_FALSE(looksLikeAiken("Q {=a ~b}\nANSWER: A\n"));
+}
+
+}  // namespace
+}  // namespace itembank

@@ -1,0 +1,330 @@
+#include "tools/itembank/import_folder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "common/item_bank.h"
+#include "console/cp437.h"
+#include "tools/itembank/folder_templates.h"
+#include "tools/itembank/item_source.h"
+#include "tools/itembank/screen_text.h"
+
+namespace itembank {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kStemWidth = 65;
+constexpr size_t kChoiceWidth = 62;
+constexpr size_t kExplanationWidth = 66;
+constexpr size_t kMaterialWidth = 76;
+constexpr int kMostSections = 10;
+constexpr size_t kSectionNameWidth = 10;
+
+struct Converter {
+    Diagnostics& diagnostics;
+    std::string cp437(const std::string& utf8, const std::string& origin) {
+        std::vector<std::string> lacking;
+        std::string bytes = toScreenText(utf8, lacking);
+        for (const std::string& what : lacking) {
+            diagnostics.warning(
+                origin, 0, "character " + what + " has no form in code page 437: written as ?");
+        }
+        return bytes;
+    }
+};
+
+std::vector<std::string> wrapAll(const std::vector<std::string>& lines, size_t width) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        for (std::string& part : wrapLine(line, width)) out.push_back(std::move(part));
+    }
+    return out;
+}
+
+proctor::ItemRecord layOut(const ImportedItem& item, int number, int category, int infoCode,
+                           Converter& convert) {
+    static const char kLetters[] = "ABCDE";
+    proctor::ItemRecord record;
+    record.storedNumber = number;
+    record.answerKey = item.key + 1;
+    record.category = category;
+    record.infoCode = infoCode;
+    std::vector<std::string> stem;
+    for (const std::string& line : item.stem) stem.push_back(convert.cp437(line, item.origin));
+    record.stem = wrapAll(stem, kStemWidth);
+    for (size_t c = 0; c < item.choices.size() && c < 5; ++c) {
+        const std::string text =
+            std::string(1, kLetters[c]) + ". " + convert.cp437(item.choices[c], item.origin);
+        for (std::string& line : wrapLine(text, kChoiceWidth, 3)) {
+            record.choiceBlock.push_back(std::move(line));
+        }
+        std::vector<std::string> explanation;
+        if (c < item.explanations.size()) {
+            for (const std::string& line : item.explanations[c]) {
+                explanation.push_back(convert.cp437(line, item.origin));
+            }
+        }
+        explanation = wrapAll(explanation, kExplanationWidth);
+        // Line 1 of an explanation lies on the window's frame.
+        if (!explanation.empty()) explanation.insert(explanation.begin(), "");
+        record.explanations[c + 1] = std::move(explanation);
+    }
+    return record;
+}
+
+void writeUtf8(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error(path + ": cannot write");
+}
+
+std::string utf8Line(const std::string& cp437) {
+    return proctor::cp437ToUtf8(cp437);
+}
+
+// A line of a screen file (UTF-8), centred, and cut to fit: a line of 80
+// characters or more would run on into the next row.
+std::string centred(const std::string& utf8, size_t width = 78) {
+    std::string text;
+    size_t shown = 0;
+    for (size_t i = 0; i < utf8.size() && shown < width;) {
+        size_t length = 1;
+        proctor::decodeUtf8One(std::string_view(utf8).substr(i), &length);
+        text += utf8.substr(i, length);
+        i += length;
+        ++shown;
+    }
+    return std::string((width - shown) / 2, ' ') + text;
+}
+
+std::string fileStem(const std::string& origin) {
+    const std::string file = origin.substr(0, origin.find(':'));
+    return fs::path(file).stem().string();
+}
+
+// Removes a half-written folder on the way out of a failure.
+struct WorkFolder {
+    fs::path path;
+    bool done = false;
+    ~WorkFolder() {
+        std::error_code ec;
+        if (!done) fs::remove_all(path, ec);
+    }
+};
+
+struct Section {
+    std::string title;
+    std::vector<size_t> items;  // indexes into log.items
+};
+
+std::vector<Section> groupSections(const ImportLog& log, const ImportLayout& layout) {
+    std::vector<Section> groups;
+    std::map<std::string, size_t> byName;
+    for (size_t i = 0; i < log.items.size(); ++i) {
+        const ImportedItem& item = log.items[i];
+        const std::string name = layout.byCategory ? item.category : item.section;
+        auto [at, fresh] = byName.emplace(name, groups.size());
+        if (fresh) groups.push_back({name, {}});
+        groups[at->second].items.push_back(i);
+    }
+    std::vector<Section> sections;
+    const size_t per =
+        static_cast<size_t>(std::clamp(layout.perSection, 1, proctor::limits::kItems));
+    for (const Section& group : groups) {
+        for (size_t start = 0; start < group.items.size(); start += per) {
+            Section part;
+            part.title = group.title;
+            part.items.assign(
+                group.items.begin() + static_cast<long>(start),
+                group.items.begin() + static_cast<long>(std::min(start + per, group.items.size())));
+            sections.push_back(std::move(part));
+        }
+    }
+    return sections;
+}
+
+}  // namespace
+
+SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layout,
+                                 const std::string& dir, Diagnostics& diagnostics) {
+    Converter convert{diagnostics};
+    // Topics numbered in order of first use.
+    std::vector<std::string> categories;
+    std::map<std::string, int> categoryNumber;
+    for (const ImportedItem& item : log.items) {
+        if (item.category.empty() || categoryNumber.count(item.category)) continue;
+        categories.push_back(item.category);
+        categoryNumber[item.category] = static_cast<int>(categories.size());
+        if (categories.size() > proctor::limits::kCategories) {
+            throw std::runtime_error(item.origin + ": category \"" + visibleText(item.category) +
+                                     "\" is the 46th; a test holds at most 45");
+        }
+    }
+    // Material codes by kind: passages 1-199, hints 200-399, tables 400-499.
+    std::map<std::string, int> infoCode;
+    int next[3] = {1, 201, 401};
+    const int last[3] = {199, 399, 499};
+    for (const ImportedItem& item : log.items) {
+        if (item.materialId.empty() || infoCode.count(item.materialId)) continue;
+        const auto material =
+            std::find_if(log.materials.begin(), log.materials.end(),
+                         [&](const ImportedMaterial& m) { return m.id == item.materialId; });
+        if (material == log.materials.end()) continue;
+        const int kind = static_cast<int>(material->kind);
+        if (next[kind] > last[kind]) {
+            throw std::runtime_error(item.origin +
+                                     ": more material files of its kind than "
+                                     "the info codes allow");
+        }
+        infoCode[item.materialId] = next[kind]++;
+    }
+    const std::vector<Section> sections = groupSections(log, layout);
+    if (static_cast<int>(sections.size()) > kMostSections) {
+        throw std::runtime_error(std::to_string(log.items.size()) + " items make " +
+                                 std::to_string(sections.size()) +
+                                 " sections; a test holds at most 10 (see --per-section)");
+    }
+    // The folder appears whole or not at all: written beside, then renamed.
+    // Files left in it from before would be packed with the new ones.
+    fs::path target = fs::path(dir).lexically_normal();
+    if (target.filename().empty()) target = target.parent_path();
+    std::error_code ec;
+    if (fs::exists(target) && !(fs::is_directory(target) && fs::is_empty(target))) {
+        throw std::runtime_error(dir +
+                                 ": already there and not empty (import writes a new folder)");
+    }
+    const fs::path work = target.string() + ".importing";
+    fs::remove_all(work, ec);
+    fs::create_directories(work, ec);
+    if (!fs::is_directory(work)) {
+        throw std::runtime_error(work.string() + ": cannot make the directory");
+    }
+    WorkFolder guard{work};
+
+    SourceFolder folder;
+    const auto finalPath = [&](const std::string& name) { return (target / name).string(); };
+    const auto path = [&](const std::string& name) { return (work / name).string(); };
+    const auto text = [&](const std::string& name, const std::string& content) {
+        writeUtf8(path(name), content);
+        folder.textFiles.push_back(finalPath(name));
+    };
+    std::string title = layout.title.empty() ? log.title : layout.title;
+    if (title.empty() && !log.items.empty()) title = fileStem(log.items.front().origin);
+    title = utf8Line(convert.cp437(title, "title"));
+
+    std::vector<std::string> sectionTitles;
+    for (size_t s = 0; s < sections.size(); ++s) {
+        const Section& section = sections[s];
+        const int number = static_cast<int>(s + 1);
+        std::string sectionTitle =
+            section.title.empty() ? "Section " + std::to_string(number) : section.title;
+        sectionTitle = convert.cp437(sectionTitle, "section " + std::to_string(number));
+        std::vector<proctor::ItemRecord> records;
+        int n = 0;
+        for (size_t index : section.items) {
+            const ImportedItem& item = log.items[index];
+            const int category = item.category.empty() ? 0 : categoryNumber[item.category];
+            const int info = item.materialId.empty() || !infoCode.count(item.materialId)
+                                 ? 0
+                                 : infoCode[item.materialId];
+            records.push_back(layOut(item, ++n, category, info, convert));
+        }
+        const std::string name = "section" + std::to_string(number) + ".items";
+        std::string source =
+            "# Imported from " +
+            utf8Line(convert.cp437(log.items[section.items.front()].origin, "origin")) + "\n";
+        source += writeItemSource(number, sectionTitle, records);
+        writeUtf8(path(name), source);
+        folder.itemFiles.push_back(finalPath(name));
+        sectionTitles.push_back(utf8Line(sectionTitle));
+    }
+    for (const auto& [id, code] : infoCode) {
+        const auto material =
+            std::find_if(log.materials.begin(), log.materials.end(),
+                         [&, &id = id](const ImportedMaterial& m) { return m.id == id; });
+        std::vector<std::string> lines;
+        for (const std::string& line : material->lines) lines.push_back(convert.cp437(line, id));
+        std::string content;
+        for (const std::string& line : wrapAll(lines, kMaterialWidth))
+            content += utf8Line(line) + "\n";
+        text("FP." + std::to_string(code), content);
+    }
+
+    const int count = static_cast<int>(sections.size());
+    std::string parms = "Package title:\n" + title + "\nNumber of sections:\n" +
+                        std::to_string(count) + "\nSection names, one per line:\n";
+    for (const std::string& name : sectionTitles) {
+        // A section's name stands under its bar in the graph.
+        std::string shown =
+            proctor::cp437ToUtf8(convert.cp437(name, "section").substr(0, kSectionNameWidth));
+        while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+        parms += shown + "\n";
+    }
+    parms += "Number of topic categories (lines of CATNAMES):\n" +
+             std::to_string(categories.size()) +
+             "\nData path prefix (empty: the current directory):\n\n";
+    text("PARMS.TXT", parms);
+    std::string catnames;
+    for (const std::string& name : categories) {
+        catnames += utf8Line(convert.cp437(name, "category")) + "\n";
+    }
+    text("CATNAMES", catnames);
+    text("TITLE", title + "\n");
+    text("MENUDAT", kMenuTemplate);
+    text("TSTSHLL.1", kShellTemplate);
+    const std::string upper = [&] {
+        std::string u = title;
+        std::transform(u.begin(), u.end(), u.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return u;
+    }();
+    text("LOGO",
+         "\n\n\n\n\n\n\n\n\n" + centred(upper) + "\n\n" + centred("A PRACTICE TEST") + "\n");
+    text("COPYRITE", "\n\n" + centred(upper) +
+                         "\n\n   This practice test was made from an "
+                         "existing question bank with itembank import.\n   It has " +
+                         std::to_string(count) + (count == 1 ? " section" : " sections") +
+                         ", taken one after the other.\n");
+    for (int s = 1; s <= count; ++s) {
+        const size_t items = sections[static_cast<size_t>(s - 1)].items.size();
+        const std::string digit(1, static_cast<char>('0' + s % 10));
+        std::string notice =
+            "\n" + centred(upper) + "\n" +
+            centred("SECTION " + std::to_string(s) + " OF " + std::to_string(count) + ":  " +
+                    sectionTitles[s - 1]) +
+            "\n\n  This section has " + std::to_string(items) + (items == 1 ? " item" : " items") +
+            ". Choose the one best answer to each.\n"
+            "  When the top line of the screen names a Passage, Hint or "
+            "Graph/Table,\n  press I to see it.\n\n"
+            "  KEYS\n"
+            "     Up and Down arrows ...... move the marker from choice to choice\n"
+            "     A B C D E  (or 1-5) ..... mark that choice at once\n"
+            "     Enter ................... answer with the marked choice\n"
+            "     I ....................... show the item's passage, hint or table\n"
+            "     O ....................... omit the item (it is scored as missed)\n"
+            "     S ....................... turn the sound off or on\n"
+            "     Esc ..................... leave the section\n"
+            "     N ....................... (Tutor mode) go on to the next item\n";
+        text("NOTICE." + digit, notice);
+        std::string results;
+        for (size_t c = 0; c < categories.size(); ++c) results += "0 , 0\n";
+        results += "$\n";
+        for (int k = 0; k < proctor::limits::kItems; ++k) results += "0\n";
+        text("SECTRES." + digit, results);
+    }
+    text("TARGET.TST", " 1 \n");
+    text("SECT.NUM", " 1 \n 0 \n");
+    if (fs::exists(target)) fs::remove(target, ec);
+    fs::rename(work, target, ec);
+    if (ec) throw std::runtime_error(dir + ": cannot write: " + ec.message());
+    guard.done = true;
+    return folder;
+}
+
+}  // namespace itembank

@@ -1,0 +1,521 @@
+#include "tools/itembank/qti_reader.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <pugixml.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "tools/itembank/cp437_text.h"
+#include "tools/itembank/html_text.h"
+
+namespace itembank {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files of a package or of a folder, by their path inside it.
+using FileReader = std::function<std::optional<std::string>(const std::string&)>;
+
+// An element's name the same in 2.1 and 3.0: "qti-choice-interaction" and
+// "choiceInteraction" are both "choiceinteraction".
+std::string canon(const char* name) {
+    std::string_view n(name);
+    if (const size_t colon = n.find(':'); colon != std::string_view::npos)
+        n.remove_prefix(colon + 1);
+    if (n.rfind("qti-", 0) == 0) n.remove_prefix(4);
+    std::string out;
+    for (char c : n) {
+        if (c != '-') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+pugi::xml_attribute attribute(const pugi::xml_node& node, const std::string& name) {
+    for (pugi::xml_attribute a : node.attributes()) {
+        if (canon(a.name()) == name) return a;
+    }
+    return {};
+}
+
+pugi::xml_node child(const pugi::xml_node& node, const std::string& name) {
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() == pugi::node_element && canon(c.name()) == name) return c;
+    }
+    return {};
+}
+
+std::vector<pugi::xml_node> children(const pugi::xml_node& node, const std::string& name) {
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() == pugi::node_element && canon(c.name()) == name) found.push_back(c);
+    }
+    return found;
+}
+
+void descendants(const pugi::xml_node& node, const std::function<bool(const std::string&)>& want,
+                 std::vector<pugi::xml_node>& found) {
+    for (pugi::xml_node c : node.children()) {
+        if (c.type() != pugi::node_element) continue;
+        if (want(canon(c.name()))) {
+            found.push_back(c);
+        } else {
+            descendants(c, want, found);
+        }
+    }
+}
+
+bool isFeedback(const std::string& name) {
+    return name == "feedbackinline" || name == "feedbackblock";
+}
+
+// The text of an element's content, as lines; `drop` elements left out.
+std::vector<std::string> nodeText(const pugi::xml_node& node,
+                                  const std::function<bool(const std::string&)>& drop,
+                                  const std::string& origin, ImportLog& log) {
+    pugi::xml_document copy;
+    pugi::xml_node root = copy.append_copy(node);
+    std::vector<pugi::xml_node> dropped;
+    descendants(root, drop, dropped);
+    for (pugi::xml_node d : dropped) d.parent().remove_child(d);
+    std::ostringstream html;
+    for (pugi::xml_node c : root.children()) c.print(html, "", pugi::format_raw);
+    HtmlText text = htmlToText(html.str());
+    for (const std::string& alt : text.images) {
+        log.warn(origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
+    }
+    return text.lines;
+}
+
+std::string resolve(const std::string& from, const std::string& href) {
+    const fs::path joined = fs::path(from).parent_path() / href;
+    return joined.lexically_normal().generic_string();
+}
+
+MaterialKind kindOf(const std::string& identifier, const std::string& title) {
+    std::string words = identifier + " " + title;
+    std::transform(words.begin(), words.end(), words.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (words.find("hint") != std::string::npos) return MaterialKind::Hint;
+    if (words.find("table") != std::string::npos || words.find("graph") != std::string::npos) {
+        return MaterialKind::Table;
+    }
+    return MaterialKind::Passage;
+}
+
+struct ItemContext {
+    std::string path;      // inside the package
+    std::string origin;    // for messages
+    std::string category;  // from the test or the metadata
+    std::string section;
+};
+
+// QTI 2.1 has no stimulus of its own: a shared passage is an HTML page
+// that the item body embeds as an object.
+bool isPassageObject(const pugi::xml_node& node) {
+    if (canon(node.name()) != "object") return false;
+    const std::string type = attribute(node, "type").value();
+    const std::string ext = fs::path(attribute(node, "data").value()).extension().string();
+    return type == "text/html" || type == "application/xhtml+xml" || ext == ".html" ||
+           ext == ".htm" || ext == ".xhtml";
+}
+
+void readPassageObject(const pugi::xml_node& object, const ItemContext& context,
+                       const FileReader& read, ImportedItem& item, ImportLog& log) {
+    const std::string data = attribute(object, "data").value();
+    const std::string path = resolve(context.path, data);
+    item.materialId = path;
+    for (const ImportedMaterial& m : log.materials) {
+        if (m.id == path) return;
+    }
+    const std::optional<std::string> bytes = read(path);
+    if (!bytes) {
+        log.warn(context.origin, "passage \"" + visibleText(data) + "\" cannot be read");
+        item.materialId.clear();
+        return;
+    }
+    HtmlText text = htmlPageToText(*bytes);
+    for (const std::string& alt : text.images) {
+        log.warn(context.origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
+    }
+    ImportedMaterial material;
+    material.id = path;
+    material.kind = kindOf(path, attribute(object, "title").value());
+    material.lines = std::move(text.lines);
+    log.materials.push_back(std::move(material));
+}
+
+void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const FileReader& read,
+                  ImportedItem& item, ImportLog& log) {
+    const std::string href = attribute(ref, "href").value();
+    const std::string path = resolve(context.path, href);
+    item.materialId = path;
+    for (const ImportedMaterial& m : log.materials) {
+        if (m.id == path) return;
+    }
+    const std::optional<std::string> bytes = read(path);
+    pugi::xml_document doc;
+    if (!bytes || !doc.load_buffer(bytes->data(), bytes->size())) {
+        log.warn(context.origin, "stimulus \"" + visibleText(href) + "\" cannot be read");
+        item.materialId.clear();
+        return;
+    }
+    const pugi::xml_node stimulus = doc.document_element();
+    const pugi::xml_node body = child(stimulus, "stimulusbody");
+    ImportedMaterial material;
+    material.id = path;
+    material.kind =
+        kindOf(attribute(stimulus, "identifier").value(), attribute(stimulus, "title").value());
+    material.lines = nodeText(body ? body : stimulus, isFeedback, context.origin, log);
+    log.materials.push_back(std::move(material));
+}
+
+void readItem(const pugi::xml_node& root, const ItemContext& context, const FileReader& read,
+              ImportLog& log) {
+    std::string origin = context.origin;
+    if (const char* id = attribute(root, "identifier").value(); *id != '\0') {
+        origin += " (" + visibleText(id) + ")";
+    }
+    const pugi::xml_node body = child(root, "itembody");
+    std::vector<pugi::xml_node> interactions;
+    descendants(
+        body, [](const std::string& n) { return n.size() > 11 && n.ends_with("interaction"); },
+        interactions);
+    if (interactions.size() != 1) {
+        log.skip(origin, interactions.empty()
+                             ? std::string("no interaction")
+                             : std::to_string(interactions.size()) + " interactions");
+        return;
+    }
+    const pugi::xml_node interaction = interactions.front();
+    const std::string kind = canon(interaction.name());
+    if (kind != "choiceinteraction") {
+        log.skip(origin, "a " + visibleText(interaction.name()) +
+                             " (only single-choice "
+                             "choice interactions can be held)");
+        return;
+    }
+    if (const pugi::xml_attribute most = attribute(interaction, "maxchoices");
+        most && most.as_int() != 1) {
+        log.skip(origin, "more than one choice may be chosen");
+        return;
+    }
+    const std::string responseId = attribute(interaction, "responseidentifier").value();
+    pugi::xml_node declaration;
+    for (pugi::xml_node d : children(root, "responsedeclaration")) {
+        if (responseId == attribute(d, "identifier").value()) declaration = d;
+    }
+    if (!declaration || std::string(attribute(declaration, "cardinality").value()) != "single") {
+        log.skip(origin, "the response is not of single cardinality");
+        return;
+    }
+    const std::vector<pugi::xml_node> values =
+        children(child(declaration, "correctresponse"), "value");
+    if (values.size() != 1) {
+        log.skip(origin, values.empty() ? std::string("no correct response")
+                                        : std::to_string(values.size()) + " correct answers");
+        return;
+    }
+    int credited = 0;
+    for (pugi::xml_node entry : children(child(declaration, "mapping"), "mapentry")) {
+        const double value = attribute(entry, "mappedvalue").as_double();
+        if (value != 0) ++credited;
+    }
+    if (credited > 1) {
+        log.skip(origin, "partial credit for more than one choice");
+        return;
+    }
+    const std::vector<pugi::xml_node> choices = children(interaction, "simplechoice");
+    if (choices.size() > 5 || choices.size() < 2) {
+        log.skip(origin, std::to_string(choices.size()) + " choices (2 to 5 can be held)");
+        return;
+    }
+    ImportedItem item;
+    item.origin = origin;
+    item.category = context.category;
+    item.section = context.section;
+    const std::string correct = collapseSpaces(values.front().text().get());
+    item.key = -1;
+    std::map<std::string, size_t> byIdentifier;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        const std::string id = attribute(choices[i], "identifier").value();
+        byIdentifier[id] = i;
+        if (id == correct) item.key = static_cast<int>(i);
+        std::string text;
+        for (const std::string& line : nodeText(choices[i], isFeedback, origin, log)) {
+            text += (text.empty() ? "" : " ") + line;
+        }
+        item.choices.push_back(collapseSpaces(text));
+        std::vector<std::string> explanation;
+        std::vector<pugi::xml_node> feedback;
+        descendants(choices[i], isFeedback, feedback);
+        for (pugi::xml_node f : feedback) {
+            for (std::string& line : nodeText(f, isFeedback, origin, log)) {
+                explanation.push_back(std::move(line));
+            }
+        }
+        item.explanations.push_back(std::move(explanation));
+    }
+    if (item.key < 0) {
+        log.skip(origin,
+                 "the correct response \"" + visibleText(correct) + "\" is none of the choices");
+        return;
+    }
+    for (pugi::xml_node modal : children(root, "modalfeedback")) {
+        const auto at = byIdentifier.find(attribute(modal, "identifier").value());
+        if (at == byIdentifier.end()) continue;
+        for (std::string& line : nodeText(modal, isFeedback, origin, log)) {
+            item.explanations[at->second].push_back(std::move(line));
+        }
+    }
+    const pugi::xml_node prompt = child(interaction, "prompt");
+    std::vector<pugi::xml_node> objects;
+    descendants(
+        body, [](const std::string& n) { return n == "object"; }, objects);
+    const auto passage = std::find_if(objects.begin(), objects.end(), isPassageObject);
+    item.stem = nodeText(
+        body,
+        [&](const std::string& n) {
+            return (n.size() > 11 && n.ends_with("interaction")) || isFeedback(n) ||
+                   (n == "object" && passage != objects.end());
+        },
+        origin, log);
+    if (prompt) {
+        for (std::string& line : nodeText(prompt, isFeedback, origin, log)) {
+            item.stem.push_back(std::move(line));
+        }
+    }
+    if (const pugi::xml_node ref = child(root, "assessmentstimulusref")) {
+        readStimulus(ref, context, read, item, log);
+    } else if (passage != objects.end()) {
+        readPassageObject(*passage, context, read, item, log);
+    }
+    log.items.push_back(std::move(item));
+}
+
+void readItemFile(const std::string& path, ItemContext context, const FileReader& read,
+                  ImportLog& log) {
+    const std::optional<std::string> bytes = read(path);
+    pugi::xml_document doc;
+    if (!bytes) {
+        log.skip(context.origin, "the item file " + visibleText(path) + " is missing");
+        return;
+    }
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
+    if (!parsed) {
+        log.skip(context.origin, std::string("not XML (") + parsed.description() + ")");
+        return;
+    }
+    const pugi::xml_node root = doc.document_element();
+    if (canon(root.name()) != "assessmentitem") {
+        log.skip(context.origin, "not an assessment item");
+        return;
+    }
+    context.path = path;
+    readItem(root, context, read, log);
+}
+
+std::string firstWord(const char* text) {
+    std::istringstream words(text);
+    std::string word;
+    words >> word;
+    return word;
+}
+
+void readSection(const pugi::xml_node& section, const std::string& testPath,
+                 const std::string& origin, const std::map<std::string, std::string>& categories,
+                 const FileReader& read, ImportLog& log) {
+    const std::string title = collapseSpaces(attribute(section, "title").value());
+    for (pugi::xml_node c : section.children()) {
+        const std::string name = canon(c.name());
+        if (name == "assessmentsection") {
+            readSection(c, testPath, origin, categories, read, log);
+        } else if (name == "assessmentitemref") {
+            const std::string path = resolve(testPath, attribute(c, "href").value());
+            ItemContext context{path, origin + ": " + visibleText(path), "", title};
+            // The metadata holds the topic's name; a category attribute only
+            // identifiers, whose "_" stand for spaces.
+            if (const auto at = categories.find(path); at != categories.end()) {
+                context.category = at->second;
+            } else {
+                context.category = firstWord(attribute(c, "category").value());
+                std::replace(context.category.begin(), context.category.end(), '_', ' ');
+            }
+            readItemFile(path, context, read, log);
+        }
+    }
+}
+
+void readTest(const pugi::xml_node& root, const std::string& path, const std::string& origin,
+              const std::map<std::string, std::string>& categories, const FileReader& read,
+              ImportLog& log) {
+    if (log.title.empty()) log.title = collapseSpaces(attribute(root, "title").value());
+    for (pugi::xml_node part : children(root, "testpart")) {
+        for (pugi::xml_node section : children(part, "assessmentsection")) {
+            readSection(section, path, origin, categories, read, log);
+        }
+    }
+}
+
+// A topic in an item's package metadata: a classification's taxon or a
+// keyword.
+std::string metadataCategory(const pugi::xml_node& resource) {
+    for (const char* name : {"taxon", "keyword"}) {
+        std::vector<pugi::xml_node> found;
+        descendants(
+            resource, [&](const std::string& n) { return n == name; }, found);
+        for (pugi::xml_node f : found) {
+            std::vector<pugi::xml_node> strings;
+            descendants(
+                f, [](const std::string& n) { return n == "string" || n == "langstring"; },
+                strings);
+            if (!strings.empty()) return collapseSpaces(strings.front().text().get());
+        }
+    }
+    return "";
+}
+
+void readPackage(const std::string& file, const FileReader& read, ImportLog& log) {
+    const std::optional<std::string> manifestText = read("imsmanifest.xml");
+    pugi::xml_document manifest;
+    if (!manifestText || !manifest.load_buffer(manifestText->data(), manifestText->size())) {
+        throw std::runtime_error(file + ": no readable imsmanifest.xml in the package");
+    }
+    std::vector<std::string> tests, items;
+    std::map<std::string, std::string> categories;
+    for (pugi::xml_node resources : children(manifest.document_element(), "resources")) {
+        for (pugi::xml_node resource : children(resources, "resource")) {
+            const std::string type = attribute(resource, "type").value();
+            const std::string href =
+                fs::path(attribute(resource, "href").value()).lexically_normal().generic_string();
+            if (type.find("test") != std::string::npos) tests.push_back(href);
+            if (type.find("item") != std::string::npos) {
+                items.push_back(href);
+                if (std::string category = metadataCategory(resource); !category.empty()) {
+                    categories[href] = category;
+                }
+            }
+        }
+    }
+    if (!tests.empty()) {
+        for (const std::string& test : tests) {
+            const std::optional<std::string> bytes = read(test);
+            pugi::xml_document doc;
+            if (!bytes || !doc.load_buffer(bytes->data(), bytes->size())) {
+                throw std::runtime_error(file + ": " + visibleText(test) +
+                                         ": the test cannot be read");
+            }
+            readTest(doc.document_element(), test, file, categories, read, log);
+        }
+        return;
+    }
+    for (const std::string& item : items) {
+        ItemContext context{item, file + ": " + visibleText(item), "", ""};
+        if (const auto at = categories.find(item); at != categories.end()) {
+            context.category = at->second;
+        }
+        readItemFile(item, context, read, log);
+    }
+}
+
+std::map<std::string, std::string> readZip(const std::string& file) {
+    int error = 0;
+    std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip_open(file.c_str(), ZIP_RDONLY, &error),
+                                                    zip_close);
+    if (!archive) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        const std::string message =
+            file + ": not a readable zip package (" + zip_error_strerror(&reason) + ")";
+        zip_error_fini(&reason);
+        throw std::runtime_error(message);
+    }
+    std::map<std::string, std::string> files;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
+        const std::string name = stat.name;
+        if (name.empty() || name.back() == '/') continue;
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
+            zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0), zip_fclose);
+        if (!entry) throw std::runtime_error(file + ": " + visibleText(name) + ": cannot be read");
+        std::string bytes;
+        char buffer[65536];
+        zip_int64_t got;
+        while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+        if (got < 0) throw std::runtime_error(file + ": " + visibleText(name) + ": cannot be read");
+        files[fs::path(name).lexically_normal().generic_string()] = std::move(bytes);
+    }
+    return files;
+}
+
+}  // namespace
+
+void readQti(const std::string& file, ImportLog& log) {
+    if (fs::path(file).extension() == ".zip" || fs::path(file).extension() == ".ZIP") {
+        const std::map<std::string, std::string> files = readZip(file);
+        readPackage(
+            file,
+            [&](const std::string& path) -> std::optional<std::string> {
+                const auto at = files.find(path);
+                if (at == files.end()) return std::nullopt;
+                return at->second;
+            },
+            log);
+        return;
+    }
+    // A loose file belongs to the package folder around it (the nearest
+    // one with a manifest), or else to its own folder.
+    const fs::path absolute = fs::absolute(file).lexically_normal();
+    fs::path base = absolute.parent_path();
+    for (fs::path dir = base; !dir.empty(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "imsmanifest.xml")) {
+            base = dir;
+            break;
+        }
+        if (dir == dir.parent_path()) break;
+    }
+    const FileReader fromDisk = [&](const std::string& path) -> std::optional<std::string> {
+        // References stay inside the package's folder: an href names a
+        // file of the package, never any file of the machine.
+        if (path.empty() || fs::path(path).is_absolute() || path.rfind("..", 0) == 0) {
+            return std::nullopt;
+        }
+        try {
+            return readWholeFile((base / path).string());
+        } catch (const std::runtime_error&) {
+            return std::nullopt;
+        }
+    };
+    const std::string name = fs::relative(absolute, base).generic_string();
+    if (fs::path(file).filename() == "imsmanifest.xml") {
+        readPackage(file, fromDisk, log);
+        return;
+    }
+    const std::string bytes = readWholeFile(file);
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+    if (!parsed) throw std::runtime_error(file + ": not XML (" + parsed.description() + ")");
+    const pugi::xml_node root = doc.document_element();
+    if (canon(root.name()) == "assessmenttest") {
+        readTest(root, name, file, {}, fromDisk, log);
+        return;
+    }
+    if (canon(root.name()) != "assessmentitem") {
+        throw std::runtime_error(file + ": neither a QTI assessment item nor a test");
+    }
+    readItem(root, ItemContext{name, file, "", ""}, fromDisk, log);
+}
+
+}  // namespace itembank

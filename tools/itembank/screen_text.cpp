@@ -1,0 +1,129 @@
+#include "tools/itembank/screen_text.h"
+
+#include <cstdio>
+
+#include "console/cp437.h"
+
+namespace itembank {
+
+namespace {
+
+// Plain forms of the characters that text from word processors and web
+// pages carries most often.
+const char* plainForm(char32_t cp) {
+    switch (cp) {
+        case 0x2018:
+        case 0x2019:
+        case 0x201A:
+        case 0x201B:
+        case 0x2032:
+        case 0x02BC:
+            return "'";
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x201F:
+        case 0x2033:
+            return "\"";
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015:
+        case 0x2212:
+            return "-";
+        case 0x2026:
+            return "...";
+        case 0x00A0:
+        case 0x2002:
+        case 0x2003:
+        case 0x2009:
+        case 0x202F:
+            return " ";
+        case 0x00AD:
+        case 0x200B:
+        case 0xFEFF:
+            return "";
+        case 0x00D7:
+            return "x";
+        case '\t':
+            return " ";
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string toScreenText(const std::string& utf8, std::vector<std::string>& lacking) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto first = static_cast<unsigned char>(utf8[i]);
+        if (first >= 0x20 && first < 0x7F) {
+            out += static_cast<char>(first);
+            ++i;
+            continue;
+        }
+        size_t length = 1;
+        const char32_t cp = proctor::decodeUtf8One(std::string_view(utf8).substr(i), &length);
+        const std::string glyph = utf8.substr(i, length);
+        i += length;
+        if (const char* plain = plainForm(cp)) {
+            out += plain;
+            continue;
+        }
+        const std::optional<uint8_t> code = proctor::utf8CharToCp437(cp);
+        // Control characters and the codes that end lines or files cannot
+        // stand in a line of text.
+        if (code && cp >= 0x20 && cp != 0x7F && *code != 10 && *code != 13 && *code != 26) {
+            out += static_cast<char>(*code);
+            continue;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+        // A control character is named, never shown: C1 codes move
+        // terminals as the C0 ones do.
+        const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+        lacking.push_back(control ? std::string(name) : "\"" + glyph + "\" (" + name + ")");
+        out += '?';
+    }
+    return out;
+}
+
+std::vector<std::string> wrapLine(const std::string& line, size_t width, size_t indent) {
+    if (line.size() <= width) return {line};
+    std::vector<std::string> lines;
+    const size_t lead = line.find_first_not_of(' ');
+    std::string current = line.substr(0, lead == std::string::npos ? 0 : lead);
+    const std::string pad(indent, ' ');
+    size_t at = current.size();
+    while (at < line.size()) {
+        const size_t end = std::min(line.find(' ', at), line.size());
+        std::string word = line.substr(at, end - at);
+        at = end == line.size() ? end : line.find_first_not_of(' ', end);
+        if (at == std::string::npos) at = line.size();
+        if (word.empty()) continue;
+        const bool fresh = current.find_first_not_of(' ') == std::string::npos;
+        const size_t need = current.size() + (fresh ? 0 : 1) + word.size();
+        if (need <= width) {
+            current += (fresh ? "" : " ") + word;
+            continue;
+        }
+        if (!fresh) {
+            lines.push_back(current);
+            current = pad;
+        }
+        while (current.size() + word.size() > width) {
+            const size_t room = width > current.size() ? width - current.size() : 1;
+            lines.push_back(current + word.substr(0, room));
+            word.erase(0, room);
+            current = pad;
+        }
+        current += word;
+    }
+    if (current.find_first_not_of(' ') != std::string::npos) lines.push_back(current);
+    return lines;
+}
+
+}  // namespace itembank
