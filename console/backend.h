@@ -39,9 +39,11 @@ class Backend {
     virtual void tone(int hz, int ticks) = 0;
     virtual void beep() = 0;
 
-    // The backend's share of the state carried across a hand-off.
+    // The backend's share of the state carried across a hand-off. Every
+    // field is checked as it is read; false, and nothing taken, when one
+    // does not hold together or is out of range.
     virtual std::string saveState() = 0;
-    virtual void restoreState(std::string_view state) = 0;
+    virtual bool restoreState(std::string_view state) = 0;
     // The program is about to hand off: leave the terminal as it is.
     virtual void handOff(const Screen& screen) = 0;
     // The package ends with `status` (0, 1 or 3): restore the terminal,

@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/mman.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
+#include "console/carried_state.h"
 #include "console/test_support.h"
 
 namespace proctor {
@@ -82,6 +86,73 @@ int runCapturingErrors(const std::vector<std::string>& env, const std::string& e
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts PONG as if handed off to with the state that `forge` makes from a
+// sound one of this pid; returns its exit status, its errors in `err`.
+int runWithCarriedState(const std::string& dir,
+                        const std::function<std::string(int64_t pid)>& forge,
+                        const std::string& err) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        freopen(err.c_str(), "w", stderr);
+        const std::string bytes = forge(getpid());
+        const int fd = memfd_create("forged", 0);
+        if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(126);
+        setenv("PROCTOR_CONSOLE_STATE", std::to_string(fd).c_str(), 1);
+        setenv("PROCTOR_KEYS", (dir + "/keys").c_str(), 1);
+        const std::string path = std::string(HANDOFF_TEST_DIR) + "/PONG";
+        execl(path.c_str(), "PONG", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+CarriedState withShare(std::string share) {
+    CarriedState state;
+    state.backendState = std::move(share);
+    return state;
+}
+
+std::string headlessShare(double clock) {
+    StateWriter w;
+    w.f64(clock);
+    w.f64(-1);
+    w.i64(0);
+    w.u32(0);
+    w.u32(0);
+    return w.bytes();
+}
+
+TEST(HandOffProcessTest, ForgedOrDamagedStateEndsWithItsReport) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "x\n");
+    const std::string err = dir + "/err";
+    const std::pair<const char*, std::function<std::string(int64_t)>> cases[] = {
+        {"clock of 1e17",
+         [](int64_t pid) { return encodeCarriedState(withShare(headlessShare(1e17)), pid); }},
+        {"share cut short",
+         [](int64_t pid) { return encodeCarriedState(withShare("abc"), pid); }},
+        {"colour 40 in a cell",
+         [](int64_t pid) {
+             std::string bytes = encodeCarriedState(withShare(headlessShare(0)), pid);
+             bytes[33] = 40;  // the colour of the first cell
+             return bytes;
+         }},
+    };
+    for (const auto& [what, forge] : cases) {
+        EXPECT_EQ(runWithCarriedState(dir, forge, err), 1) << what;
+        EXPECT_EQ(testing::readFile(err),
+                  "PONG: the console state carried from the previous program is damaged\n")
+            << what;
+    }
+    // The sound state it was forged from is taken.
+    EXPECT_EQ(runWithCarriedState(
+                  dir, [](int64_t pid) { return encodeCarriedState(withShare(headlessShare(0)), pid); },
+                  err),
+              3);
 }
 
 TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {

@@ -26,7 +26,7 @@ class HeadlessBackend : public Backend {
     void tone(int hz, int ticks) override;
     void beep() override;
     std::string saveState() override;
-    void restoreState(std::string_view state) override;
+    bool restoreState(std::string_view state) override;
     void handOff(const Screen&) override {}
     void end(int status, const Screen& screen) override;
 

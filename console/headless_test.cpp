@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "console/carried_state.h"
 #include "console/test_support.h"
 
@@ -72,6 +74,69 @@ TEST(HeadlessTest, StateCarriesScriptClockFramesAndUnframedSounds) {
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->chars, "y");
     EXPECT_EQ(b.soundLog(), (std::vector<std::string>{"tone 145 3"}));
+}
+
+// The headless share as saveState writes it, with one token.
+struct HeadlessShare {
+    double clock = 5;
+    double waitEnd = -1;
+    int64_t frames = 3;
+    uint32_t kind = 0;
+    std::string chars = "a";
+    uint32_t functionKey = 0;
+    double waitSeconds = 0;
+    uint32_t line = 1;
+
+    std::string bytes() const {
+        StateWriter w;
+        w.f64(clock);
+        w.f64(waitEnd);
+        w.i64(frames);
+        w.u32(0);  // no sounds
+        w.u32(1);
+        w.u32(kind);
+        w.str(chars);
+        w.u32(functionKey);
+        w.f64(waitSeconds);
+        w.str("t");
+        w.u32(line);
+        return w.bytes();
+    }
+};
+
+// Each of these once hung a program at full CPU, overflowed a counter or
+// ended in an internal error; now the whole state is refused.
+TEST(HeadlessTest, ForgedStateIsRefusedWhole) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<const char*, HeadlessShare> cases[] = {
+        {"clock NaN", {.clock = nan}},
+        {"clock 1e17", {.clock = 1e17}},
+        {"clock negative", {.clock = -1}},
+        {"wait end NaN", {.waitEnd = nan}},
+        {"wait end a year ahead", {.waitEnd = 5 + 365 * 86400.0}},
+        {"wait end before the clock", {.waitEnd = 4}},
+        {"frames at their maximum", {.frames = std::numeric_limits<int64_t>::max()}},
+        {"frames negative", {.frames = -2}},
+        {"unknown token kind", {.kind = 7}},
+        {"function key 0", {.kind = 1, .functionKey = 0}},
+        {"function key 11", {.kind = 1, .functionKey = 11}},
+        {"function key 4294967295", {.kind = 1, .functionKey = 4294967295u}},
+        {"key of no characters", {.chars = ""}},
+        {"key of three characters", {.chars = "abc"}},
+        {"wait NaN", {.kind = 2, .waitSeconds = nan}},
+        {"wait of a year", {.kind = 2, .waitSeconds = 365 * 86400.0}},
+        {"line past int", {.line = 0x80000000u}},
+    };
+    HeadlessBackend fine("B", {});
+    ASSERT_TRUE(fine.restoreState(HeadlessShare{}.bytes()));
+    EXPECT_DOUBLE_EQ(fine.now(), 5);
+    ASSERT_TRUE(fine.restoreState(HeadlessShare{.waitEnd = 5 + 86400, .kind = 2, .waitSeconds = 86400}.bytes()));
+    for (const auto& [what, share] : cases) {
+        HeadlessBackend b("B", parseKeyScript("x", "k"));
+        EXPECT_FALSE(b.restoreState(share.bytes())) << what;
+        EXPECT_DOUBLE_EQ(b.now(), 0) << what << ": nothing taken";
+        EXPECT_TRUE(b.pollKey(Screen{}).has_value()) << what << ": its own script kept";
+    }
 }
 
 TEST(CarriedStateTest, RoundTripAndRejections) {

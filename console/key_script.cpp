@@ -155,6 +155,8 @@ class Parser {
         }
         if (word == "wait") {
             if (!parseSeconds(arg, token.waitSeconds)) fail("expected seconds in " + token.text);
+            if (token.waitSeconds > kMaxWaitSeconds)
+                fail("a wait of more than a day (86400 seconds) in " + token.text);
             token.kind = ScriptToken::Kind::Wait;
             return;
         }

@@ -9,6 +9,10 @@
 
 namespace proctor {
 
+// The longest <wait> a script may ask for: a day. Longer ones are typing
+// mistakes, and virtual time that large loses the precision of its ticks.
+inline constexpr double kMaxWaitSeconds = 24 * 60 * 60;
+
 struct ScriptToken {
     enum class Kind { Key, FunctionKey, Wait };
     Kind kind = Kind::Key;

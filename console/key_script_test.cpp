@@ -37,6 +37,8 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
         {"<ext 300>", "k.txt:1: expected a number 0-255 in <ext 300>"},
         {"<wait x>", "k.txt:1: expected seconds in <wait x>"},
         {"<wait inf>", "k.txt:1: expected seconds in <wait inf>"},
+        {"a\n<wait 86400.5>", "k.txt:2: a wait of more than a day (86400 seconds) in <wait 86400.5>"},
+        {"<wait 1e17>", "k.txt:1: a wait of more than a day (86400 seconds) in <wait 1e17>"},
         {"<enter>", "k.txt:1: unknown token <enter> (did you mean <Enter>?)"},
         {"<f3>", "k.txt:1: unknown token <f3> (did you mean <F3>?)"},
         {"<WAIT 2>", "k.txt:1: unknown token <WAIT 2> (did you mean <wait 2>?)"},
@@ -54,6 +56,7 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+    EXPECT_NO_THROW(parseKeyScript("<wait 86400>", "k.txt")) << "a day is still allowed";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/terminal/clock.h"
 #include "console/terminal/pty_test_support.h"
+#include "console/terminal/terminal_state.h"
 #include "console/terminal/vterm_test_support.h"
 
 namespace proctor {
@@ -145,6 +146,27 @@ TEST(TerminalBackend, LostModesLeaveASaneTerminal) {
     EXPECT_TRUE(after.c_lflag & ICANON);
     EXPECT_TRUE(after.c_lflag & ECHO);
     EXPECT_TRUE(after.c_oflag & OPOST);
+}
+
+// Modes the package never carries would be put on the user's terminal at
+// the end: a raw one, or a speed of 0 (which hangs the line up).
+TEST(TerminalBackend, CarriedModesThatAreNotSaneAreRefused) {
+    OnPty t;
+    termios raw = t.original;
+    cfmakeraw(&raw);
+    termios hangUp = t.original;
+    cfsetospeed(&hangUp, B0);
+    for (const termios& modes : {raw, hangUp}) {
+        TerminalState state;
+        state.originalModes = modes;
+        auto backend = t.start();
+        EXPECT_FALSE(backend->restoreState(encodeTerminalState(state)));
+        backend->end(0, Screen{});
+        EXPECT_TRUE(testing::sameShellModes(t.pty.modes(), t.original));
+    }
+    TerminalState sound;
+    sound.originalModes = t.original;
+    EXPECT_TRUE(t.start()->restoreState(encodeTerminalState(sound)));
 }
 
 TEST(TerminalBackend, KeysFromTheTerminal) {
