@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace proctor {
@@ -15,7 +16,7 @@ namespace proctor {
 // A key as a backend delivers it: either the characters that pollKey
 // returns, or a function key that the console expands through its string.
 struct RawKey {
-    std::string chars;
+    Key key;
     int functionKey = 0;  // 1-10, or 0 for an ordinary or extended key
 };
 

@@ -28,7 +28,7 @@ char colourCode(uint8_t colour) {
 
 void writeToken(StateWriter& w, const ScriptToken& t) {
     w.u32(static_cast<uint32_t>(t.kind));
-    w.str(t.chars);
+    w.str(t.key.chars());
     w.u32(static_cast<uint32_t>(t.functionKey));
     w.f64(t.waitSeconds);
     w.str(t.text);
@@ -45,16 +45,19 @@ bool inRange(double seconds, double max) {
     return std::isfinite(seconds) && seconds >= 0 && seconds <= max;
 }
 
-// What pollKey can return for an ordinary or extended key.
-bool isKeyChars(const std::string& chars) {
-    return chars.size() == 1 || (chars.size() == 2 && chars[0] == '\0');
+// The key of its bytes as Key::chars gives them; nothing for bytes no key
+// gives.
+std::optional<Key> keyOfChars(const std::string& chars) {
+    if (chars.size() == 1) return Key::character(chars[0]);
+    if (chars.size() == 2 && chars[0] == '\0') return Key::extended(static_cast<uint8_t>(chars[1]));
+    return std::nullopt;
 }
 
 // Nothing when a field is out of the range a script can produce.
 std::optional<ScriptToken> readToken(StateReader& r) {
     ScriptToken t;
     const uint32_t kind = r.u32();
-    t.chars = r.str();
+    const std::string chars = r.str();
     const uint32_t functionKey = r.u32();
     t.waitSeconds = r.f64();
     t.text = r.str();
@@ -64,9 +67,12 @@ std::optional<ScriptToken> readToken(StateReader& r) {
     t.functionKey = static_cast<int>(functionKey);
     t.line = static_cast<int>(line);
     switch (t.kind) {
-        case ScriptToken::Kind::Key:
-            if (!isKeyChars(t.chars) || t.functionKey != 0) return std::nullopt;
+        case ScriptToken::Kind::Key: {
+            const std::optional<Key> key = keyOfChars(chars);
+            if (!key || t.functionKey != 0) return std::nullopt;
+            t.key = *key;
             break;
+        }
         case ScriptToken::Kind::FunctionKey:
             if (t.functionKey < 1 || t.functionKey > 10) return std::nullopt;
             break;
@@ -108,7 +114,7 @@ std::optional<RawKey> HeadlessBackend::pollKey(const Screen& screen) {
     if (keyHook_) keyHook_(taken);
     appendFrame(screen, "key=" + taken.text);
     RawKey key;
-    key.chars = taken.chars;
+    key.key = taken.key;
     if (taken.kind == ScriptToken::Kind::FunctionKey) key.functionKey = taken.functionKey;
     return key;
 }

@@ -72,7 +72,7 @@ TEST(HeadlessTest, StateCarriesScriptClockFramesAndUnframedSounds) {
     EXPECT_DOUBLE_EQ(b.now(), 3);  // the wait ends where it began plus its seconds
     auto key = b.pollKey(s);
     ASSERT_TRUE(key.has_value());
-    EXPECT_EQ(key->chars, "y");
+    EXPECT_EQ(key->key, 'y');
     EXPECT_EQ(b.soundLog(), (std::vector<std::string>{"tone 145 3"}));
 }
 

@@ -12,18 +12,19 @@ TEST(KeyScriptTest, EveryTokenKind) {
         "a 1 <Enter> <Esc> <Space> <Backspace> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
         "<F1> <F10> <lt> <hash> <ext 71> <chr 200> <wait 2.5> # comment <Bogus>\n",
         "k.txt");
-    const std::vector<std::string> chars = {
-        "a",       "1",         "\r",        "\x1b",       " ",         "\b",      "\t",
-        keys::kUp, keys::kDown, keys::kLeft, keys::kRight, keys::kHome, keys::kEnd};
+    const std::vector<Key> expected = {
+        Key::character('a'), Key::character('1'), keys::kEnter, keys::kEsc, keys::kSpace,
+        keys::kBackspace,    keys::kTab,          keys::kUp,    keys::kDown, keys::kLeft,
+        keys::kRight,        keys::kHome,         keys::kEnd};
     ASSERT_EQ(tokens.size(), 20u);
-    for (size_t i = 0; i < chars.size(); ++i) EXPECT_EQ(tokens[i].chars, chars[i]) << i;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(tokens[i].key, expected[i]) << i;
     EXPECT_EQ(tokens[13].kind, ScriptToken::Kind::FunctionKey);
     EXPECT_EQ(tokens[13].functionKey, 1);
     EXPECT_EQ(tokens[14].functionKey, 10);
-    EXPECT_EQ(tokens[15].chars, "<");
-    EXPECT_EQ(tokens[16].chars, "#");
-    EXPECT_EQ(tokens[17].chars, keys::kHome);
-    EXPECT_EQ(tokens[18].chars, "\xc8");
+    EXPECT_EQ(tokens[15].key, '<');
+    EXPECT_EQ(tokens[16].key, '#');
+    EXPECT_EQ(tokens[17].key, keys::kHome);
+    EXPECT_EQ(tokens[18].key, '\xc8');
     EXPECT_EQ(tokens[19].kind, ScriptToken::Kind::Wait);
     EXPECT_DOUBLE_EQ(tokens[19].waitSeconds, 2.5);
     EXPECT_EQ(tokens[19].line, 2);

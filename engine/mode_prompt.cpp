@@ -37,12 +37,12 @@ bool ModePrompt(RunState& state) {
         console.showCursor(true);
         console.writeAt(13, 18, kPrompt);
     });
-    const std::string key = console.waitKey();
-    if (key == "1") {
+    const proctor::Key key = console.waitKey();
+    if (key == '1') {
         chooseMode(state, "Test", 1);
         return true;
     }
-    if (key == "2") {
+    if (key == '2') {
         chooseMode(state, "Tutor", 0);
         return true;
     }

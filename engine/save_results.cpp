@@ -65,7 +65,7 @@ void SaveSectionNumber(RunState& state, int sectionTaken) {
 
 }  // namespace
 
-void SaveSectionResults(RunState& state, const std::string& key) {
+void SaveSectionResults(RunState& state, proctor::Key key) {
     Console& console = state.console;
     const proctor::ErrorHandler& handler = state.errorHandler;
     console.clearScreen();

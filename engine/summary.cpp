@@ -103,7 +103,7 @@ void ShowSectionSummary(RunState& state) {
         console.writeAt(18, kPreviousColumn + 1, previous.previousMode);
         console.writeAt(18, kCurrentColumn + 1, state.modeName);
     });
-    const std::string key = console.waitKey();
+    const proctor::Key key = console.waitKey();
     SaveSectionResults(state, key);
 }
 

@@ -33,7 +33,7 @@ struct OnPty {
         while (monotonicSeconds() < end) {
             if (auto key = backend.pollKey(screen))
                 keys.push_back(key->functionKey ? "F" + std::to_string(key->functionKey)
-                                                : keys::describe(key->chars));
+                                                : keys::describe(key->key));
             else
                 backend.waitForInput(backend.now() + (end - monotonicSeconds()));
         }
@@ -193,7 +193,7 @@ TEST(TerminalBackend, KeysTypedAheadGoToTheNextProgram) {
         first->waitForInput(first->now() + 1);
         auto key = first->pollKey(s);
         ASSERT_TRUE(key);
-        EXPECT_EQ(key->chars, "a");
+        EXPECT_EQ(key->key, 'a');
         // A key still in the decoder after "a" would be lost by a program
         // that reads everything at once; it travels with the state.
         carried = first->saveState();

@@ -84,12 +84,12 @@ std::optional<int> runTopicMenu(proctor::Console& console, const TallyState& sta
     writeStatusLine(console, state, choice);
     namespace keys = proctor::keys;
     for (;;) {
-        const std::string key = console.waitKey();
+        const proctor::Key key = console.waitKey();
         int step = 0;
-        if (key == "D" || key == "d" || key == keys::kSpace || key == keys::kDown ||
+        if (key == 'D' || key == 'd' || key == keys::kSpace || key == keys::kDown ||
             key == keys::kLeft) {
             step = 1;
-        } else if (key == "U" || key == "u" || key == keys::kUp || key == keys::kRight) {
+        } else if (key == 'U' || key == 'u' || key == keys::kUp || key == keys::kRight) {
             step = -1;
         } else if (key == keys::kEnter) {
             return choice;
