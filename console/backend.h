@@ -26,10 +26,11 @@ class Backend {
 
     // Makes `screen` visible as it now stands; only what changed is sent.
     virtual void present(const Screen& screen) = 0;
-    // A key when one is waiting, else nothing; never blocks for a key. The
-    // headless console may let virtual time pass here (a <wait> in its
-    // script) and ends the program when its script is used up.
-    virtual std::optional<RawKey> pollKey(const Screen& screen) = 0;
+    // A key when one is waiting, else nothing; never blocks for a key and
+    // shows nothing: the console presents first. The headless console may
+    // let virtual time pass here (a <wait> in its script) and ends the
+    // program when its script is used up.
+    virtual std::optional<RawKey> pollKey() = 0;
     // Blocks until a key may be waiting or now() reaches `deadline`.
     virtual void waitForInput(double deadline) = 0;
     // Seconds on a monotonic clock (virtual in the headless console).

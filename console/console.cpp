@@ -41,7 +41,7 @@ Key Console::pollKey() {
         return key;
     }
     backend_->present(screen_);
-    std::optional<RawKey> raw = backend_->pollKey(screen_);
+    std::optional<RawKey> raw = backend_->pollKey();
     deliverDueTicks();
     if (!raw) return {};
     if (raw->functionKey == 0) return raw->key;

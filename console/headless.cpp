@@ -91,9 +91,9 @@ HeadlessBackend::HeadlessBackend(std::string programName, std::vector<ScriptToke
       script_(script.begin(), script.end()),
       transcriptPath_(std::move(transcriptPath)) {}
 
-std::optional<RawKey> HeadlessBackend::pollKey(const Screen& screen) {
+std::optional<RawKey> HeadlessBackend::pollKey() {
     if (script_.empty()) {
-        appendFrame(screen, "out-of-keys");
+        appendFrame(shown_, "out-of-keys");
         finalFrameWritten_ = true;
         throw ProgramEnd{3, {}};
     }
@@ -112,7 +112,7 @@ std::optional<RawKey> HeadlessBackend::pollKey(const Screen& screen) {
     const ScriptToken taken = token;
     script_.pop_front();
     if (keyHook_) keyHook_(taken);
-    appendFrame(screen, "key=" + taken.text);
+    appendFrame(shown_, "key=" + taken.text);
     RawKey key;
     key.key = taken.key;
     if (taken.kind == ScriptToken::Kind::FunctionKey) key.functionKey = taken.functionKey;

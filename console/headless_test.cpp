@@ -35,23 +35,23 @@ TEST(HeadlessTest, TranscriptHasAFramePerKeyAndAnEndFrame) {
     const std::string path = dir + "/t.txt";
     HeadlessBackend b("SPLASH", parseKeyScript("x <wait 1.25>", "k"), path);
     Screen s;
-    ASSERT_TRUE(b.pollKey(s).has_value());
+    ASSERT_TRUE(b.pollKey().has_value());
     b.beep();
-    EXPECT_FALSE(b.pollKey(s).has_value());
-    EXPECT_FALSE(b.pollKey(s).has_value());
+    EXPECT_FALSE(b.pollKey().has_value());
+    EXPECT_FALSE(b.pollKey().has_value());
     b.end(0, s);
     const std::string text = testing::readFile(path);
     EXPECT_EQ(text.find("== 1 SPLASH key=x cursor=1,1,on time=0\n"), 0u);
     EXPECT_NE(text.find("sound: -\n== 2 SPLASH end cursor=1,1,on time=1.25\n"), std::string::npos);
     EXPECT_NE(text.find("sound: beep\n"), std::string::npos);
-    EXPECT_THROW(b.pollKey(s), ProgramEnd);
+    EXPECT_THROW(b.pollKey(), ProgramEnd);
 }
 
 TEST(HeadlessTest, OutOfKeysFrameAndNoEndFrameAfterIt) {
     const std::string path = testing::makeTempDir(false) + "/t.txt";
     HeadlessBackend b("TALLY", {}, path);
     Screen s;
-    EXPECT_THROW(b.pollKey(s), ProgramEnd);
+    EXPECT_THROW(b.pollKey(), ProgramEnd);
     b.end(3, s);
     const std::string text = testing::readFile(path);
     EXPECT_EQ(text.find("== 1 TALLY out-of-keys"), 0u);
@@ -60,17 +60,16 @@ TEST(HeadlessTest, OutOfKeysFrameAndNoEndFrameAfterIt) {
 
 TEST(HeadlessTest, StateCarriesScriptClockFramesAndUnframedSounds) {
     HeadlessBackend a("A", parseKeyScript("x <wait 3> y", "k"));
-    Screen s;
-    a.pollKey(s);
-    a.pollKey(s);  // one second into the wait
+    a.pollKey();
+    a.pollKey();  // one second into the wait
     a.tone(145, 3);
     HeadlessBackend b("B", {});
     b.restoreState(a.saveState());
     EXPECT_DOUBLE_EQ(b.now(), a.now());
-    EXPECT_FALSE(b.pollKey(s).has_value());
-    EXPECT_FALSE(b.pollKey(s).has_value());
+    EXPECT_FALSE(b.pollKey().has_value());
+    EXPECT_FALSE(b.pollKey().has_value());
     EXPECT_DOUBLE_EQ(b.now(), 3);  // the wait ends where it began plus its seconds
-    auto key = b.pollKey(s);
+    auto key = b.pollKey();
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->key, 'y');
     EXPECT_EQ(b.soundLog(), (std::vector<std::string>{"tone 145 3"}));
@@ -135,7 +134,7 @@ TEST(HeadlessTest, ForgedStateIsRefusedWhole) {
         HeadlessBackend b("B", parseKeyScript("x", "k"));
         EXPECT_FALSE(b.restoreState(share.bytes())) << what;
         EXPECT_DOUBLE_EQ(b.now(), 0) << what << ": nothing taken";
-        EXPECT_TRUE(b.pollKey(Screen{}).has_value()) << what << ": its own script kept";
+        EXPECT_TRUE(b.pollKey().has_value()) << what << ": its own script kept";
     }
 }
 

@@ -133,8 +133,7 @@ void TerminalBackend::readInput() {
     }
 }
 
-std::optional<RawKey> TerminalBackend::pollKey(const Screen& screen) {
-    present(screen);
+std::optional<RawKey> TerminalBackend::pollKey() {
     if (renderer_.tooSmall()) return std::nullopt;
     readInput();
     return decoder_.next(monotonicSeconds());

@@ -28,9 +28,9 @@ class TerminalBackend : public Backend {
     ~TerminalBackend() override;
 
     void present(const Screen& screen) override;
-    // Shows `screen`, then the next key typed. While the terminal is too
-    // small for the screen, keys wait in the terminal.
-    std::optional<RawKey> pollKey(const Screen& screen) override;
+    // The next key typed. While the terminal is too small for the screen,
+    // keys wait in the terminal.
+    std::optional<RawKey> pollKey() override;
     void waitForInput(double deadline) override;
     double now() override;
     void sleep(double seconds) override;

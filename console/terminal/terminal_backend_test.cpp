@@ -31,7 +31,8 @@ struct OnPty {
         std::vector<std::string> keys;
         const double end = monotonicSeconds() + seconds;
         while (monotonicSeconds() < end) {
-            if (auto key = backend.pollKey(screen))
+            backend.present(screen);
+            if (auto key = backend.pollKey())
                 keys.push_back(key->functionKey ? "F" + std::to_string(key->functionKey)
                                                 : keys::describe(key->key));
             else
@@ -71,7 +72,7 @@ TEST(TerminalBackend, TerminalShowsThePresentedScreen) {
     s.moveCursor(3, 3);
     s.writeLine("more text");
     s.showCursor(false);
-    backend->pollKey(s);
+    backend->present(s);
     terminal.write(t.pty.read());
     EXPECT_EQ(terminal.differences(s), "");
 }
@@ -191,7 +192,7 @@ TEST(TerminalBackend, KeysTypedAheadGoToTheNextProgram) {
         auto first = t.start();
         t.pty.type("ab");
         first->waitForInput(first->now() + 1);
-        auto key = first->pollKey(s);
+        auto key = first->pollKey();
         ASSERT_TRUE(key);
         EXPECT_EQ(key->key, 'a');
         // A key still in the decoder after "a" would be lost by a program
