@@ -44,8 +44,10 @@ class Backend {
     // The backend's share of the state carried across a hand-off. Every
     // field is checked as it is read; false, and nothing taken, when one
     // does not hold together or is out of range.
+    // `screen` is the carried screen, the last one the previous program
+    // presented.
     virtual std::string saveState() = 0;
-    virtual bool restoreState(std::string_view state) = 0;
+    virtual bool restoreState(std::string_view state, const Screen& screen) = 0;
     // The program is about to hand off: leave the terminal as it is.
     virtual void handOff(const Screen& screen) = 0;
     // The package ends with `status` (0, 1 or 3): restore the terminal,

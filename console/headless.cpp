@@ -144,7 +144,7 @@ std::string HeadlessBackend::saveState() {
     return w.bytes();
 }
 
-bool HeadlessBackend::restoreState(std::string_view state) {
+bool HeadlessBackend::restoreState(std::string_view state, const Screen&) {
     StateReader r(state);
     const double clock = r.f64();
     const double waitEnd = r.f64();

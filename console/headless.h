@@ -28,7 +28,7 @@ class HeadlessBackend : public Backend {
     void tone(int hz, int ticks) override;
     void beep() override;
     std::string saveState() override;
-    bool restoreState(std::string_view state) override;
+    bool restoreState(std::string_view state, const Screen& screen) override;
     void handOff(const Screen&) override {}
     void end(int status, const Screen& screen) override;
 

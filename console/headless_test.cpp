@@ -64,7 +64,7 @@ TEST(HeadlessTest, StateCarriesScriptClockFramesAndUnframedSounds) {
     a.pollKey();  // one second into the wait
     a.tone(145, 3);
     HeadlessBackend b("B", {});
-    b.restoreState(a.saveState());
+    b.restoreState(a.saveState(), Screen{});
     EXPECT_DOUBLE_EQ(b.now(), a.now());
     EXPECT_FALSE(b.pollKey().has_value());
     EXPECT_FALSE(b.pollKey().has_value());
@@ -127,12 +127,12 @@ TEST(HeadlessTest, ForgedStateIsRefusedWhole) {
         {"line past int", {.line = 0x80000000u}},
     };
     HeadlessBackend fine("B", {});
-    ASSERT_TRUE(fine.restoreState(HeadlessShare{}.bytes()));
+    ASSERT_TRUE(fine.restoreState(HeadlessShare{}.bytes(), Screen{}));
     EXPECT_DOUBLE_EQ(fine.now(), 5);
-    ASSERT_TRUE(fine.restoreState(HeadlessShare{.waitEnd = 5 + 86400, .kind = 2, .waitSeconds = 86400}.bytes()));
+    ASSERT_TRUE(fine.restoreState(HeadlessShare{.waitEnd = 5 + 86400, .kind = 2, .waitSeconds = 86400}.bytes(), Screen{}));
     for (const auto& [what, share] : cases) {
         HeadlessBackend b("B", parseKeyScript("x", "k"));
-        EXPECT_FALSE(b.restoreState(share.bytes())) << what;
+        EXPECT_FALSE(b.restoreState(share.bytes(), Screen{})) << what;
         EXPECT_DOUBLE_EQ(b.now(), 0) << what << ": nothing taken";
         EXPECT_TRUE(b.pollKey().has_value()) << what << ": its own script kept";
     }

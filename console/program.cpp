@@ -104,7 +104,7 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         report(programName, e.what());
         return 1;
     }
-    if (carried && !backend->restoreState(carried->backendState)) {
+    if (carried && !backend->restoreState(carried->backendState, carried->screen)) {
         backend->end(1, Screen{});
         report(programName, DamagedCarriedState().what());
         return 1;

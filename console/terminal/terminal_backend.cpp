@@ -198,8 +198,8 @@ std::string TerminalBackend::saveState() {
     return encodeTerminalState(TerminalState{original_, renderer_.shown(), decoder_.pending()});
 }
 
-bool TerminalBackend::restoreState(std::string_view bytes) {
-    const std::optional<TerminalState> state = decodeTerminalState(bytes);
+bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
+    const std::optional<TerminalState> state = decodeTerminalState(bytes, screen);
     // Modes the package never leaves behind are not put on the terminal.
     if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0)
         return false;

@@ -38,7 +38,7 @@ class TerminalBackend : public Backend {
     void beep() override;
 
     std::string saveState() override;
-    bool restoreState(std::string_view state) override;
+    bool restoreState(std::string_view state, const Screen& screen) override;
     void handOff(const Screen& screen) override;
     void end(int status, const Screen& screen) override;
 

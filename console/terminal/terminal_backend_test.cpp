@@ -123,7 +123,7 @@ TEST(TerminalBackend, HandOffSendsNothingAndTheNextProgramRestoresTheFirstModes)
     EXPECT_FALSE(t.pty.modes().c_lflag & ICANON) << "still raw for the next program";
 
     auto second = t.start();  // finds the terminal raw
-    second->restoreState(carried);
+    second->restoreState(carried, s);
     second->present(s);
     EXPECT_EQ(t.pty.read(), "") << "the carried screen is trusted";
 
@@ -141,7 +141,7 @@ TEST(TerminalBackend, LostModesLeaveASaneTerminal) {
     cfmakeraw(&raw);
     tcsetattr(t.pty.slave(), TCSANOW, &raw);
     auto backend = t.start();
-    backend->restoreState("not a state");
+    backend->restoreState("not a state", Screen{});
     backend->end(0, Screen{});
     const termios after = t.pty.modes();
     EXPECT_TRUE(after.c_lflag & ICANON);
@@ -161,13 +161,13 @@ TEST(TerminalBackend, CarriedModesThatAreNotSaneAreRefused) {
         TerminalState state;
         state.originalModes = modes;
         auto backend = t.start();
-        EXPECT_FALSE(backend->restoreState(encodeTerminalState(state)));
+        EXPECT_FALSE(backend->restoreState(encodeTerminalState(state), Screen{}));
         backend->end(0, Screen{});
         EXPECT_TRUE(testing::sameShellModes(t.pty.modes(), t.original));
     }
     TerminalState sound;
     sound.originalModes = t.original;
-    EXPECT_TRUE(t.start()->restoreState(encodeTerminalState(sound)));
+    EXPECT_TRUE(t.start()->restoreState(encodeTerminalState(sound), Screen{}));
 }
 
 TEST(TerminalBackend, KeysFromTheTerminal) {
@@ -201,7 +201,7 @@ TEST(TerminalBackend, KeysTypedAheadGoToTheNextProgram) {
         first->handOff(s);
     }
     auto second = t.start();
-    second->restoreState(carried);
+    second->restoreState(carried, s);
     EXPECT_EQ(t.keysWithin(*second, s, 0.05), (std::vector<std::string>{"b"}));
 }
 

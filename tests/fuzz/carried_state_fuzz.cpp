@@ -21,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (auto state = proctor::decodeCarriedState(own, getpid())) {
         proctor::HeadlessBackend backend("FUZZ", {});
-        backend.restoreState(state->backendState);
+        backend.restoreState(state->backendState, state->screen);
         proctor::Screen screen = state->screen;
         screen.writeText("x");
     }
     proctor::HeadlessBackend backend("FUZZ", {});
-    backend.restoreState(bytes);
+    backend.restoreState(bytes, proctor::Screen{});
     return 0;
 }
