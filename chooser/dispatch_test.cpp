@@ -117,7 +117,8 @@ TEST_F(ChooserTest, MissingEngineShowsTheErrorScreenAndEscEnds) {
     std::string message;
     const ChooserRun run = runChooser("<Enter> <Esc>", {"EXAMRUN"},
                                       [&](const proctor::ScriptToken& t, proctor::Console& c) {
-                                          if (t.key == proctor::keys::kEsc) message = c.screen().rowText(16);
+                                          if (t.key == proctor::keys::kEsc)
+                                              message = c.screen().rowText(16);
                                       });
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(run.outcome.status, 0);

@@ -7,4 +7,5 @@ target_link_libraries(proctor_menu PUBLIC proctor_console)
 proctor_test(menu_tests
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_screen_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/menu_error_screen_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/screen_layout_test.cpp
     LIBS proctor_menu proctor_test_support)

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/screen_layout.h"
 #include "console/failure.h"
 #include "console/keys.h"
 #include "console/screen.h"
@@ -83,8 +84,8 @@ void drawTitleScreen(Console& console, const std::string& title) {
     console.setColour(kBright);
     console.clearScreen();
     console.writeAt(kTitleRow, centredColumn(static_cast<int>(title.size())), title);
-    console.writeRule(kTopRuleRow);
-    console.writeRule(kBottomRuleRow);
+    writeRule(console, kTopRuleRow);
+    writeRule(console, kBottomRuleRow);
     console.writeAt(kHintRow, kHintColumn, kHint);
     console.setColour(kNormal);
 }

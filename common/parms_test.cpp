@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/section_digit.h"
 #include "console/failure.h"
 #include "console/test_support.h"
 
@@ -143,6 +144,13 @@ TEST_F(ParmsTest, CountsOutsideTheTablesFail) {
         EXPECT_EQ(failureOf([] { readInstallationParameters(); }), c.failure)
             << c.sections << " sections, " << c.categories << " categories";
     }
+}
+
+TEST(SectionDigit, IsTheLastDecimalDigit) {
+    EXPECT_EQ(sectionDigit(1), '1');
+    EXPECT_EQ(sectionDigit(9), '9');
+    EXPECT_EQ(sectionDigit(10), '0');
+    EXPECT_EQ(sectionDigit(11), '1');
 }
 
 }  // namespace

@@ -28,11 +28,6 @@ void Console::writeAt(int row, int column, std::string_view text) {
     writeText(text);
 }
 
-void Console::writeRule(int row) {
-    static const std::string rule(78, '\xCD');
-    writeAt(row, 2, rule);
-}
-
 Key Console::pollKey() {
     deliverDueTicks();
     if (!functionKeyRest_.empty()) {

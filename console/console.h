@@ -37,9 +37,6 @@ class Console {
     void writeNumber(long number) { screen_.writeNumber(number); }
     // Shorthand used by every screen: move, then write (no line end).
     void writeAt(int row, int column, std::string_view text);
-    // A rule on `row`: 78 rule characters (205) from column 2 to column 79,
-    // in the current colour.
-    void writeRule(int row);
     uint8_t screenCharAt(int row, int column) const { return screen_.charAt(row, column); }
 
     // Empty when no key waits; else an ordinary or an extended key. A

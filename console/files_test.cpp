@@ -201,13 +201,6 @@ TEST_F(FilesTest, ByteReaderGivesEveryByteAsItIs) {
     EXPECT_EQ(failureOf([&] { in.readByte(); }), err::kInputPastEnd);
 }
 
-TEST(SectionDigit, IsTheLastDecimalDigit) {
-    EXPECT_EQ(sectionDigit(1), '1');
-    EXPECT_EQ(sectionDigit(9), '9');
-    EXPECT_EQ(sectionDigit(10), '0');
-    EXPECT_EQ(sectionDigit(11), '1');
-}
-
 // ---- names and paths
 
 TEST_F(FilesTest, NamesMapToHostPathsWithoutRegardToCase) {

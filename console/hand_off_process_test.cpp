@@ -1,10 +1,9 @@
 // The hand-off between two real processes in the headless console.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/mman.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -133,8 +132,7 @@ TEST(HandOffProcessTest, ForgedOrDamagedStateEndsWithItsReport) {
     const std::pair<const char*, std::function<std::string(int64_t)>> cases[] = {
         {"clock of 1e17",
          [](int64_t pid) { return encodeCarriedState(withShare(headlessShare(1e17)), pid); }},
-        {"share cut short",
-         [](int64_t pid) { return encodeCarriedState(withShare("abc"), pid); }},
+        {"share cut short", [](int64_t pid) { return encodeCarriedState(withShare("abc"), pid); }},
         {"colour 40 in a cell",
          [](int64_t pid) {
              std::string bytes = encodeCarriedState(withShare(headlessShare(0)), pid);
@@ -149,10 +147,11 @@ TEST(HandOffProcessTest, ForgedOrDamagedStateEndsWithItsReport) {
             << what;
     }
     // The sound state it was forged from is taken.
-    EXPECT_EQ(runWithCarriedState(
-                  dir, [](int64_t pid) { return encodeCarriedState(withShare(headlessShare(0)), pid); },
-                  err),
-              3);
+    EXPECT_EQ(
+        runWithCarriedState(
+            dir, [](int64_t pid) { return encodeCarriedState(withShare(headlessShare(0)), pid); },
+            err),
+        3);
 }
 
 TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {

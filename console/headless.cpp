@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <cstdio>
+#include <optional>
 
 #include "console/carried_state.h"
 #include "console/cp437.h"

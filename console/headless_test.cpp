@@ -129,7 +129,8 @@ TEST(HeadlessTest, ForgedStateIsRefusedWhole) {
     HeadlessBackend fine("B", {});
     ASSERT_TRUE(fine.restoreState(HeadlessShare{}.bytes(), Screen{}));
     EXPECT_DOUBLE_EQ(fine.now(), 5);
-    ASSERT_TRUE(fine.restoreState(HeadlessShare{.waitEnd = 5 + 86400, .kind = 2, .waitSeconds = 86400}.bytes(), Screen{}));
+    ASSERT_TRUE(fine.restoreState(
+        HeadlessShare{.waitEnd = 5 + 86400, .kind = 2, .waitSeconds = 86400}.bytes(), Screen{}));
     for (const auto& [what, share] : cases) {
         HeadlessBackend b("B", parseKeyScript("x", "k"));
         EXPECT_FALSE(b.restoreState(share.bytes(), Screen{})) << what;

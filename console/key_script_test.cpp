@@ -13,7 +13,7 @@ TEST(KeyScriptTest, EveryTokenKind) {
         "<F1> <F10> <lt> <hash> <ext 71> <chr 200> <wait 2.5> # comment <Bogus>\n",
         "k.txt");
     const std::vector<Key> expected = {
-        Key::character('a'), Key::character('1'), keys::kEnter, keys::kEsc, keys::kSpace,
+        Key::character('a'), Key::character('1'), keys::kEnter, keys::kEsc,  keys::kSpace,
         keys::kBackspace,    keys::kTab,          keys::kUp,    keys::kDown, keys::kLeft,
         keys::kRight,        keys::kHome,         keys::kEnd};
     ASSERT_EQ(tokens.size(), 20u);
@@ -38,7 +38,8 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
         {"<ext 300>", "k.txt:1: expected a number 0-255 in <ext 300>"},
         {"<wait x>", "k.txt:1: expected seconds in <wait x>"},
         {"<wait inf>", "k.txt:1: expected seconds in <wait inf>"},
-        {"a\n<wait 86400.5>", "k.txt:2: a wait of more than a day (86400 seconds) in <wait 86400.5>"},
+        {"a\n<wait 86400.5>",
+         "k.txt:2: a wait of more than a day (86400 seconds) in <wait 86400.5>"},
         {"<wait 1e17>", "k.txt:1: a wait of more than a day (86400 seconds) in <wait 1e17>"},
         {"<enter>", "k.txt:1: unknown token <enter> (did you mean <Enter>?)"},
         {"<f3>", "k.txt:1: unknown token <f3> (did you mean <F3>?)"},

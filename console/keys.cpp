@@ -22,10 +22,22 @@ namespace keys {
 namespace {
 
 constexpr std::array<KeyName, 17> kNames = {{
-    {"Enter", kEnter},     {"Esc", kEsc},           {"Space", kSpace},   {"Backspace", kBackspace},
-    {"Tab", kTab},         {"Up", kUp},             {"Down", kDown},     {"Left", kLeft},
-    {"Right", kRight},     {"Home", kHome},         {"End", kEnd},       {"PageUp", kPageUp},
-    {"PageDown", kPageDown}, {"Insert", kInsert},   {"Delete", kDelete}, {"lt", Key::character('<')},
+    {"Enter", kEnter},
+    {"Esc", kEsc},
+    {"Space", kSpace},
+    {"Backspace", kBackspace},
+    {"Tab", kTab},
+    {"Up", kUp},
+    {"Down", kDown},
+    {"Left", kLeft},
+    {"Right", kRight},
+    {"Home", kHome},
+    {"End", kEnd},
+    {"PageUp", kPageUp},
+    {"PageDown", kPageDown},
+    {"Insert", kInsert},
+    {"Delete", kDelete},
+    {"lt", Key::character('<')},
     {"hash", Key::character('#')},
 }};
 

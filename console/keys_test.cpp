@@ -34,10 +34,10 @@ TEST(KeysTest, EveryKeyReadsBackFromItsDescription) {
 
 TEST(KeysTest, NamesAndTheirBytes) {
     const std::pair<Key, const char*> cases[] = {
-        {keys::kPageUp, "<PageUp>"},     {keys::kInsert, "<Insert>"},
-        {keys::kDelete, "<Delete>"},     {Key::functionKey(10), "<F10>"},
-        {Key::character('<'), "<lt>"},   {Key::character('\xc8'), "<chr 200>"},
-        {Key::extended(3), "<ext 3>"},   {Key{}, "<none>"},
+        {keys::kPageUp, "<PageUp>"},   {keys::kInsert, "<Insert>"},
+        {keys::kDelete, "<Delete>"},   {Key::functionKey(10), "<F10>"},
+        {Key::character('<'), "<lt>"}, {Key::character('\xc8'), "<chr 200>"},
+        {Key::extended(3), "<ext 3>"}, {Key{}, "<none>"},
         {Key::character('a'), "a"},
     };
     for (const auto& [key, name] : cases) EXPECT_EQ(keys::describe(key), name);

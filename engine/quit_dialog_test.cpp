@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/screen_layout.h"
 #include "engine/section_end_fixture.h"
 
 namespace examrun {

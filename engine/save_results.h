@@ -3,7 +3,6 @@
 // and hands control on.
 
 #include "console/keys.h"
-
 #include "engine/run_state.h"
 
 namespace examrun {

@@ -4,7 +4,8 @@
 
 #include <sstream>
 
-#include "common/report_fixture.h"
+#include "reports/common/report_fixture.h"
+#include "reports/common/report_layout.h"
 
 namespace errata {
 namespace {

@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "common/report_fixture.h"
+#include "common/screen_layout.h"
+#include "reports/common/report_fixture.h"
 
 namespace outcomes {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/report_fixture.h"
 #include "console/failure.h"
+#include "reports/common/report_fixture.h"
 #include "reports/tally/percentages.h"
 
 namespace tally {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/report_fixture.h"
+#include "reports/common/report_fixture.h"
 
 namespace tally {
 namespace {

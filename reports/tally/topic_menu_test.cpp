@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/report_fixture.h"
+#include "reports/common/report_fixture.h"
+#include "reports/common/report_layout.h"
 #include "reports/tally/tally.h"
 
 namespace tally {

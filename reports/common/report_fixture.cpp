@@ -1,4 +1,4 @@
-#include "common/report_fixture.h"
+#include "reports/common/report_fixture.h"
 
 #include <filesystem>
 
