@@ -9,7 +9,7 @@
 
 #include "common/section_digit.h"
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {

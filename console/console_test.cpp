@@ -4,7 +4,7 @@
 
 #include "console/failure.h"
 #include "console/keys.h"
-#include "console/test_support.h"
+#include "tests/support/test_console.h"
 
 namespace proctor {
 namespace {

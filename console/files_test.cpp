@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {

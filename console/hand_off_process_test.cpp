@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "console/carried_state.h"
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {

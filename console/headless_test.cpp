@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "console/carried_state.h"
-#include "console/test_support.h"
+#include "console/hand_off.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {
@@ -152,10 +154,7 @@ TEST(CarriedStateTest, RoundTripAndRejections) {
 
     auto back = decodeCarriedState(bytes, 1234);
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->screen.cells(), state.screen.cells());
-    EXPECT_EQ(back->screen.cursorRow(), 4);
-    EXPECT_EQ(back->screen.cursorColumn(), 12);
-    EXPECT_FALSE(back->screen.cursorVisible());
+    EXPECT_TRUE(testing::sameScreen(back->screen, state.screen));
     EXPECT_EQ(back->functionKeys, state.functionKeys);
     EXPECT_EQ(back->backendState, state.backendState);
 

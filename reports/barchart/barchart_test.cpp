@@ -4,7 +4,7 @@
 
 #include "console/failure.h"
 #include "reports/barchart/graph.h"
-#include "reports/common/report_fixture.h"
+#include "tests/support/report_data.h"
 
 namespace barchart {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/screen_layout.h"
-#include "reports/common/report_fixture.h"
+#include "tests/support/report_data.h"
 
 namespace outcomes {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "console/failure.h"
-#include "reports/common/report_fixture.h"
 #include "reports/tally/percentages.h"
+#include "tests/support/report_data.h"
 
 namespace tally {
 namespace {

@@ -41,6 +41,13 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// The tests beside the code and their fixtures.
+bool isTestCode(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    return name.ends_with("_test.cpp") || name.find("fixture") != std::string_view::npos ||
+           name.find("test_support") != std::string_view::npos;
+}
+
 const Layer* layerOf(std::string_view path) {
     for (const Layer& layer : layers()) {
         if (startsWith(path, layer.folder)) return &layer;
@@ -53,6 +60,8 @@ const Layer* layerOf(std::string_view path) {
 std::optional<std::string> includeFault(std::string_view file, std::string_view included) {
     const Layer* from = layerOf(file);
     if (from == nullptr) return std::nullopt;
+    if (startsWith(included, "tests/") && !isTestCode(file))
+        return std::string(from->folder) + " may include tests/ only in its tests";
     const Layer* to = layerOf(included);
     // Headers of no layer (tests/, the system's) are not ours to order.
     if (to == nullptr || to == from) return std::nullopt;

@@ -29,6 +29,9 @@ TEST(Layering, RulesOfTheLayers) {
         {"tools/bankrset/bankrset.cpp", "common/parms.h", true},
         {"tests/fuzz/results_fuzz.cpp", "reports/common/results_loader.h", true},
         {"console/keys.cpp", "gtest/gtest.h", true},
+        {"console/keys.cpp", "tests/support/screen_checks.h", false},
+        {"console/keys_test.cpp", "tests/support/screen_checks.h", true},
+        {"chooser/chooser_test_fixture.h", "tests/support/test_console.h", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(!includeFault(c.file, c.included).has_value(), c.allowed)
