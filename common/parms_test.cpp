@@ -9,6 +9,7 @@
 
 #include "common/section_digit.h"
 #include "console/failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/test_files.h"
 
 namespace proctor {
@@ -34,14 +35,7 @@ std::string crlf(const std::vector<std::string>& lines) {
     return text;
 }
 
-int failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+using testing::failureOf;
 
 class ParmsTest : public ::testing::Test {
   protected:

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "console/failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/test_files.h"
 
 namespace proctor {
@@ -16,14 +17,7 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-int failureOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+using testing::failureOf;
 
 TEST(PhraseTable, HeaderCountsEntriesAndEachEntrySkipsItsFirstByte) {
     MemoryByteSource source(bytes({0x03, 0x00, 0x2A, 't', 'h', 'e', ' ', 0x0A,  //

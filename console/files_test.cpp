@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "tests/support/failures.h"
 #include "tests/support/test_files.h"
 
 namespace proctor {
@@ -23,16 +24,7 @@ using testing::makeTempDir;
 using testing::readFile;
 using testing::writeFile;
 
-// The failure number that `action` throws, or 0.
-template <class Action>
-int failureOf(Action&& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+using testing::failureOf;
 
 // The names in `directory`, hidden ones (a writer's temporary files) included.
 std::vector<std::string> namesIn(const std::string& directory) {
