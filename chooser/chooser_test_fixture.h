@@ -11,22 +11,16 @@
 #include <vector>
 
 #include "chooser/start_up.h"
-#include "console/test_support.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/test_console.h"
+#include "tests/support/test_files.h"
 
 namespace chooser::testing {
 
 using proctor::testing::Outcome;
 
-inline std::string padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
-
-// An 80-character row holding (column, text) parts on spaces.
-inline std::string row(std::vector<std::pair<int, std::string>> parts) {
-    std::string text(80, ' ');
-    for (const auto& [column, part] : parts) text.replace(column - 1, part.size(), part);
-    return text;
-}
+using proctor::testing::padded;
+using proctor::testing::rowOf;
 
 struct ChooserRun {
     Outcome outcome;

@@ -34,9 +34,9 @@ TEST_F(ChooserTest, DispatchByTheNextSection) {
         ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff) << name;
         EXPECT_EQ(run.outcome.program, c.program) << name;
         if (c.refusalRow == completed) {
-            EXPECT_EQ(run.screen.rowText(12), row({{22, completed}})) << name;
+            EXPECT_EQ(run.screen.rowText(12), rowOf({{22, completed}})) << name;
         } else if (c.refusalRow == notCompleted) {
-            EXPECT_EQ(run.screen.rowText(10), row({{18, notCompleted}})) << name;
+            EXPECT_EQ(run.screen.rowText(10), rowOf({{18, notCompleted}})) << name;
         } else {
             // The wait text stays on the screen while the program starts.
             const int entryRow = c.keys == kEntry1 ? 7 : 8;
@@ -51,10 +51,10 @@ TEST_F(ChooserTest, AlreadyCompletedScreen) {
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff);
     EXPECT_EQ(run.outcome.program, "CHOOSER");
     for (int r = 1; r <= 25; ++r) {
-        std::string expected = row({});
-        if (r == 12) expected = row({{22, "  Test has already been completed."}});
-        if (r == 14) expected = row({{15, "Please erase results before taking the test again."}});
-        if (r == 17) expected = row({{23, "Press any key to return to menu..."}});
+        std::string expected = rowOf({});
+        if (r == 12) expected = rowOf({{22, "  Test has already been completed."}});
+        if (r == 14) expected = rowOf({{15, "Please erase results before taking the test again."}});
+        if (r == 17) expected = rowOf({{23, "Press any key to return to menu..."}});
         EXPECT_EQ(run.screen.rowText(r), expected) << "row " << r;
     }
     EXPECT_EQ(run.screen.cell(12, 24).colour, 15);
@@ -69,10 +69,12 @@ TEST_F(ChooserTest, NotCompletedScreen) {
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff);
     EXPECT_EQ(run.outcome.program, "CHOOSER");
     for (int r = 1; r <= 25; ++r) {
-        std::string expected = row({});
-        if (r == 10) expected = row({{18, "  Test has not been completed (or has been erased)."}});
-        if (r == 12) expected = row({{17, "You cannot generate a report for an incomplete test."}});
-        if (r == 14) expected = row({{25, "Press any key to return to menu..."}});
+        std::string expected = rowOf({});
+        if (r == 10)
+            expected = rowOf({{18, "  Test has not been completed (or has been erased)."}});
+        if (r == 12)
+            expected = rowOf({{17, "You cannot generate a report for an incomplete test."}});
+        if (r == 14) expected = rowOf({{25, "Press any key to return to menu..."}});
         EXPECT_EQ(run.screen.rowText(r), expected) << "row " << r;
     }
     EXPECT_EQ(run.screen.cell(10, 20).colour, 15);
@@ -90,7 +92,7 @@ TEST_F(ChooserTest, EveryEntryAfterTheSecondOpensTheEraseDialog) {
         const ChooserRun run = runChooser(keys);
         ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff) << keys;
         EXPECT_EQ(run.outcome.program, "CHOOSER") << keys;
-        EXPECT_EQ(run.screen.rowText(12), row({{18, question}})) << keys;
+        EXPECT_EQ(run.screen.rowText(12), rowOf({{18, question}})) << keys;
     }
 }
 
@@ -108,7 +110,7 @@ TEST_F(ChooserTest, MissingSectionFileIsRetriedAfterEachKey) {
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff);
     EXPECT_EQ(run.outcome.program, "EXAMRUN");
     EXPECT_EQ(message,
-              row({{4, "Unanticipated system error. Call ZOR hotline listed in manual."}}));
+              rowOf({{4, "Unanticipated system error. Call ZOR hotline listed in manual."}}));
     EXPECT_EQ(run.sounds, (std::vector<std::string>{"tone 145 5", "tone 145 5"}));
 }
 
@@ -117,12 +119,13 @@ TEST_F(ChooserTest, MissingEngineShowsTheErrorScreenAndEscEnds) {
     std::string message;
     const ChooserRun run = runChooser("<Enter> <Esc>", {"EXAMRUN"},
                                       [&](const proctor::ScriptToken& t, proctor::Console& c) {
-                                          if (t.chars == "\x1b") message = c.screen().rowText(16);
+                                          if (t.key == proctor::keys::kEsc)
+                                              message = c.screen().rowText(16);
                                       });
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(run.outcome.status, 0);
     EXPECT_EQ(message,
-              row({{4, "Unanticipated system error. Call ZOR hotline listed in manual."}}));
+              rowOf({{4, "Unanticipated system error. Call ZOR hotline listed in manual."}}));
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ void runEraseDialog(ChooserState& state) {
     c.setColour(7);
     c.writeText(kToConfirm);
 
-    const std::string key = c.waitKey();
-    if (key != "y" && key != "Y") c.restartProgram();
+    const proctor::Key key = c.waitKey();
+    if (key != 'y' && key != 'Y') c.restartProgram();
 
     eraseResults(state);
     c.beep();

@@ -55,7 +55,7 @@ TEST_F(EraseTest, ErasesEverySectionByteForByte) {
         EXPECT_EQ(std::count(erased.begin(), erased.end(), '\n'), 58) << yes;
         for (int r = 1; r <= 25; ++r) {
             const std::string expected =
-                r == 12 ? row({{25, "Test erased. Returning to menu..."}}) : row({});
+                r == 12 ? rowOf({{25, "Test erased. Returning to menu..."}}) : rowOf({});
             EXPECT_EQ(run.screen.rowText(r), expected) << yes << ", row " << r;
         }
         EXPECT_EQ(run.sounds,
@@ -72,7 +72,7 @@ TEST_F(EraseTest, AfterTheEraseTheTestStartsAgainAndReportsAreRefused) {
     const ChooserRun reports = runChooser("<Down> <Enter> x");
     EXPECT_EQ(reports.outcome.program, "CHOOSER");
     EXPECT_EQ(reports.screen.rowText(10),
-              row({{18, "  Test has not been completed (or has been erased)."}}));
+              rowOf({{18, "  Test has not been completed (or has been erased)."}}));
 }
 
 TEST_F(EraseTest, AnyKeyButYesChangesNoFile) {
@@ -90,7 +90,7 @@ TEST_F(EraseTest, AnyKeyButYesChangesNoFile) {
                   4)
             << key << ": no file left behind";
         EXPECT_EQ(run.screen.rowText(12),
-                  row({{18, "Erase test results? Press (Y) to confirm..."}}))
+                  rowOf({{18, "Erase test results? Press (Y) to confirm..."}}))
             << key;
         for (int c = 18; c <= 60; ++c) {
             const bool bright = c >= 43 && c <= 47;  // " (Y) "
@@ -163,7 +163,7 @@ TEST_F(EraseTest, WriteProtectedDiskIsRetriedFromTheFileThatFailed) {
     chmod(data.c_str(), 0755);
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff);
     EXPECT_EQ(run.outcome.program, "CHOOSER");
-    const std::string shown = row({{4, "Disk write-protected. Please remove tab."}});
+    const std::string shown = rowOf({{4, "Disk write-protected. Please remove tab."}});
     EXPECT_EQ(messages, (std::vector<std::string>{shown, shown}));
     EXPECT_EQ(firstFileWhileProtected, kOldResults);
     expectErased();

@@ -18,8 +18,8 @@ TEST_F(ChooserTest, EscWithTopShelfMissingShowsTheExitMessage) {
     const ChooserRun run = runChooser("<Down> <Esc>", {"TOPSHELF"});
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(run.outcome.status, 0);
-    EXPECT_EQ(run.screen.rowText(1), row({{1, "ZOR'SAMPLE TEST exited."}}));
-    for (int r = 2; r <= 25; ++r) EXPECT_EQ(run.screen.rowText(r), row({})) << r;
+    EXPECT_EQ(run.screen.rowText(1), rowOf({{1, "ZOR'SAMPLE TEST exited."}}));
+    for (int r = 2; r <= 25; ++r) EXPECT_EQ(run.screen.rowText(r), rowOf({})) << r;
     EXPECT_EQ(run.screen.cursorRow(), 3);
     EXPECT_EQ(run.screen.cursorColumn(), 1);
     EXPECT_EQ(run.functionKeys[0], "LIST ");

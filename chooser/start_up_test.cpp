@@ -11,11 +11,11 @@ TEST_F(ChooserTest, ShowsTitleAndEntriesFromItsFiles) {
     const ChooserRun run = runChooser("<Esc>");
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff);
     EXPECT_EQ(run.outcome.program, "TOPSHELF");
-    EXPECT_EQ(run.screen.rowText(2), row({{30, kTitle}}));
-    EXPECT_EQ(run.screen.rowText(7), row({{27, "-\x10"}, {30, "Take the test"}}));
-    EXPECT_EQ(run.screen.rowText(8), row({{30, "View the reports"}}));
-    EXPECT_EQ(run.screen.rowText(9), row({{30, "Erase the results"}}));
-    EXPECT_EQ(run.screen.rowText(10), row({}));
+    EXPECT_EQ(run.screen.rowText(2), rowOf({{30, kTitle}}));
+    EXPECT_EQ(run.screen.rowText(7), rowOf({{27, "-\x10"}, {30, "Take the test"}}));
+    EXPECT_EQ(run.screen.rowText(8), rowOf({{30, "View the reports"}}));
+    EXPECT_EQ(run.screen.rowText(9), rowOf({{30, "Erase the results"}}));
+    EXPECT_EQ(run.screen.rowText(10), rowOf({}));
     EXPECT_FALSE(run.screen.cursorVisible());
 }
 
@@ -26,7 +26,7 @@ TEST_F(ChooserTest, TenMenuLinesFillTheTable) {
     const ChooserRun run = runChooser("<Up> <Esc>");
     for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(run.screen.rowText(6 + i),
-                  row({{27, i == 10 ? "-\x10" : "  "}, {30, lines[i - 1]}}))
+                  rowOf({{27, i == 10 ? "-\x10" : "  "}, {30, lines[i - 1]}}))
             << i;
     }
 }
@@ -36,7 +36,7 @@ TEST_F(ChooserTest, MissingParametersEndBeforeAnythingIsDrawn) {
     const ChooserRun run = runChooser("<Esc>");
     EXPECT_EQ(run.outcome.kind, Outcome::Kind::Failure);
     EXPECT_EQ(run.outcome.status, 53);
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(run.screen.rowText(r), row({})) << r;
+    for (int r = 1; r <= 25; ++r) EXPECT_EQ(run.screen.rowText(r), rowOf({})) << r;
 }
 
 // Each bad menu file brings up the full error screen with its message; a
@@ -78,10 +78,10 @@ TEST_F(ChooserTest, BadMenuFilesShowTheErrorScreenUntilMended) {
         ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff) << c.name;
         EXPECT_EQ(run.outcome.program, "TOPSHELF") << c.name;
         ASSERT_EQ(rows16.size(), 3u) << c.name;
-        EXPECT_EQ(rows16[0], row({{4, c.message}})) << c.name;
-        EXPECT_EQ(rows16[1], row({{4, c.message}})) << c.name << ": the error persists";
-        EXPECT_EQ(rows16[2], row({})) << c.name << ": the menu after the mend";
-        EXPECT_EQ(run.screen.rowText(2), row({{30, kTitle}})) << c.name;
+        EXPECT_EQ(rows16[0], rowOf({{4, c.message}})) << c.name;
+        EXPECT_EQ(rows16[1], rowOf({{4, c.message}})) << c.name << ": the error persists";
+        EXPECT_EQ(rows16[2], rowOf({})) << c.name << ": the menu after the mend";
+        EXPECT_EQ(run.screen.rowText(2), rowOf({{30, kTitle}})) << c.name;
         EXPECT_EQ(run.sounds, (std::vector<std::string>{"tone 145 5", "tone 145 5"})) << c.name;
     }
 }
@@ -95,12 +95,12 @@ TEST_F(ChooserTest, MissingMenuFileShowsTheFullErrorScreenAndEscEnds) {
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(run.outcome.status, 0);
     for (int r = 1; r <= 25; ++r) {
-        std::string expected = row({});
-        if (r == 14) expected = row({{27, "SYSTEM ERROR!"}});
-        if (r == 16) expected = row({{4, kUnanticipated}});
-        if (r == 19) expected = row({{3, "Press any key... or <ESC> to exit."}});
+        std::string expected = rowOf({});
+        if (r == 14) expected = rowOf({{27, "SYSTEM ERROR!"}});
+        if (r == 16) expected = rowOf({{4, kUnanticipated}});
+        if (r == 19) expected = rowOf({{3, "Press any key... or <ESC> to exit."}});
         EXPECT_EQ(shown.rowText(r), expected) << "row " << r;
-        EXPECT_EQ(run.screen.rowText(r), row({})) << "after Esc, row " << r;
+        EXPECT_EQ(run.screen.rowText(r), rowOf({})) << "after Esc, row " << r;
     }
 }
 

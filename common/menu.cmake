@@ -8,5 +8,6 @@ if(BUILD_TESTING)
     proctor_test(menu_tests
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_screen_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/menu_error_screen_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/screen_layout_test.cpp
         LIBS proctor_menu proctor_test_support)
 endif()

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "console/test_support.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/test_console.h"
 
 namespace proctor {
 namespace {
@@ -16,11 +17,8 @@ using testing::runToEnd;
 
 const std::string kBlankRow(80, ' ');
 
-std::string row(int column, const std::string& text) {
-    std::string r(80, ' ');
-    r.replace(column - 1, text.size(), text);
-    return r;
-}
+using testing::rowOf;
+using testing::rowReads;
 
 TEST(MenuErrorScreenTest, MessageChosenByFailureNumber) {
     const std::string unanticipated =
@@ -72,10 +70,10 @@ TEST(MenuErrorScreenTest, FullVariantClearsTonesAndRetriesOnAKey) {
     const Screen& s = console->screen();
     for (int r = 1; r <= 25; ++r) {
         std::string expected = kBlankRow;
-        if (r == 14) expected = row(27, "SYSTEM ERROR!");
-        if (r == 16) expected = row(4, "Disk write-protected. Please remove tab.");
-        if (r == 19) expected = row(3, "Press any key... or <ESC> to exit.");
-        EXPECT_EQ(s.rowText(r), expected) << "row " << r;
+        if (r == 14) expected = rowOf({{27, "SYSTEM ERROR!"}});
+        if (r == 16) expected = rowOf({{4, "Disk write-protected. Please remove tab."}});
+        if (r == 19) expected = rowOf({{3, "Press any key... or <ESC> to exit."}});
+        EXPECT_TRUE(rowReads(s, r, expected));
     }
     EXPECT_EQ(s.cell(14, 27).colour, 15);
     EXPECT_EQ(s.cell(16, 4).colour, 15);
@@ -95,7 +93,7 @@ TEST(MenuErrorScreenTest, FullVariantComesBackWhileTheFailurePersists) {
     EXPECT_EQ(outcome.kind, Outcome::Kind::Returned);
     EXPECT_EQ(attempts, 4);
     EXPECT_EQ(console->screen().rowText(16),
-              row(4, "Unanticipated system error. Call ZOR hotline listed in manual."));
+              rowOf({{4, "Unanticipated system error. Call ZOR hotline listed in manual."}}));
     EXPECT_EQ(console.backend->soundLog().size(), 3u);
 }
 
@@ -136,7 +134,7 @@ TEST(MenuErrorScreenTest, OverlayVariantKeepsTheScreenAndEscRetries) {
             expected.replace(3, message.size(), message);
         }
         if (r == 19) expected.replace(2, 16, "Press any key...");
-        EXPECT_EQ(s.rowText(r), expected) << "row " << r;
+        EXPECT_TRUE(rowReads(s, r, expected));
     }
     EXPECT_EQ(console.backend->soundLog(), std::vector<std::string>{"beep"});
     EXPECT_EQ(s.colour(), 7);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "common/screen_layout.h"
 #include "console/failure.h"
 #include "console/keys.h"
 #include "console/screen.h"
@@ -49,31 +50,26 @@ constexpr int kInvalidKeyTicks = 3;
 enum class KeyAction { Quit, Down, Up, Confirm };
 
 struct KeyBinding {
-    const std::string& key;
+    Key key;
     KeyAction action;
 };
-
-const std::string kLowerD = "d";
-const std::string kUpperD = "D";
-const std::string kLowerU = "u";
-const std::string kUpperU = "U";
 
 // F1 and F2 reach this table through their strings (a space and "U").
 const std::array<KeyBinding, 11> kKeyTable = {{
     {keys::kEsc, KeyAction::Quit},
-    {kUpperD, KeyAction::Down},
-    {kLowerD, KeyAction::Down},
+    {Key::character('D'), KeyAction::Down},
+    {Key::character('d'), KeyAction::Down},
     {keys::kSpace, KeyAction::Down},
     {keys::kRight, KeyAction::Down},
     {keys::kDown, KeyAction::Down},
-    {kUpperU, KeyAction::Up},
-    {kLowerU, KeyAction::Up},
+    {Key::character('U'), KeyAction::Up},
+    {Key::character('u'), KeyAction::Up},
     {keys::kLeft, KeyAction::Up},
     {keys::kUp, KeyAction::Up},
     {keys::kEnter, KeyAction::Confirm},
 }};
 
-const KeyBinding* findBinding(const std::string& key) {
+const KeyBinding* findBinding(Key key) {
     for (const KeyBinding& binding : kKeyTable) {
         if (binding.key == key) return &binding;
     }
@@ -88,8 +84,8 @@ void drawTitleScreen(Console& console, const std::string& title) {
     console.setColour(kBright);
     console.clearScreen();
     console.writeAt(kTitleRow, centredColumn(static_cast<int>(title.size())), title);
-    console.writeRule(kTopRuleRow);
-    console.writeRule(kBottomRuleRow);
+    writeRule(console, kTopRuleRow);
+    writeRule(console, kBottomRuleRow);
     console.writeAt(kHintRow, kHintColumn, kHint);
     console.setColour(kNormal);
 }

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/test_console.h"
 
 namespace proctor {
 namespace {
@@ -19,20 +20,8 @@ using testing::runToEnd;
 
 const std::string kRule(78, '\xcd');
 
-// An 80-character row holding `parts` (column, text) on spaces.
-std::string row(std::vector<std::pair<int, std::string>> parts) {
-    std::string text(80, ' ');
-    for (const auto& [column, part] : parts) text.replace(column - 1, part.size(), part);
-    return text;
-}
-
-// The colours of one row, one character a cell as in the transcript: '7', 'f'.
-std::string coloursOf(const Screen& screen, int r) {
-    std::string colours;
-    for (int c = 1; c <= 80; ++c)
-        colours += "0123456789abcdefghijklmnopqrstuv"[screen.cell(r, c).colour];
-    return colours;
-}
+using testing::coloursOf;
+using testing::rowOf;
 
 // A colour row: colour 7 (a blank cell's colour) except `spans` (first column,
 // length, colour character).
@@ -75,9 +64,9 @@ const MenuScreen kThree =
     menuOf("SAMPLE PRACTICE TEST", {"Take the test", "View the reports", "Erase the results"});
 
 std::string statusRow(const std::string& entry, bool loopForm) {
-    return row({{2, "Current choice: " + entry +
-                        (loopForm ? std::string(".") + std::string(21, ' ') : std::string("."))},
-                {60, " Press \x11\xd9 to confirm."}});
+    return rowOf({{2, "Current choice: " + entry +
+                          (loopForm ? std::string(".") + std::string(21, ' ') : std::string("."))},
+                  {60, " Press \x11\xd9 to confirm."}});
 }
 
 std::string statusColours(const std::string& entry) {
@@ -91,31 +80,31 @@ TEST(MenuScreenTest, DrawsTitleRulesListMarkerStatusAndHint) {
     EXPECT_EQ(run.answer, std::nullopt);
     const Screen& s = run.screen;
 
-    EXPECT_EQ(s.rowText(1), row({}));
-    EXPECT_EQ(s.rowText(2), row({{30, "SAMPLE PRACTICE TEST"}}));
+    EXPECT_EQ(s.rowText(1), rowOf({}));
+    EXPECT_EQ(s.rowText(2), rowOf({{30, "SAMPLE PRACTICE TEST"}}));
     EXPECT_EQ(coloursOf(s, 2), colours({{30, 20, 'f'}}));
-    EXPECT_EQ(s.rowText(3), row({{2, kRule}}));
+    EXPECT_EQ(s.rowText(3), rowOf({{2, kRule}}));
     EXPECT_EQ(coloursOf(s, 3), colours({{2, 78, 'f'}}));
-    for (int r = 4; r <= 6; ++r) EXPECT_EQ(s.rowText(r), row({})) << "row " << r;
-    EXPECT_EQ(s.rowText(7), row({{27, "-\x10"}, {30, "Take the test"}}));
+    for (int r = 4; r <= 6; ++r) EXPECT_EQ(s.rowText(r), rowOf({})) << "row " << r;
+    EXPECT_EQ(s.rowText(7), rowOf({{27, "-\x10"}, {30, "Take the test"}}));
     EXPECT_EQ(coloursOf(s, 7), colours({{27, 2, 'f'}}));
-    EXPECT_EQ(s.rowText(8), row({{30, "View the reports"}}));
-    EXPECT_EQ(s.rowText(9), row({{30, "Erase the results"}}));
+    EXPECT_EQ(s.rowText(8), rowOf({{30, "View the reports"}}));
+    EXPECT_EQ(s.rowText(9), rowOf({{30, "Erase the results"}}));
     EXPECT_EQ(coloursOf(s, 9), colours({}));
-    for (int r = 10; r <= 20; ++r) EXPECT_EQ(s.rowText(r), row({})) << "row " << r;
+    for (int r = 10; r <= 20; ++r) EXPECT_EQ(s.rowText(r), rowOf({})) << "row " << r;
     EXPECT_EQ(s.rowText(21), statusRow("Take the test", false));
     EXPECT_EQ(coloursOf(s, 21), statusColours("Take the test"));
-    EXPECT_EQ(s.rowText(22), row({}));
-    EXPECT_EQ(s.rowText(23), row({{2, kRule}}));
-    EXPECT_EQ(s.rowText(24), row({{21, "Use arrows + \x11\xd9 to choose, <ESC> to quit."}}));
+    EXPECT_EQ(s.rowText(22), rowOf({}));
+    EXPECT_EQ(s.rowText(23), rowOf({{2, kRule}}));
+    EXPECT_EQ(s.rowText(24), rowOf({{21, "Use arrows + \x11\xd9 to choose, <ESC> to quit."}}));
     EXPECT_EQ(coloursOf(s, 24), colours({{21, 41, 'f'}}));
-    EXPECT_EQ(s.rowText(25), row({}));
+    EXPECT_EQ(s.rowText(25), rowOf({}));
     EXPECT_TRUE(run.sounds.empty());
 }
 
 TEST(MenuScreenTest, TitleOfTwentyFourCharactersStartsAtColumn28) {
     const MenuRun run = runMenu(menuOf("ABCDEFGHIJKLMNOPQRSTUVWX", {"One"}), "<Esc>");
-    EXPECT_EQ(run.screen.rowText(2), row({{28, "ABCDEFGHIJKLMNOPQRSTUVWX"}}));
+    EXPECT_EQ(run.screen.rowText(2), rowOf({{28, "ABCDEFGHIJKLMNOPQRSTUVWX"}}));
 }
 
 TEST(MenuScreenTest, EveryMoveKeyMovesTheMarkerWithWrap) {
@@ -148,7 +137,8 @@ TEST(MenuScreenTest, EveryMoveKeyMovesTheMarkerWithWrap) {
         EXPECT_EQ(run.answer, std::nullopt) << c.script;
         for (int entry = 1; entry <= 3; ++entry) {
             const std::string marker = entry == c.choice ? "-\x10" : "  ";
-            EXPECT_EQ(run.screen.rowText(6 + entry), row({{27, marker}, {30, entries[entry - 1]}}))
+            EXPECT_EQ(run.screen.rowText(6 + entry),
+                      rowOf({{27, marker}, {30, entries[entry - 1]}}))
                 << c.script << ", entry " << entry;
         }
         EXPECT_EQ(coloursOf(run.screen, 6 + c.choice), colours({{27, 2, 'f'}})) << c.script;
@@ -161,8 +151,8 @@ TEST(MenuScreenTest, EveryMoveKeyMovesTheMarkerWithWrap) {
 TEST(MenuScreenTest, SingleEntryKeepsTheMarkerOnItsRow) {
     for (const char* script : {"<Down> <Esc>", "<Up> <Esc>", "<Down> <Up> <Down> <Esc>"}) {
         const MenuRun run = runMenu(menuOf("ONE", {"Only entry"}), script);
-        EXPECT_EQ(run.screen.rowText(7), row({{27, "-\x10"}, {30, "Only entry"}})) << script;
-        EXPECT_EQ(run.screen.rowText(8), row({})) << script;
+        EXPECT_EQ(run.screen.rowText(7), rowOf({{27, "-\x10"}, {30, "Only entry"}})) << script;
+        EXPECT_EQ(run.screen.rowText(8), rowOf({})) << script;
         EXPECT_EQ(run.screen.rowText(21), statusRow("Only entry", true)) << script;
     }
 }
@@ -186,10 +176,10 @@ TEST(MenuScreenTest, ConfirmingEntryThreeLeavesTheWaitText) {
     const MenuRun run = runMenu(kThree, "<Down> <Down> <Enter>");
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::Returned);
     EXPECT_EQ(run.answer, 3);
-    EXPECT_EQ(run.screen.rowText(9), row({{17, "Now loading: Erase the results"}}));
+    EXPECT_EQ(run.screen.rowText(9), rowOf({{17, "Now loading: Erase the results"}}));
     EXPECT_EQ(coloursOf(run.screen, 9), colours({{30, 17, 'f'}}));
-    EXPECT_EQ(run.screen.rowText(7), row({{30, "Take the test"}}));
-    EXPECT_EQ(run.screen.rowText(21), row({{2, "Current choice: Erase the results."}}));
+    EXPECT_EQ(run.screen.rowText(7), rowOf({{30, "Take the test"}}));
+    EXPECT_EQ(run.screen.rowText(21), rowOf({{2, "Current choice: Erase the results."}}));
     EXPECT_EQ(coloursOf(run.screen, 21), colours({{18, 17, 'f'}, {61, 20, 'f'}}));
     EXPECT_EQ(run.colourAfter, 15);
 }
@@ -197,7 +187,7 @@ TEST(MenuScreenTest, ConfirmingEntryThreeLeavesTheWaitText) {
 TEST(MenuScreenTest, EnterConfirmsTheFirstEntryAtOnce) {
     const MenuRun run = runMenu(kThree, "<Enter>");
     EXPECT_EQ(run.answer, 1);
-    EXPECT_EQ(run.screen.rowText(7), row({{17, "Now loading: Take the test"}}));
+    EXPECT_EQ(run.screen.rowText(7), rowOf({{17, "Now loading: Take the test"}}));
 }
 
 TEST(MenuScreenTest, SetUpMenuKeysLeavesSpaceAndUAndEmptiesTheRest) {

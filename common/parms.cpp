@@ -1,5 +1,6 @@
 #include "common/parms.h"
 
+#include "common/section_digit.h"
 #include "console/failure.h"
 #include "console/files.h"
 

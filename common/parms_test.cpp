@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "common/section_digit.h"
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/failures.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {
@@ -33,14 +35,7 @@ std::string crlf(const std::vector<std::string>& lines) {
     return text;
 }
 
-int failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+using testing::failureOf;
 
 class ParmsTest : public ::testing::Test {
   protected:
@@ -143,6 +138,13 @@ TEST_F(ParmsTest, CountsOutsideTheTablesFail) {
         EXPECT_EQ(failureOf([] { readInstallationParameters(); }), c.failure)
             << c.sections << " sections, " << c.categories << " categories";
     }
+}
+
+TEST(SectionDigit, IsTheLastDecimalDigit) {
+    EXPECT_EQ(sectionDigit(1), '1');
+    EXPECT_EQ(sectionDigit(9), '9');
+    EXPECT_EQ(sectionDigit(10), '0');
+    EXPECT_EQ(sectionDigit(11), '1');
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 #include <initializer_list>
 
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/failures.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {
@@ -16,18 +17,11 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-int failureOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+using testing::failureOf;
 
 TEST(PhraseTable, HeaderCountsEntriesAndEachEntrySkipsItsFirstByte) {
     MemoryByteSource source(bytes({0x03, 0x00, 0x2A, 't', 'h', 'e', ' ', 0x0A,  //
-                                   0x00, 0x0A,                                //
+                                   0x00, 0x0A,                                  //
                                    0x0A, 0x81, 0x0D, 0x0A}));
     const std::vector<std::string> phrases = readPhraseTable(source);
     ASSERT_EQ(phrases.size(), 3u);
@@ -88,8 +82,9 @@ TEST(NumericLine, TakesTheLeadingNumberAfterSpaces) {
     struct Case {
         const char* line;
         int value;
-    } cases[] = {{"  3 ", 3}, {"3", 3},   {"x3", 0},       {"", 0},          {"-12", -12},
-                 {"+4", 4},   {"7abc", 7}, {"32767", 32767}, {"-32768", -32768}, {"- 3", 0}};
+    } cases[] = {{"  3 ", 3},        {"3", 3},  {"x3", 0},   {"", 0},
+                 {"-12", -12},       {"+4", 4}, {"7abc", 7}, {"32767", 32767},
+                 {"-32768", -32768}, {"- 3", 0}};
     for (const Case& c : cases) EXPECT_EQ(numericLineValue(c.line), c.value) << c.line;
     EXPECT_EQ(failureOf([] { numericLineValue("32768"); }), err::kOverflow);
     EXPECT_EQ(failureOf([] { numericLineValue("99999999999999999999"); }), err::kOverflow);
@@ -119,8 +114,7 @@ TEST(ItemRecord, MarkersMustMatchExactly) {
     EXPECT_EQ(item.category, 4);
     EXPECT_EQ(item.infoCode, 0);
     EXPECT_EQ(item.stem, (std::vector<std::string>{"$$", "$ ", "$\r", "Which?", "$"}));
-    EXPECT_EQ(item.choiceBlock,
-              (std::vector<std::string>{"A. one", "$", "B. two", "$$ ", "$$"}));
+    EXPECT_EQ(item.choiceBlock, (std::vector<std::string>{"A. one", "$", "B. two", "$$ ", "$$"}));
     for (int c = 1; c <= 5; ++c) EXPECT_EQ(item.explanations[c], std::vector<std::string>{"$"});
     EXPECT_TRUE(source.atEnd());
 }
@@ -269,7 +263,8 @@ TEST(SectionIndexFile, ReadsEightLinesAndWritesTheEngineForm) {
     TextWriter writer("SECTIDX.2");
     writeSectionIndex(writer, freshSectionIndex("Data", 12));
     writer.commit();
-    EXPECT_EQ(testing::readFile("SECTIDX.2"), "Data\r\n 12\r\n 0\r\n 0\r\n 0\r\n 0 \r\n 0 \r\nNew\r\n");
+    EXPECT_EQ(testing::readFile("SECTIDX.2"),
+              "Data\r\n 12\r\n 0\r\n 0\r\n 0\r\n 0 \r\n 0 \r\nNew\r\n");
 }
 
 TEST(SectionIndexFile, MissingLineIsInputPastEnd) {

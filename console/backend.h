@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace proctor {
@@ -15,7 +16,7 @@ namespace proctor {
 // A key as a backend delivers it: either the characters that pollKey
 // returns, or a function key that the console expands through its string.
 struct RawKey {
-    std::string chars;
+    Key key;
     int functionKey = 0;  // 1-10, or 0 for an ordinary or extended key
 };
 
@@ -25,10 +26,11 @@ class Backend {
 
     // Makes `screen` visible as it now stands; only what changed is sent.
     virtual void present(const Screen& screen) = 0;
-    // A key when one is waiting, else nothing; never blocks for a key. The
-    // headless console may let virtual time pass here (a <wait> in its
-    // script) and ends the program when its script is used up.
-    virtual std::optional<RawKey> pollKey(const Screen& screen) = 0;
+    // A key when one is waiting, else nothing; never blocks for a key and
+    // shows nothing: the console presents first. The headless console may
+    // let virtual time pass here (a <wait> in its script) and ends the
+    // program when its script is used up.
+    virtual std::optional<RawKey> pollKey() = 0;
     // Blocks until a key may be waiting or now() reaches `deadline`.
     virtual void waitForInput(double deadline) = 0;
     // Seconds on a monotonic clock (virtual in the headless console).
@@ -39,9 +41,13 @@ class Backend {
     virtual void tone(int hz, int ticks) = 0;
     virtual void beep() = 0;
 
-    // The backend's share of the state carried across a hand-off.
+    // The backend's share of the state carried across a hand-off. Every
+    // field is checked as it is read; false, and nothing taken, when one
+    // does not hold together or is out of range.
+    // `screen` is the carried screen, the last one the previous program
+    // presented.
     virtual std::string saveState() = 0;
-    virtual void restoreState(std::string_view state) = 0;
+    virtual bool restoreState(std::string_view state, const Screen& screen) = 0;
     // The program is about to hand off: leave the terminal as it is.
     virtual void handOff(const Screen& screen) = 0;
     // The package ends with `status` (0, 1 or 3): restore the terminal,

@@ -104,6 +104,11 @@ std::string encodeCarriedState(const CarriedState& state, int64_t pid) {
     return w.bytes();
 }
 
+bool isCarriedStateOf(std::string_view bytes, int64_t pid) {
+    StateReader r(bytes);
+    return r.u32() == kMagic && r.u32() == kVersion && r.i64() == pid && !r.failed();
+}
+
 std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid) {
     StateReader r(bytes);
     if (r.u32() != kMagic || r.u32() != kVersion || r.i64() != pid) return std::nullopt;
@@ -161,6 +166,10 @@ std::optional<CarriedState> takeCarriedState() {
         std::string bytes(static_cast<size_t>(info.st_size), '\0');
         if (pread(descriptor, bytes.data(), bytes.size(), 0) == info.st_size) {
             state = decodeCarriedState(bytes, getpid());
+            if (!state && isCarriedStateOf(bytes, getpid())) {
+                close(descriptor);
+                throw DamagedCarriedState();
+            }
         }
     }
     if (state) close(descriptor);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,18 @@ struct CarriedState {
     std::string backendState;
 };
 
+// A state that this process was handed (its version and pid) but that does
+// not hold together or holds a value out of range: forged or damaged, so
+// the program stops rather than run on it.
+class DamagedCarriedState : public std::runtime_error {
+  public:
+    DamagedCarriedState()
+        : std::runtime_error("the console state carried from the previous program is damaged") {}
+};
+
 std::string encodeCarriedState(const CarriedState& state, int64_t pid);
+// The bytes begin as a state of this version and pid.
+bool isCarriedStateOf(std::string_view bytes, int64_t pid);
 // Nothing when the bytes are not a whole state of this version and pid.
 std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid);
 
@@ -30,7 +42,8 @@ std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t p
 // in the environment; failure 57 if that cannot be done.
 void stashCarriedState(const CarriedState& state);
 // The state stashed by the program that handed off to this one, if any;
-// the environment variable is removed either way.
+// the environment variable is removed either way. Throws
+// DamagedCarriedState for one of this process that does not decode.
 std::optional<CarriedState> takeCarriedState();
 
 // Little-endian fields with bounds checks, for the backends' shares.

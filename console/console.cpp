@@ -28,32 +28,27 @@ void Console::writeAt(int row, int column, std::string_view text) {
     writeText(text);
 }
 
-void Console::writeRule(int row) {
-    static const std::string rule(78, '\xCD');
-    writeAt(row, 2, rule);
-}
-
-std::string Console::pollKey() {
+Key Console::pollKey() {
     deliverDueTicks();
     if (!functionKeyRest_.empty()) {
-        std::string key(1, functionKeyRest_.front());
+        const Key key = Key::character(functionKeyRest_.front());
         functionKeyRest_.erase(0, 1);
         return key;
     }
     backend_->present(screen_);
-    std::optional<RawKey> raw = backend_->pollKey(screen_);
+    std::optional<RawKey> raw = backend_->pollKey();
     deliverDueTicks();
     if (!raw) return {};
-    if (raw->functionKey == 0) return raw->chars;
+    if (raw->functionKey == 0) return raw->key;
     const std::string& text = functionKeys_.at(static_cast<size_t>(raw->functionKey - 1));
-    if (text.empty()) return keys::functionKeyCode(raw->functionKey);
+    if (text.empty()) return Key::functionKey(raw->functionKey);
     functionKeyRest_ = text.substr(1);
-    return text.substr(0, 1);
+    return Key::character(text.front());
 }
 
-std::string Console::waitKey() {
+Key Console::waitKey() {
     for (;;) {
-        std::string key = pollKey();
+        const Key key = pollKey();
         if (!key.empty()) return key;
         backend_->waitForInput(nextDeadline());
     }

@@ -10,6 +10,7 @@
 
 #include "console/backend.h"
 #include "console/hand_off.h"
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace proctor {
@@ -36,17 +37,14 @@ class Console {
     void writeNumber(long number) { screen_.writeNumber(number); }
     // Shorthand used by every screen: move, then write (no line end).
     void writeAt(int row, int column, std::string_view text);
-    // A rule on `row`: 78 rule characters (205) from column 2 to column 79,
-    // in the current colour.
-    void writeRule(int row);
     uint8_t screenCharAt(int row, int column) const { return screen_.charAt(row, column); }
 
-    // Empty when no key waits; one character; or character 0 and a scan
-    // code. A function key yields its string one character per call (an
-    // empty string yields the key's extended code).
-    std::string pollKey();
+    // Empty when no key waits; else an ordinary or an extended key. A
+    // function key yields its string one character per call (an empty
+    // string yields the key's extended code).
+    Key pollKey();
     // pollKey until a key comes; the process sleeps meanwhile.
-    std::string waitKey();
+    Key waitKey();
     // Blocks until a key may be waiting or the next tick is due, and
     // delivers due ticks: for programs that run their own poll loop.
     void idle();

@@ -4,7 +4,7 @@
 
 #include "console/failure.h"
 #include "console/keys.h"
-#include "console/test_support.h"
+#include "tests/support/test_console.h"
 
 namespace proctor {
 namespace {
@@ -13,29 +13,29 @@ using testing::makeTestConsole;
 
 TEST(ConsoleTest, PollKeyReturnsScriptKeysThenEmptyDuringWait) {
     auto t = makeTestConsole("a <Down> <wait 1> <Enter>");
-    EXPECT_EQ(t->pollKey(), "a");
+    EXPECT_EQ(t->pollKey(), 'a');
     EXPECT_EQ(t->pollKey(), keys::kDown);
-    EXPECT_EQ(t->pollKey(), "");
-    EXPECT_EQ(t->pollKey(), "\r");
-    EXPECT_EQ(keys::kDown, std::string("\0P", 2));
+    EXPECT_EQ(t->pollKey(), Key{});
+    EXPECT_EQ(t->pollKey(), keys::kEnter);
+    EXPECT_EQ(keys::kDown.chars(), std::string("\0P", 2));
 }
 
 TEST(ConsoleTest, FunctionKeysYieldTheirStringsOneCharacterPerPoll) {
     auto t = makeTestConsole("<F1> <F2> <F2> <F3> x");
     t->setFunctionKey(1, " ");
     t->setFunctionKey(2, "RUN\r");
-    EXPECT_EQ(t->pollKey(), " ");
-    EXPECT_EQ(t->pollKey(), "R");
-    EXPECT_EQ(t->pollKey(), "U");
-    EXPECT_EQ(t->pollKey(), "N");
-    EXPECT_EQ(t->pollKey(), "\r");
-    EXPECT_EQ(t->pollKey(), "R");  // the second F2
+    EXPECT_EQ(t->pollKey(), ' ');
+    EXPECT_EQ(t->pollKey(), 'R');
+    EXPECT_EQ(t->pollKey(), 'U');
+    EXPECT_EQ(t->pollKey(), 'N');
+    EXPECT_EQ(t->pollKey(), keys::kEnter);
+    EXPECT_EQ(t->pollKey(), 'R');  // the second F2
     t->setFunctionKey(2, "");      // a new string does not cut the one under way
-    EXPECT_EQ(t->pollKey(), "U");
+    EXPECT_EQ(t->pollKey(), 'U');
     t->waitKey();
     t->waitKey();
-    EXPECT_EQ(t->pollKey(), keys::functionKeyCode(3));  // empty: its own code
-    EXPECT_EQ(t->pollKey(), "x");
+    EXPECT_EQ(t->pollKey(), Key::functionKey(3));  // empty: its own code
+    EXPECT_EQ(t->pollKey(), 'x');
 }
 
 TEST(ConsoleTest, FunctionKeyNumberOutsideOneToTenIsFailure5) {
@@ -48,7 +48,7 @@ TEST(ConsoleTest, TenSecondsOfWaitingDeliverTenTicksInOrder) {
     auto t = makeTestConsole("<wait 10> q");
     std::vector<double> ticks;
     t->installTickHandler([&] { ticks.push_back(t->backend().now()); });
-    EXPECT_EQ(t->waitKey(), "q");
+    EXPECT_EQ(t->waitKey(), 'q');
     ASSERT_EQ(ticks.size(), 10u);
     for (size_t i = 0; i < ticks.size(); ++i) EXPECT_DOUBLE_EQ(ticks[i], double(i + 1));
 }
@@ -57,7 +57,7 @@ TEST(ConsoleTest, LongWaitLosesNoTickAndFractionalWaitsAddUp) {
     auto t = makeTestConsole("<wait 0.5> <wait 0.25> <wait 0.25> <wait 600> <wait 0.4> k");
     int ticks = 0;
     t->installTickHandler([&] { ++ticks; });
-    EXPECT_EQ(t->waitKey(), "k");
+    EXPECT_EQ(t->waitKey(), 'k');
     EXPECT_EQ(ticks, 601);
     EXPECT_NEAR(t->backend().now(), 601.4, 1e-9);
 }

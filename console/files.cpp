@@ -446,11 +446,4 @@ void TextWriter::commit() {
     }
 }
 
-// ----
-
-char sectionDigit(int section) {
-    const int digit = section % 10;
-    return static_cast<char>('0' + (digit < 0 ? -digit : digit));
-}
-
 }  // namespace proctor

@@ -102,8 +102,4 @@ class TextWriter {
     std::string finalPath_;
 };
 
-// The suffix digit of a section's files: the last decimal digit of its
-// number (section 10 gives '0').
-char sectionDigit(int section);
-
 }  // namespace proctor

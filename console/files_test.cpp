@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/failures.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {
@@ -23,16 +24,7 @@ using testing::makeTempDir;
 using testing::readFile;
 using testing::writeFile;
 
-// The failure number that `action` throws, or 0.
-template <class Action>
-int failureOf(Action&& action) {
-    try {
-        action();
-    } catch (const Failure& failure) {
-        return failure.number();
-    }
-    return 0;
-}
+using testing::failureOf;
 
 // The names in `directory`, hidden ones (a writer's temporary files) included.
 std::vector<std::string> namesIn(const std::string& directory) {
@@ -199,13 +191,6 @@ TEST_F(FilesTest, ByteReaderGivesEveryByteAsItIs) {
     while (!in.atEnd()) read.push_back(static_cast<char>(in.readByte()));
     EXPECT_EQ(read, bytes);
     EXPECT_EQ(failureOf([&] { in.readByte(); }), err::kInputPastEnd);
-}
-
-TEST(SectionDigit, IsTheLastDecimalDigit) {
-    EXPECT_EQ(sectionDigit(1), '1');
-    EXPECT_EQ(sectionDigit(9), '9');
-    EXPECT_EQ(sectionDigit(10), '0');
-    EXPECT_EQ(sectionDigit(11), '1');
 }
 
 // ---- names and paths

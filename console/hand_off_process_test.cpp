@@ -1,30 +1,47 @@
 // The hand-off between two real processes in the headless console.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
-#include "console/test_support.h"
+#include "console/carried_state.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {
 
-// Runs `program` from the test programs' directory with the given
-// environment additions; returns its exit status.
-int run(const std::string& program, const std::vector<std::string>& env) {
+// Runs `program` from the test programs' directory after `prepare` has run
+// in its process, its standard error going to `err` when one is named;
+// returns its exit status, or -1 when it did not exit.
+int runPrepared(const std::string& program, const std::string& err,
+                const std::function<void()>& prepare) {
     const std::string path = std::string(HANDOFF_TEST_DIR) + "/" + program;
     const pid_t pid = fork();
     if (pid == 0) {
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        if (!err.empty()) freopen(err.c_str(), "w", stderr);
+        prepare();
         execl(path.c_str(), program.c_str(), nullptr);
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::function<void()> withEnvironment(const std::vector<std::string>& env) {
+    return [&env] {
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    };
+}
+
+// Runs `program` with the given environment additions.
+int run(const std::string& program, const std::vector<std::string>& env) {
+    return runPrepared(program, "", withEnvironment(env));
 }
 
 std::vector<std::string> frameHeaders(const std::string& transcript) {
@@ -71,17 +88,66 @@ TEST(HandOffProcessTest, ProgramStartedDirectlyOrWithAStaleStateStartsClear) {
 // Runs PING with `env`, its standard error going to `err`; returns its
 // exit status.
 int runCapturingErrors(const std::vector<std::string>& env, const std::string& err) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        freopen(err.c_str(), "w", stderr);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        const std::string path = std::string(HANDOFF_TEST_DIR) + "/PING";
-        execl(path.c_str(), "PING", nullptr);
-        _exit(127);
+    return runPrepared("PING", err, withEnvironment(env));
+}
+
+// Starts PONG as if handed off to with the state that `forge` makes from a
+// sound one of this pid; returns its exit status, its errors in `err`.
+int runWithCarriedState(const std::string& dir,
+                        const std::function<std::string(int64_t pid)>& forge,
+                        const std::string& err) {
+    return runPrepared("PONG", err, [&] {
+        const std::string bytes = forge(getpid());
+        const int fd = memfd_create("forged", 0);
+        if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) _exit(126);
+        setenv("PROCTOR_CONSOLE_STATE", std::to_string(fd).c_str(), 1);
+        setenv("PROCTOR_KEYS", (dir + "/keys").c_str(), 1);
+    });
+}
+
+CarriedState withShare(std::string share) {
+    CarriedState state;
+    state.backendState = std::move(share);
+    return state;
+}
+
+std::string headlessShare(double clock) {
+    StateWriter w;
+    w.f64(clock);
+    w.f64(-1);
+    w.i64(0);
+    w.u32(0);
+    w.u32(0);
+    return w.bytes();
+}
+
+TEST(HandOffProcessTest, ForgedOrDamagedStateEndsWithItsReport) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "x\n");
+    const std::string err = dir + "/err";
+    const std::pair<const char*, std::function<std::string(int64_t)>> cases[] = {
+        {"clock of 1e17",
+         [](int64_t pid) { return encodeCarriedState(withShare(headlessShare(1e17)), pid); }},
+        {"share cut short", [](int64_t pid) { return encodeCarriedState(withShare("abc"), pid); }},
+        {"colour 40 in a cell",
+         [](int64_t pid) {
+             std::string bytes = encodeCarriedState(withShare(headlessShare(0)), pid);
+             bytes[33] = 40;  // the colour of the first cell
+             return bytes;
+         }},
+    };
+    for (const auto& [what, forge] : cases) {
+        EXPECT_EQ(runWithCarriedState(dir, forge, err), 1) << what;
+        EXPECT_EQ(testing::readFile(err),
+                  "PONG: the console state carried from the previous program is damaged\n")
+            << what;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The sound state it was forged from is taken.
+    EXPECT_EQ(
+        runWithCarriedState(
+            dir, [](int64_t pid) { return encodeCarriedState(withShare(headlessShare(0)), pid); },
+            err),
+        3);
 }
 
 TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {
@@ -107,22 +173,14 @@ TEST(HandOffProcessTest, StateThatCannotBeCarriedEndsTheRunWithItsReport) {
     const std::string dir = testing::makeTempDir(false);
     testing::writeFile(dir + "/keys", "a\n");
     const std::string err = dir + "/err";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        freopen(err.c_str(), "w", stderr);
+    const int status = runPrepared("PING", err, [&] {
         // Too small a file size for the state: its write fails with EFBIG.
         signal(SIGXFSZ, SIG_IGN);
         const rlimit small{100, 100};
         setrlimit(RLIMIT_FSIZE, &small);
         setenv("PROCTOR_KEYS", (dir + "/keys").c_str(), 1);
-        const std::string path = std::string(HANDOFF_TEST_DIR) + "/PING";
-        execl(path.c_str(), "PING", nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    });
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(testing::readFile(err).rfind("PING: cannot start ", 0), 0u) << testing::readFile(err);
 }
 

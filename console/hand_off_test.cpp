@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {

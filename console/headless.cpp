@@ -1,7 +1,9 @@
 #include "console/headless.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "console/carried_state.h"
 #include "console/cp437.h"
@@ -26,22 +28,58 @@ char colourCode(uint8_t colour) {
 
 void writeToken(StateWriter& w, const ScriptToken& t) {
     w.u32(static_cast<uint32_t>(t.kind));
-    w.str(t.chars);
+    w.str(t.key.chars());
     w.u32(static_cast<uint32_t>(t.functionKey));
     w.f64(t.waitSeconds);
     w.str(t.text);
     w.u32(static_cast<uint32_t>(t.line));
 }
 
-ScriptToken readToken(StateReader& r) {
+// Virtual time past this is no run of ours: a script of a thousand
+// day-long waits stays well inside it, and the clock keeps its precision.
+constexpr double kMaxClock = 1e9;
+// Frames past this are no run of ours, and the count never overflows.
+constexpr int64_t kMaxFrames = int64_t{1} << 40;
+
+bool inRange(double seconds, double max) {
+    return std::isfinite(seconds) && seconds >= 0 && seconds <= max;
+}
+
+// The key of its bytes as Key::chars gives them; nothing for bytes no key
+// gives.
+std::optional<Key> keyOfChars(const std::string& chars) {
+    if (chars.size() == 1) return Key::character(chars[0]);
+    if (chars.size() == 2 && chars[0] == '\0') return Key::extended(static_cast<uint8_t>(chars[1]));
+    return std::nullopt;
+}
+
+// Nothing when a field is out of the range a script can produce.
+std::optional<ScriptToken> readToken(StateReader& r) {
     ScriptToken t;
     const uint32_t kind = r.u32();
-    t.kind = kind <= 2 ? static_cast<ScriptToken::Kind>(kind) : ScriptToken::Kind::Key;
-    t.chars = r.str();
-    t.functionKey = static_cast<int>(r.u32());
+    const std::string chars = r.str();
+    const uint32_t functionKey = r.u32();
     t.waitSeconds = r.f64();
     t.text = r.str();
-    t.line = static_cast<int>(r.u32());
+    const uint32_t line = r.u32();
+    if (r.failed() || kind > 2 || line > static_cast<uint32_t>(INT32_MAX)) return std::nullopt;
+    t.kind = static_cast<ScriptToken::Kind>(kind);
+    t.functionKey = static_cast<int>(functionKey);
+    t.line = static_cast<int>(line);
+    switch (t.kind) {
+        case ScriptToken::Kind::Key: {
+            const std::optional<Key> key = keyOfChars(chars);
+            if (!key || t.functionKey != 0) return std::nullopt;
+            t.key = *key;
+            break;
+        }
+        case ScriptToken::Kind::FunctionKey:
+            if (t.functionKey < 1 || t.functionKey > 10) return std::nullopt;
+            break;
+        case ScriptToken::Kind::Wait:
+            if (!inRange(t.waitSeconds, kMaxWaitSeconds)) return std::nullopt;
+            break;
+    }
     return t;
 }
 
@@ -53,9 +91,9 @@ HeadlessBackend::HeadlessBackend(std::string programName, std::vector<ScriptToke
       script_(script.begin(), script.end()),
       transcriptPath_(std::move(transcriptPath)) {}
 
-std::optional<RawKey> HeadlessBackend::pollKey(const Screen& screen) {
+std::optional<RawKey> HeadlessBackend::pollKey() {
     if (script_.empty()) {
-        appendFrame(screen, "out-of-keys");
+        appendFrame(shown_, "out-of-keys");
         finalFrameWritten_ = true;
         throw ProgramEnd{3, {}};
     }
@@ -74,9 +112,9 @@ std::optional<RawKey> HeadlessBackend::pollKey(const Screen& screen) {
     const ScriptToken taken = token;
     script_.pop_front();
     if (keyHook_) keyHook_(taken);
-    appendFrame(screen, "key=" + taken.text);
+    appendFrame(shown_, "key=" + taken.text);
     RawKey key;
-    key.chars = taken.chars;
+    key.key = taken.key;
     if (taken.kind == ScriptToken::Kind::FunctionKey) key.functionKey = taken.functionKey;
     return key;
 }
@@ -106,27 +144,36 @@ std::string HeadlessBackend::saveState() {
     return w.bytes();
 }
 
-void HeadlessBackend::restoreState(std::string_view state) {
+bool HeadlessBackend::restoreState(std::string_view state, const Screen&) {
     StateReader r(state);
     const double clock = r.f64();
     const double waitEnd = r.f64();
     const int64_t frames = r.i64();
+    if (!inRange(clock, kMaxClock) || frames < 0 || frames > kMaxFrames) return false;
+    // -1, or the end of a wait under way: no earlier than now, no longer
+    // than a wait can be.
+    if (waitEnd != -1 && !inRange(waitEnd - clock, kMaxWaitSeconds)) return false;
     // Counts come from outside: each entry takes at least its 4-byte
     // length, so a count beyond what remains is not ours.
     const uint32_t soundCount = r.u32();
-    if (r.failed() || soundCount > r.remaining() / 4) return;
+    if (r.failed() || soundCount > r.remaining() / 4) return false;
     std::vector<std::string> sounds(soundCount);
     for (std::string& s : sounds) s = r.str();
     std::deque<ScriptToken> script;
     const uint32_t count = r.u32();
-    for (uint32_t i = 0; i < count && !r.failed(); ++i) script.push_back(readToken(r));
-    if (r.failed() || !r.atEnd()) return;
+    for (uint32_t i = 0; i < count && !r.failed(); ++i) {
+        std::optional<ScriptToken> token = readToken(r);
+        if (!token) return false;
+        script.push_back(std::move(*token));
+    }
+    if (r.failed() || !r.atEnd()) return false;
     clock_ = clock;
     waitEnd_ = waitEnd;
     frames_ = frames;
     sounds_ = std::move(sounds);
     soundsFramed_ = 0;
     script_ = std::move(script);
+    return true;
 }
 
 void HeadlessBackend::end(int, const Screen& screen) {

@@ -9,6 +9,7 @@
 
 #include "console/backend.h"
 #include "console/key_script.h"
+#include "console/screen.h"
 
 namespace proctor {
 
@@ -18,15 +19,16 @@ class HeadlessBackend : public Backend {
     HeadlessBackend(std::string programName, std::vector<ScriptToken> script,
                     std::string transcriptPath = {});
 
-    void present(const Screen&) override {}
-    std::optional<RawKey> pollKey(const Screen& screen) override;
+    // Keeps `screen` for the frame of the next key.
+    void present(const Screen& screen) override { shown_ = screen; }
+    std::optional<RawKey> pollKey() override;
     void waitForInput(double) override {}
     double now() override { return clock_; }
     void sleep(double seconds) override;
     void tone(int hz, int ticks) override;
     void beep() override;
     std::string saveState() override;
-    void restoreState(std::string_view state) override;
+    bool restoreState(std::string_view state, const Screen& screen) override;
     void handOff(const Screen&) override {}
     void end(int status, const Screen& screen) override;
 
@@ -42,6 +44,7 @@ class HeadlessBackend : public Backend {
 
     std::string programName_;
     std::deque<ScriptToken> script_;
+    Screen shown_;  // as last presented
     std::string transcriptPath_;
     double clock_ = 0;
     double waitEnd_ = -1;  // end of the <wait> under way, or -1

@@ -4,26 +4,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <map>
-
-#include "console/keys.h"
 
 namespace proctor {
 
 namespace {
-
-const std::map<std::string, std::string>& namedKeys() {
-    static const std::map<std::string, std::string> table = {
-        {"Enter", keys::kEnter}, {"Esc", keys::kEsc},
-        {"Space", keys::kSpace}, {"Backspace", keys::kBackspace},
-        {"Tab", keys::kTab},     {"Up", keys::kUp},
-        {"Down", keys::kDown},   {"Left", keys::kLeft},
-        {"Right", keys::kRight}, {"Home", keys::kHome},
-        {"End", keys::kEnd},     {"lt", "<"},
-        {"hash", "#"},
-    };
-    return table;
-}
 
 bool parseWhole(std::string_view text, int& value) {
     const char* end = text.data() + text.size();
@@ -48,8 +32,8 @@ bool sameLetters(std::string_view a, std::string_view b) {
 // The token meant when only the case of its name is wrong ("<enter>"),
 // or "" when there is none.
 std::string sameNameOtherCase(std::string_view inner) {
-    for (const auto& [name, chars] : namedKeys()) {
-        if (sameLetters(inner, name)) return "<" + name + ">";
+    for (const keys::KeyName& entry : keys::keyNames()) {
+        if (sameLetters(inner, entry.name)) return "<" + std::string(entry.name) + ">";
     }
     if (inner.size() >= 2 && (inner[0] == 'f' || inner[0] == 'F')) {
         int n = 0;
@@ -114,7 +98,7 @@ class Parser {
                 fail("character " + std::to_string(code) + " is not printable (write <chr " +
                      std::to_string(code) + ">)");
             }
-            token.chars = token.text;
+            token.key = Key::character(token.text[0]);
             ++pos_;
             return token;
         }
@@ -133,8 +117,8 @@ class Parser {
     }
 
     void interpret(std::string_view inner, ScriptToken& token) const {
-        if (auto it = namedKeys().find(std::string(inner)); it != namedKeys().end()) {
-            token.chars = it->second;
+        if (const std::optional<Key> key = keys::keyNamed(inner)) {
+            token.key = *key;
             return;
         }
         int n = 0;
@@ -150,11 +134,13 @@ class Parser {
         if (word == "ext" || word == "chr") {
             if (!parseWhole(arg, n) || n < 0 || n > 255)
                 fail("expected a number 0-255 in " + token.text);
-            token.chars = word == "ext" ? keys::extended(n) : std::string(1, static_cast<char>(n));
+            token.key = word == "ext" ? Key::extended(n) : Key::character(static_cast<char>(n));
             return;
         }
         if (word == "wait") {
             if (!parseSeconds(arg, token.waitSeconds)) fail("expected seconds in " + token.text);
+            if (token.waitSeconds > kMaxWaitSeconds)
+                fail("a wait of more than a day (86400 seconds) in " + token.text);
             token.kind = ScriptToken::Kind::Wait;
             return;
         }

@@ -7,12 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "console/keys.h"
+
 namespace proctor {
+
+// The longest <wait> a script may ask for: a day. Longer ones are typing
+// mistakes, and virtual time that large loses the precision of its ticks.
+inline constexpr double kMaxWaitSeconds = 24 * 60 * 60;
 
 struct ScriptToken {
     enum class Kind { Key, FunctionKey, Wait };
     Kind kind = Kind::Key;
-    std::string chars;       // Key: what pollKey returns
+    Key key;                 // Key: what pollKey returns
     int functionKey = 0;     // FunctionKey: 1-10
     double waitSeconds = 0;  // Wait
     std::string text;        // the token as written, for transcripts

@@ -12,18 +12,19 @@ TEST(KeyScriptTest, EveryTokenKind) {
         "a 1 <Enter> <Esc> <Space> <Backspace> <Tab> <Up> <Down> <Left> <Right> <Home> <End>\n"
         "<F1> <F10> <lt> <hash> <ext 71> <chr 200> <wait 2.5> # comment <Bogus>\n",
         "k.txt");
-    const std::vector<std::string> chars = {
-        "a",       "1",         "\r",        "\x1b",       " ",         "\b",      "\t",
-        keys::kUp, keys::kDown, keys::kLeft, keys::kRight, keys::kHome, keys::kEnd};
+    const std::vector<Key> expected = {
+        Key::character('a'), Key::character('1'), keys::kEnter, keys::kEsc,  keys::kSpace,
+        keys::kBackspace,    keys::kTab,          keys::kUp,    keys::kDown, keys::kLeft,
+        keys::kRight,        keys::kHome,         keys::kEnd};
     ASSERT_EQ(tokens.size(), 20u);
-    for (size_t i = 0; i < chars.size(); ++i) EXPECT_EQ(tokens[i].chars, chars[i]) << i;
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(tokens[i].key, expected[i]) << i;
     EXPECT_EQ(tokens[13].kind, ScriptToken::Kind::FunctionKey);
     EXPECT_EQ(tokens[13].functionKey, 1);
     EXPECT_EQ(tokens[14].functionKey, 10);
-    EXPECT_EQ(tokens[15].chars, "<");
-    EXPECT_EQ(tokens[16].chars, "#");
-    EXPECT_EQ(tokens[17].chars, keys::kHome);
-    EXPECT_EQ(tokens[18].chars, "\xc8");
+    EXPECT_EQ(tokens[15].key, '<');
+    EXPECT_EQ(tokens[16].key, '#');
+    EXPECT_EQ(tokens[17].key, keys::kHome);
+    EXPECT_EQ(tokens[18].key, '\xc8');
     EXPECT_EQ(tokens[19].kind, ScriptToken::Kind::Wait);
     EXPECT_DOUBLE_EQ(tokens[19].waitSeconds, 2.5);
     EXPECT_EQ(tokens[19].line, 2);
@@ -37,6 +38,9 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
         {"<ext 300>", "k.txt:1: expected a number 0-255 in <ext 300>"},
         {"<wait x>", "k.txt:1: expected seconds in <wait x>"},
         {"<wait inf>", "k.txt:1: expected seconds in <wait inf>"},
+        {"a\n<wait 86400.5>",
+         "k.txt:2: a wait of more than a day (86400 seconds) in <wait 86400.5>"},
+        {"<wait 1e17>", "k.txt:1: a wait of more than a day (86400 seconds) in <wait 1e17>"},
         {"<enter>", "k.txt:1: unknown token <enter> (did you mean <Enter>?)"},
         {"<f3>", "k.txt:1: unknown token <f3> (did you mean <F3>?)"},
         {"<WAIT 2>", "k.txt:1: unknown token <WAIT 2> (did you mean <wait 2>?)"},
@@ -54,6 +58,7 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
             EXPECT_EQ(std::string(e.what()), message);
         }
     }
+    EXPECT_NO_THROW(parseKeyScript("<wait 86400>", "k.txt")) << "a day is still allowed";
 }
 
 }  // namespace

@@ -1,58 +1,78 @@
 #include "console/keys.h"
 
-namespace proctor::keys {
+#include <array>
+#include <ostream>
 
-std::string describe(const std::string& key) {
-    if (key.empty()) return "<none>";
-    if (key.size() == 2 && key[0] == '\0') {
-        const int code = static_cast<unsigned char>(key[1]);
-        switch (code) {
-            case 72:
-                return "<Up>";
-            case 80:
-                return "<Down>";
-            case 75:
-                return "<Left>";
-            case 77:
-                return "<Right>";
-            case 71:
-                return "<Home>";
-            case 79:
-                return "<End>";
-            case 73:
-                return "<PageUp>";
-            case 81:
-                return "<PageDown>";
-            case 82:
-                return "<Insert>";
-            case 83:
-                return "<Delete>";
-            default:
-                if (code >= 59 && code <= 68) return "<F" + std::to_string(code - 58) + ">";
-                return "<ext " + std::to_string(code) + ">";
-        }
+namespace proctor {
+
+std::string Key::chars() const {
+    switch (kind_) {
+        case Kind::None:
+            return {};
+        case Kind::Character:
+            return std::string(1, static_cast<char>(code_));
+        case Kind::Extended:
+            break;
     }
-    if (key.size() != 1) return "<" + key + ">";
-    const unsigned char c = static_cast<unsigned char>(key[0]);
-    switch (c) {
-        case 13:
-            return "<Enter>";
-        case 27:
-            return "<Esc>";
-        case 8:
-            return "<Backspace>";
-        case 9:
-            return "<Tab>";
-        case ' ':
-            return "<Space>";
-        case '<':
-            return "<lt>";
-        case '#':
-            return "<hash>";
-        default:
-            if (c < 32 || c > 126) return "<chr " + std::to_string(c) + ">";
-            return key;
-    }
+    return std::string{'\0', static_cast<char>(code_)};
 }
 
-}  // namespace proctor::keys
+namespace keys {
+
+namespace {
+
+constexpr std::array<KeyName, 17> kNames = {{
+    {"Enter", kEnter},
+    {"Esc", kEsc},
+    {"Space", kSpace},
+    {"Backspace", kBackspace},
+    {"Tab", kTab},
+    {"Up", kUp},
+    {"Down", kDown},
+    {"Left", kLeft},
+    {"Right", kRight},
+    {"Home", kHome},
+    {"End", kEnd},
+    {"PageUp", kPageUp},
+    {"PageDown", kPageDown},
+    {"Insert", kInsert},
+    {"Delete", kDelete},
+    {"lt", Key::character('<')},
+    {"hash", Key::character('#')},
+}};
+
+}  // namespace
+
+std::span<const KeyName> keyNames() {
+    return kNames;
+}
+
+std::optional<Key> keyNamed(std::string_view name) {
+    for (const KeyName& entry : kNames) {
+        if (entry.name == name) return entry.key;
+    }
+    return std::nullopt;
+}
+
+std::string describe(Key key) {
+    if (key.empty()) return "<none>";
+    for (const KeyName& entry : kNames) {
+        if (entry.key == key) return "<" + std::string(entry.name) + ">";
+    }
+    const int code = key.code();
+    if (key.isExtended()) {
+        if (code >= 59 && code <= 68) return "<F" + std::to_string(code - 58) + ">";
+        return "<ext " + std::to_string(code) + ">";
+    }
+    // What a key script takes as a bare character.
+    if (code < 0x21 || code > 0x7e) return "<chr " + std::to_string(code) + ">";
+    return key.chars();
+}
+
+}  // namespace keys
+
+std::ostream& operator<<(std::ostream& out, Key key) {
+    return out << keys::describe(key);
+}
+
+}  // namespace proctor

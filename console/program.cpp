@@ -91,9 +91,10 @@ void logProgramStart(const char* programName) {
 
 int runConsoleProgram(const char* programName, const std::function<void(Console&)>& body) {
     logProgramStart(programName);
-    std::optional<CarriedState> carried = takeCarriedState();
+    std::optional<CarriedState> carried;
     std::unique_ptr<Backend> backend;
     try {
+        carried = takeCarriedState();
         if (const char* keys = std::getenv("PROCTOR_KEYS")) {
             backend = makeHeadless(programName, keys, carried.has_value());
         } else {
@@ -103,7 +104,11 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         report(programName, e.what());
         return 1;
     }
-    if (carried) backend->restoreState(carried->backendState);
+    if (carried && !backend->restoreState(carried->backendState, carried->screen)) {
+        backend->end(1, Screen{});
+        report(programName, DamagedCarriedState().what());
+        return 1;
+    }
     Console console(programName, std::move(backend));
     if (carried) console.restore(carried->screen, carried->functionKeys);
 

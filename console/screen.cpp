@@ -115,12 +115,4 @@ std::string numberText(long number) {
     return " " + std::to_string(number);
 }
 
-int centredColumn(int length) {
-    return std::max(1, (81 - length) / 2);
-}
-
-int centredColumnReports(int length) {
-    return std::max(1, (83 - length) / 2);
-}
-
 }  // namespace proctor

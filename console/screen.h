@@ -80,10 +80,4 @@ std::string numberForm(long number);
 // The number form without its trailing space: " 1".
 std::string numberText(long number);
 
-// Title centring: column 40 - L/2 (menus, engine) and 41 - L/2 (reports).
-// An exact half column is rounded up, which puts the title's middle nearer
-// the screen's; a title wider than the screen starts at column 1.
-int centredColumn(int length);
-int centredColumnReports(int length);
-
 }  // namespace proctor

@@ -123,15 +123,5 @@ TEST(ScreenTest, PositionsOutsideTheScreenAreFailure5) {
     EXPECT_THROW(s.setColour(32), Failure);
 }
 
-TEST(ScreenTest, CentringRoundsHalfColumnsUp) {
-    EXPECT_EQ(centredColumn(20), 30);
-    EXPECT_EQ(centredColumn(24), 28);
-    EXPECT_EQ(centredColumn(23), 29);
-    EXPECT_EQ(centredColumn(19), 31);
-    EXPECT_EQ(centredColumnReports(20), 31);
-    EXPECT_EQ(centredColumnReports(21), 31);
-    EXPECT_EQ(centredColumn(120), 1);
-}
-
 }  // namespace
 }  // namespace proctor

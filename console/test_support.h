@@ -1,47 +1,6 @@
 #pragma once
-// In-process tests of programs: a console on the headless backend with
-// keys from a script string, every hand-off target "present", and a way
-// to run a program until it hands off or ends.
+// The test-support library lives in tests/support/; this name remains for
+// the engine's fixtures until they include it from there.
 
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "console/console.h"
-#include "console/headless.h"
-
-namespace proctor::testing {
-
-struct TestConsole {
-    std::unique_ptr<Console> console;
-    HeadlessBackend* backend = nullptr;  // owned by console
-    Console& operator*() { return *console; }
-    Console* operator->() { return console.get(); }
-};
-
-// `script` in the key script syntax. Programs named in `missing` are not
-// found by runProgram (failure 53); every other name is.
-TestConsole makeTestConsole(std::string_view script, std::string programName = "TEST",
-                            std::vector<std::string> missing = {});
-
-// How a program run ended.
-struct Outcome {
-    enum class Kind { Returned, HandOff, End, OutOfKeys, Failure } kind = Kind::Returned;
-    std::string program;  // HandOff: the program started ("CHOOSER")
-    int status = 0;       // End: the exit status; Failure: the error number
-};
-
-// Runs `body` on `console` and reports how it ended.
-Outcome runToEnd(Console& console, const std::function<void(Console&)>& body);
-
-// A fresh empty directory under the test temp dir, removed at exit;
-// the current directory is changed to it when `enter` is true.
-std::string makeTempDir(bool enter = true);
-// Writes `bytes` to `path` exactly; reads a file whole.
-void writeFile(const std::string& path, std::string_view bytes);
-std::string readFile(const std::string& path);
-// Lines joined with CR LF, each line followed by CR LF: dosText({"a","b"}) == "a\r\nb\r\n".
-std::string dosText(std::initializer_list<std::string_view> lines);
-
-}  // namespace proctor::testing
+#include "tests/support/test_console.h"
+#include "tests/support/test_files.h"

@@ -21,26 +21,26 @@ using item_screen::kArrowMarker;
 using item_screen::kMarkerColumn;
 
 // 1-5 for the letters A-E (either case) and the digits 1-5, else 0.
-int choiceOfKey(const std::string& key) {
-    if (key.size() != 1) return 0;
-    const char c = key[0];
+int choiceOfKey(proctor::Key key) {
+    if (key.isExtended()) return 0;
+    const int c = key.code();
     if (c >= 'A' && c <= 'E') return c - 'A' + 1;
     if (c >= 'a' && c <= 'e') return c - 'a' + 1;
     if (c >= '1' && c <= '5') return c - '0';
     return 0;
 }
 
-bool isDownKey(const std::string& key) {
-    return key == keys::kRight || key == keys::kDown || key == keys::kSpace || key == "-";
+bool isDownKey(proctor::Key key) {
+    return key == keys::kRight || key == keys::kDown || key == keys::kSpace || key == '-';
 }
 
-bool isUpKey(const std::string& key) {
-    return key == "U" || key == "u" || key == keys::kLeft || key == keys::kBackspace ||
-           key == "+" || key == keys::kUp;
+bool isUpKey(proctor::Key key) {
+    return key == 'U' || key == 'u' || key == keys::kLeft || key == keys::kBackspace ||
+           key == '+' || key == keys::kUp;
 }
 
-bool is(const std::string& key, char upper) {
-    return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
+bool is(proctor::Key key, char upper) {
+    return key == upper || key == static_cast<char>(upper - 'A' + 'a');
 }
 
 void runClockForState(RunState& state) {
@@ -121,7 +121,7 @@ KeyLoopEnd KeyLoop(RunState& state) {
             state.errorTonePending = false;
         }
         runClockForState(state);
-        const std::string key = console.waitKey();
+        const proctor::Key key = console.waitKey();
 
         // A letter or digit beyond the item's choices is no choice at all:
         // it falls through to the unrecognised keys below.

@@ -35,12 +35,12 @@ ModeAnswer ModePrompt(RunState& state) {
         console.showCursor(true);
         console.writeAt(13, 18, kPrompt);
     });
-    const std::string key = console.waitKey();
-    if (key == "1") {
+    const proctor::Key key = console.waitKey();
+    if (key == '1') {
         chooseMode(state, Mode::Test);
         return ModeAnswer::Chosen;
     }
-    if (key == "2") {
+    if (key == '2') {
         chooseMode(state, Mode::Tutor);
         return ModeAnswer::Chosen;
     }

@@ -19,8 +19,8 @@ constexpr const char* kWarningRest = "is incomplete. If you exit here and then c
 constexpr const char* kWarningLine2 = "the test later, you will have to retake this section.";
 constexpr const char* kWarningPrompt = "Press Y to confirm, any other key to return.";
 
-bool isYes(const std::string& key) {
-    return key == "Y" || key == "y";
+bool isYes(proctor::Key key) {
+    return key == 'Y' || key == 'y';
 }
 
 // Items first..last count as missed at their first attempt. Every index is

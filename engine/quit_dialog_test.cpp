@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/screen_layout.h"
 #include "engine/engine_test_fixture.h"
 
 namespace examrun {

@@ -55,7 +55,7 @@ Leave RunSection(RunState& state) {
         console.clearScreen();
         console.setColour(7);
     }
-    const std::string key = ShowSectionSummary(state);
+    const proctor::Key key = ShowSectionSummary(state);
     return SaveSectionResults(state, key);
 }
 

@@ -60,7 +60,7 @@ void SaveSectionNumber(RunState& state, int sectionTaken) {
 
 }  // namespace
 
-Leave SaveSectionResults(RunState& state, const std::string& key) {
+Leave SaveSectionResults(RunState& state, proctor::Key key) {
     Console& console = state.console;
     const proctor::ErrorHandler& handler = state.errorHandler;
     console.clearScreen();

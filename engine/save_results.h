@@ -2,14 +2,13 @@
 // Stores a section's outcome (SECTIDX., SECTRES., SECT.NUM, in that order)
 // and says where the run goes from there.
 
-#include <string>
-
+#include "console/keys.h"
 #include "engine/hand_off.h"
 #include "engine/run_state.h"
 
 namespace examrun {
 
 // `key` is the key that left the summary.
-Leave SaveSectionResults(RunState& state, const std::string& key);
+Leave SaveSectionResults(RunState& state, proctor::Key key);
 
 }  // namespace examrun

@@ -32,7 +32,7 @@ void fillResults(EngineState& run) {
     run.state.tallies.categoryMissed = {0, 1, 1, 5};
 }
 
-Outcome save(EngineState& run, const std::string& key) {
+Outcome save(EngineState& run, proctor::Key key) {
     return proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
         HandOff(run.state, SaveSectionResults(run.state, key));
     });
@@ -48,7 +48,7 @@ TEST(SaveSectionResults, WritesTheThreeFilesInTheirForms) {
     fillResults(run);
     proctor::testing::writeFile(run.dataFile("SECTIDX.3"), dosText({"old index"}));
 
-    const Outcome outcome = save(run, "\r");
+    const Outcome outcome = save(run, proctor::keys::kEnter);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::HandOff);
     EXPECT_EQ(outcome.program, "EXAMRUN");
@@ -65,7 +65,7 @@ TEST(SaveSectionResults, WritesTheThreeFilesInTheirForms) {
 TEST(SaveSectionResults, NoMissedItemEndsWithTheSeparator) {
     EngineState run("", testing::endingSection(3, 3));
     run.state.parms.categoryCount = 2;
-    save(run, "\r");
+    save(run, proctor::keys::kEnter);
     EXPECT_EQ(run.readData("SECTRES.3"), dosText({" 1 , 1 ", " 1 , 1 ", "$"}));
 }
 
@@ -74,18 +74,18 @@ TEST(SaveSectionResults, WhereControlGoesAfterSaving) {
         const char* name;
         int section;
         bool abandoned;
-        std::string key;
+        proctor::Key key;
         const char* program;
         const char* sectNum;
         bool completion;
     } cases[] = {
-        {"next section", 3, false, "\r", "EXAMRUN", " 4 ", false},
+        {"next section", 3, false, proctor::keys::kEnter, "EXAMRUN", " 4 ", false},
         {"Esc to the menu", 3, false, proctor::keys::kEsc, "CHOOSER", " 4 ", false},
-        {"last section", 5, false, "\r", "CHOOSER", " 6 ", true},
+        {"last section", 5, false, proctor::keys::kEnter, "CHOOSER", " 6 ", true},
         {"last section, Esc", 5, false, proctor::keys::kEsc, "CHOOSER", " 6 ", true},
-        {"abandoned last section", 5, true, "\r", "EXAMRUN", " 5 ", false},
+        {"abandoned last section", 5, true, proctor::keys::kEnter, "EXAMRUN", " 5 ", false},
         {"abandoned, Esc", 3, true, proctor::keys::kEsc, "CHOOSER", " 3 ", false},
-        {"abandoned first section", 1, true, "\r", "EXAMRUN", " 1 ", false},
+        {"abandoned first section", 1, true, proctor::keys::kEnter, "EXAMRUN", " 1 ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,7 +118,7 @@ TEST(SaveSectionResults, SectionTenUsesTheDigitZero) {
     fillResults(run);
     run.state.sectionNumber = 10;
     run.state.parms.sectionCount = 10;
-    EXPECT_EQ(save(run, "\r").program, "CHOOSER");
+    EXPECT_EQ(save(run, proctor::keys::kEnter).program, "CHOOSER");
     EXPECT_EQ(run.readData("SECTRES.0"), kResultsFile);
     EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 11 ", " 0 "}));
 }
@@ -136,7 +136,7 @@ TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
         std::filesystem::remove(run.dataFile("SECTRES.3"));
     };
 
-    EXPECT_EQ(save(run, "\r").program, "EXAMRUN");
+    EXPECT_EQ(save(run, proctor::keys::kEnter).program, "EXAMRUN");
 
     ASSERT_EQ(run.screensAtKeys.size(), 1u);
     EXPECT_EQ(textAt(run.screensAtKeys[0], 15, 30, 14), " SYSTEM ERROR ");
@@ -154,7 +154,7 @@ TEST(SaveSectionResults, DriveWithNoDiskAsksForOneAndWritesThere) {
     run.recordScreensAtKeys();
     run.onKey = [&](size_t) { setenv("PROCTOR_DRIVE_B", run.dataDir.c_str(), 1); };
 
-    const Outcome outcome = save(run, "\r");
+    const Outcome outcome = save(run, proctor::keys::kEnter);
     unsetenv("PROCTOR_DRIVE_B");
 
     EXPECT_EQ(outcome.program, "EXAMRUN");
@@ -192,7 +192,7 @@ bool saveToWriteProtectedDisk(const std::string& dir) {
     run.recordScreensAtKeys();
     run.onKey = [&](size_t) { chmod(run.dataDir.c_str(), 0755); };
 
-    const Outcome outcome = save(run, "\r");
+    const Outcome outcome = save(run, proctor::keys::kEnter);
 
     return outcome.program == "EXAMRUN" && run.screensAtKeys.size() == 1 &&
            textAt(run.screensAtKeys[0], 17, 3, 50) ==

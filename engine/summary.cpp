@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/screen_layout.h"
 #include "console/screen.h"
 #include "engine/locations.h"
 
@@ -36,13 +37,13 @@ void DrawFrame(RunState& state) {
     console.setColour(15);
     const std::string title = kTitleStart + proctor::numberText(state.sectionNumber) + kTitleEnd;
     console.writeAt(2, proctor::centredColumn(static_cast<int>(title.size())), title);
-    console.writeRule(4);
-    console.writeRule(6);
+    proctor::writeRule(console, 4);
+    proctor::writeRule(console, 6);
     console.writeAt(5, 8, kCriteria);
     console.writeAt(5, kCurrentColumn, kCurrent);
     console.writeAt(5, kPreviousColumn, kPrevious);
-    console.writeRule(22);
-    console.writeRule(24);
+    proctor::writeRule(console, 22);
+    proctor::writeRule(console, 24);
     console.writeAt(23, 13, kPrompt);
     console.setColour(7);
     for (const RowLabel& label : kRowLabels) console.writeAt(label.row, kLabelColumn, label.text);
@@ -69,7 +70,7 @@ long ComputeAverageSeconds(const RunState& state) {
 
 }  // namespace
 
-std::string ShowSectionSummary(RunState& state) {
+proctor::Key ShowSectionSummary(RunState& state) {
     Console& console = state.console;
     const proctor::SectionIndex& previous = state.bank.index;
     proctor::withRetry(state.errorHandler, location::kSummaryScreen, [&] {

@@ -1,14 +1,13 @@
 #pragma once
 // The end of a section: this attempt beside the previous one.
 
-#include <string>
-
+#include "console/keys.h"
 #include "engine/run_state.h"
 
 namespace examrun {
 
 // Draws the summary, fills the percent and average, and returns the key
 // that left it.
-std::string ShowSectionSummary(RunState& state);
+proctor::Key ShowSectionSummary(RunState& state);
 
 }  // namespace examrun

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/test_console.h"
+#include "tests/support/test_files.h"
 
 namespace splash {
 namespace {
@@ -16,12 +18,9 @@ using proctor::testing::dosText;
 using proctor::testing::makeTempDir;
 using proctor::testing::makeTestConsole;
 using proctor::testing::Outcome;
+using proctor::testing::padded;
 using proctor::testing::runToEnd;
 using proctor::testing::writeFile;
-
-std::string padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
 
 // "L1" CR LF ... "Ln" CR LF
 std::string numberedLines(int n) {

@@ -10,8 +10,8 @@ namespace proctor {
 
 namespace {
 
-RawKey chars(std::string text) {
-    return RawKey{std::move(text), 0};
+RawKey chars(Key key) {
+    return RawKey{key, 0};
 }
 RawKey function(int n) {
     return RawKey{{}, n};
@@ -21,11 +21,11 @@ std::vector<KeySequence> makeBuiltin() {
     std::vector<KeySequence> t;
     auto add = [&t](std::string bytes, RawKey key) { t.push_back({"\x1b" + bytes, key}); };
     // Arrows: normal and application cursor mode.
-    const std::pair<char, const std::string*> arrows[] = {
-        {'A', &keys::kUp}, {'B', &keys::kDown}, {'C', &keys::kRight}, {'D', &keys::kLeft}};
+    const std::pair<char, Key> arrows[] = {
+        {'A', keys::kUp}, {'B', keys::kDown}, {'C', keys::kRight}, {'D', keys::kLeft}};
     for (auto [final, key] : arrows) {
-        add(std::string("[") + final, chars(*key));
-        add(std::string("O") + final, chars(*key));
+        add(std::string("[") + final, chars(key));
+        add(std::string("O") + final, chars(key));
     }
     // Home and End: xterm, application mode, VT220 and rxvt.
     for (const char* s : {"[H", "OH", "[1~", "[7~"}) add(s, chars(keys::kHome));
@@ -61,7 +61,7 @@ const std::vector<KeySequence>& builtinKeySequences() {
 }
 
 RawKey unrecognisedKey() {
-    return chars(keys::extended(0));
+    return chars(Key::extended(0));
 }
 
 KeyDecoder::KeyDecoder(const std::vector<KeySequence>& extra) : table_(builtinKeySequences()) {
@@ -149,18 +149,18 @@ std::optional<RawKey> KeyDecoder::next(double now) {
         if (code && *code < 128) code.reset();
         buffer_.erase(0, length);
         if (!code) return unrecognisedKey();
-        return chars(std::string(1, static_cast<char>(*code)));
+        return chars(Key::character(static_cast<char>(*code)));
     }
 
     buffer_.erase(0, 1);
     switch (first) {
         case 0:
-            return chars(keys::extended(3));  // Ctrl-@ as the PC gives it
+            return chars(Key::extended(3));  // Ctrl-@ as the PC gives it
         case 8:
         case 127:
             return chars(keys::kBackspace);
         default:
-            return chars(std::string(1, static_cast<char>(first)));
+            return chars(Key::character(static_cast<char>(first)));
     }
 }
 

@@ -12,11 +12,7 @@ namespace {
 // A key as the cases spell it: "F3", "ext 72", "chr 13".
 std::string show(const RawKey& key) {
     if (key.functionKey) return "F" + std::to_string(key.functionKey);
-    if (key.chars.size() == 2 && key.chars[0] == '\0')
-        return "ext " + std::to_string(static_cast<unsigned char>(key.chars[1]));
-    std::string out;
-    for (unsigned char c : key.chars) out += (out.empty() ? "chr " : " ") + std::to_string(c);
-    return out;
+    return (key.key.isExtended() ? "ext " : "chr ") + std::to_string(key.key.code());
 }
 
 // Feeds each chunk 5 ms after the previous one (a split read), takes the

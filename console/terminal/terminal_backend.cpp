@@ -30,7 +30,8 @@ namespace {
 constexpr double kFrozenWait = 0.1;
 
 // A terminal found raw at start-up belongs to no shell: the user's real
-// modes are lost, so leave a usable one behind instead.
+// modes are lost, so leave a usable one behind instead. The modes kept are
+// therefore never raw, and carried ones that are raw are not ours.
 bool looksRaw(const termios& t) {
     return !(t.c_lflag & ICANON) && !(t.c_lflag & ECHO);
 }
@@ -132,8 +133,7 @@ void TerminalBackend::readInput() {
     }
 }
 
-std::optional<RawKey> TerminalBackend::pollKey(const Screen& screen) {
-    present(screen);
+std::optional<RawKey> TerminalBackend::pollKey() {
     if (renderer_.tooSmall()) return std::nullopt;
     readInput();
     return decoder_.next(monotonicSeconds());
@@ -198,9 +198,11 @@ std::string TerminalBackend::saveState() {
     return encodeTerminalState(TerminalState{original_, renderer_.shown(), decoder_.pending()});
 }
 
-void TerminalBackend::restoreState(std::string_view bytes) {
-    const std::optional<TerminalState> state = decodeTerminalState(bytes);
-    if (!state) return;  // a foreign state: repaint and keep the modes found
+bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
+    const std::optional<TerminalState> state = decodeTerminalState(bytes, screen);
+    // Modes the package never leaves behind are not put on the terminal.
+    if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0)
+        return false;
     original_ = state->originalModes;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     const Renderer::Shown current = renderer_.shown();
@@ -209,6 +211,7 @@ void TerminalBackend::restoreState(std::string_view bytes) {
     if (current.rows != state->shown.rows || current.columns != state->shown.columns)
         renderer_.resize(current.rows, current.columns);
     decoder_.feed(state->pendingInput, monotonicSeconds());
+    return true;
 }
 
 void TerminalBackend::handOff(const Screen&) {

@@ -28,9 +28,9 @@ class TerminalBackend : public Backend {
     ~TerminalBackend() override;
 
     void present(const Screen& screen) override;
-    // Shows `screen`, then the next key typed. While the terminal is too
-    // small for the screen, keys wait in the terminal.
-    std::optional<RawKey> pollKey(const Screen& screen) override;
+    // The next key typed. While the terminal is too small for the screen,
+    // keys wait in the terminal.
+    std::optional<RawKey> pollKey() override;
     void waitForInput(double deadline) override;
     double now() override;
     void sleep(double seconds) override;
@@ -38,7 +38,7 @@ class TerminalBackend : public Backend {
     void beep() override;
 
     std::string saveState() override;
-    void restoreState(std::string_view state) override;
+    bool restoreState(std::string_view state, const Screen& screen) override;
     void handOff(const Screen& screen) override;
     void end(int status, const Screen& screen) override;
 

@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/terminal/clock.h"
 #include "console/terminal/pty_test_support.h"
+#include "console/terminal/terminal_state.h"
 #include "console/terminal/vterm_test_support.h"
 
 namespace proctor {
@@ -30,9 +31,10 @@ struct OnPty {
         std::vector<std::string> keys;
         const double end = monotonicSeconds() + seconds;
         while (monotonicSeconds() < end) {
-            if (auto key = backend.pollKey(screen))
+            backend.present(screen);
+            if (auto key = backend.pollKey())
                 keys.push_back(key->functionKey ? "F" + std::to_string(key->functionKey)
-                                                : keys::describe(key->chars));
+                                                : keys::describe(key->key));
             else
                 backend.waitForInput(backend.now() + (end - monotonicSeconds()));
         }
@@ -70,7 +72,7 @@ TEST(TerminalBackend, TerminalShowsThePresentedScreen) {
     s.moveCursor(3, 3);
     s.writeLine("more text");
     s.showCursor(false);
-    backend->pollKey(s);
+    backend->present(s);
     terminal.write(t.pty.read());
     EXPECT_EQ(terminal.differences(s), "");
 }
@@ -121,7 +123,7 @@ TEST(TerminalBackend, HandOffSendsNothingAndTheNextProgramRestoresTheFirstModes)
     EXPECT_FALSE(t.pty.modes().c_lflag & ICANON) << "still raw for the next program";
 
     auto second = t.start();  // finds the terminal raw
-    second->restoreState(carried);
+    second->restoreState(carried, s);
     second->present(s);
     EXPECT_EQ(t.pty.read(), "") << "the carried screen is trusted";
 
@@ -139,12 +141,33 @@ TEST(TerminalBackend, LostModesLeaveASaneTerminal) {
     cfmakeraw(&raw);
     tcsetattr(t.pty.slave(), TCSANOW, &raw);
     auto backend = t.start();
-    backend->restoreState("not a state");
+    backend->restoreState("not a state", Screen{});
     backend->end(0, Screen{});
     const termios after = t.pty.modes();
     EXPECT_TRUE(after.c_lflag & ICANON);
     EXPECT_TRUE(after.c_lflag & ECHO);
     EXPECT_TRUE(after.c_oflag & OPOST);
+}
+
+// Modes the package never carries would be put on the user's terminal at
+// the end: a raw one, or a speed of 0 (which hangs the line up).
+TEST(TerminalBackend, CarriedModesThatAreNotSaneAreRefused) {
+    OnPty t;
+    termios raw = t.original;
+    cfmakeraw(&raw);
+    termios hangUp = t.original;
+    cfsetospeed(&hangUp, B0);
+    for (const termios& modes : {raw, hangUp}) {
+        TerminalState state;
+        state.originalModes = modes;
+        auto backend = t.start();
+        EXPECT_FALSE(backend->restoreState(encodeTerminalState(state), Screen{}));
+        backend->end(0, Screen{});
+        EXPECT_TRUE(testing::sameShellModes(t.pty.modes(), t.original));
+    }
+    TerminalState sound;
+    sound.originalModes = t.original;
+    EXPECT_TRUE(t.start()->restoreState(encodeTerminalState(sound), Screen{}));
 }
 
 TEST(TerminalBackend, KeysFromTheTerminal) {
@@ -169,16 +192,16 @@ TEST(TerminalBackend, KeysTypedAheadGoToTheNextProgram) {
         auto first = t.start();
         t.pty.type("ab");
         first->waitForInput(first->now() + 1);
-        auto key = first->pollKey(s);
+        auto key = first->pollKey();
         ASSERT_TRUE(key);
-        EXPECT_EQ(key->chars, "a");
+        EXPECT_EQ(key->key, 'a');
         // A key still in the decoder after "a" would be lost by a program
         // that reads everything at once; it travels with the state.
         carried = first->saveState();
         first->handOff(s);
     }
     auto second = t.start();
-    second->restoreState(carried);
+    second->restoreState(carried, s);
     EXPECT_EQ(t.keysWithin(*second, s, 0.05), (std::vector<std::string>{"b"}));
 }
 

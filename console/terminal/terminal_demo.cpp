@@ -32,14 +32,14 @@ void run(proctor::Console& console) {
     console.writeAt(3, 1, "h or d hands off, c crashes, q ends");
     for (;;) {
         noteWaiting();
-        const std::string key = console.waitKey();
-        if (key == "q") console.endProgram(0);
-        if (key == "h") console.restartProgram();
-        if (key == "d") {
+        const proctor::Key key = console.waitKey();
+        if (key == 'q') console.endProgram(0);
+        if (key == 'h') console.restartProgram();
+        if (key == 'd') {
             console.writeAt(6, 1, "handing off");
             console.restartProgram();
         }
-        if (key == "c") std::raise(SIGSEGV);
+        if (key == 'c') std::raise(SIGSEGV);
         console.moveCursor(5, 1);
         console.writeText("Key: " + proctor::keys::describe(key) + "          ");
     }

@@ -7,7 +7,7 @@
 namespace proctor {
 
 namespace {
-constexpr uint32_t kTag = 0x54524d31;  // "TRM1"
+constexpr uint32_t kTag = 0x54524d32;  // "TRM2"
 }
 
 std::string encodeTerminalState(const TerminalState& state) {
@@ -16,27 +16,19 @@ std::string encodeTerminalState(const TerminalState& state) {
     w.str(encodeModes(state.originalModes));
     const Renderer::Shown& s = state.shown;
     w.u32(s.known);
-    std::string cells;
-    cells.reserve(s.cells.size() * 2);
-    for (const Cell& c : s.cells) {
-        cells += static_cast<char>(c.ch);
-        cells += static_cast<char>(c.colour);
-    }
-    w.str(cells);
     for (int v : {s.row, s.column, s.cursorVisible, s.colour, s.rows, s.columns}) w.i64(v);
     w.u32(s.notice);
     w.str(state.pendingInput);
     return w.bytes();
 }
 
-std::optional<TerminalState> decodeTerminalState(std::string_view bytes) {
+std::optional<TerminalState> decodeTerminalState(std::string_view bytes, const Screen& carried) {
     StateReader r(bytes);
     TerminalState state;
     if (r.u32() != kTag) return std::nullopt;
     const std::optional<termios> modes = decodeModes(r.str());
     Renderer::Shown& s = state.shown;
     s.known = r.u32() != 0;
-    const std::string cells = r.str();
     int* fields[] = {&s.row, &s.column, &s.cursorVisible, &s.colour, &s.rows, &s.columns};
     for (int* f : fields) {
         const int64_t v = r.i64();
@@ -45,14 +37,12 @@ std::optional<TerminalState> decodeTerminalState(std::string_view bytes) {
     }
     s.notice = r.u32() != 0;
     state.pendingInput = r.str();
-    if (r.failed() || !r.atEnd() || !modes || cells.size() != s.cells.size() * 2)
+    if (r.failed() || !r.atEnd() || !modes) return std::nullopt;
+    if (s.row > Screen::kRows || s.column > Screen::kColumns || s.colour > 31 ||
+        s.cursorVisible > 1)
         return std::nullopt;
-    if (s.row > Screen::kRows || s.column > Screen::kColumns || s.colour > 31) return std::nullopt;
     state.originalModes = *modes;
-    for (size_t i = 0; i < s.cells.size(); ++i) {
-        s.cells[i].ch = static_cast<uint8_t>(cells[2 * i]);
-        s.cells[i].colour = static_cast<uint8_t>(cells[2 * i + 1]) & 31;
-    }
+    s.cells = carried.cells();
     return state;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The terminal backend's share of the carried state: the user's original
 // modes (so the program that ends the package restores them), what the
-// terminal shows (so a hand-off repaints nothing), and keys read but not
-// yet delivered.
+// renderer knows of the terminal (so a hand-off repaints nothing), and keys
+// read but not yet delivered. The cells shown are not in it: a program
+// presents before it hands off, so they are the carried screen's.
 
 #include <termios.h>
 
@@ -21,7 +22,8 @@ struct TerminalState {
 };
 
 std::string encodeTerminalState(const TerminalState& state);
-// Nothing when the bytes are not a whole state of this version.
-std::optional<TerminalState> decodeTerminalState(std::string_view bytes);
+// Nothing when the bytes are not a whole state of this version or a field
+// is out of range; the cells shown are those of `carried`.
+std::optional<TerminalState> decodeTerminalState(std::string_view bytes, const Screen& carried);
 
 }  // namespace proctor

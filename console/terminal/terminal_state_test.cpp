@@ -12,8 +12,6 @@ TerminalState sampleState() {
     state.originalModes.c_lflag = ICANON | ECHO;
     state.originalModes.c_cc[VINTR] = 3;
     state.shown.known = true;
-    state.shown.cells[0] = Cell{'A', 15};
-    state.shown.cells[1999] = Cell{0xDB, 28};
     state.shown.row = 25;
     state.shown.column = 80;
     state.shown.cursorVisible = 0;
@@ -26,10 +24,13 @@ TerminalState sampleState() {
 
 TEST(TerminalState, RoundTrip) {
     const TerminalState state = sampleState();
-    const auto back = decodeTerminalState(encodeTerminalState(state));
+    Screen carried;
+    carried.setColour(28);
+    carried.writeText("A");
+    const auto back = decodeTerminalState(encodeTerminalState(state), carried);
     ASSERT_TRUE(back);
     EXPECT_EQ(std::memcmp(&back->originalModes, &state.originalModes, sizeof(termios)), 0);
-    EXPECT_EQ(back->shown.cells, state.shown.cells);
+    EXPECT_EQ(back->shown.cells, carried.cells()) << "the carried screen's cells";
     EXPECT_TRUE(back->shown.known);
     EXPECT_EQ(back->shown.row, 25);
     EXPECT_EQ(back->shown.column, 80);
@@ -42,12 +43,19 @@ TEST(TerminalState, RoundTrip) {
 
 TEST(TerminalState, RejectsWhatIsNotAWholeState) {
     const std::string bytes = encodeTerminalState(sampleState());
-    EXPECT_FALSE(decodeTerminalState(""));
-    EXPECT_FALSE(decodeTerminalState(bytes.substr(0, bytes.size() - 1))) << "cut short";
-    EXPECT_FALSE(decodeTerminalState(bytes + "x")) << "trailing bytes";
+    const Screen s;
+    EXPECT_FALSE(decodeTerminalState("", s));
+    EXPECT_FALSE(decodeTerminalState(bytes.substr(0, bytes.size() - 1), s)) << "cut short";
+    EXPECT_FALSE(decodeTerminalState(bytes + "x", s)) << "trailing bytes";
     std::string wrongTag = bytes;
     wrongTag[0] ^= 1;
-    EXPECT_FALSE(decodeTerminalState(wrongTag));
+    EXPECT_FALSE(decodeTerminalState(wrongTag, s));
+    for (auto field : {&Renderer::Shown::row, &Renderer::Shown::column, &Renderer::Shown::colour,
+                       &Renderer::Shown::cursorVisible}) {
+        TerminalState out = sampleState();
+        out.shown.*field = 99;
+        EXPECT_FALSE(decodeTerminalState(encodeTerminalState(out), s)) << "a field out of range";
+    }
 }
 
 }  // namespace

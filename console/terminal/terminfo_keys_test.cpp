@@ -12,7 +12,7 @@ namespace {
 std::string show(const RawKey& key) {
     if (key.functionKey) return "F" + std::to_string(key.functionKey);
     std::string out;
-    for (unsigned char c : key.chars) out += std::to_string(c) + " ";
+    for (unsigned char c : key.key.chars()) out += std::to_string(c) + " ";
     return out;
 }
 

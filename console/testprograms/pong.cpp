@@ -7,7 +7,7 @@ int main() {
             seen += static_cast<char>(c.screenCharAt(1, column));
         c.writeAt(2, 1, seen == "ping" ? "pong saw ping" : "pong saw nothing");
         c.writeAt(3, 1, "F1=" + c.functionKey(1));
-        c.writeAt(4, 1, "key=" + c.waitKey());
+        c.writeAt(4, 1, "key=" + c.waitKey().chars());
         c.waitKey();
     });
 }

@@ -2,7 +2,7 @@
 // BARCHART's one record: what was loaded at start.
 
 #include "common/parms.h"
-#include "common/results_loader.h"
+#include "reports/common/results_loader.h"
 
 namespace barchart {
 

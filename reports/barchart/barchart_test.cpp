@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/report_fixture.h"
 #include "console/failure.h"
 #include "reports/barchart/graph.h"
+#include "tests/support/report_data.h"
 
 namespace barchart {
 namespace {

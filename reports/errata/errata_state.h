@@ -1,7 +1,7 @@
 #pragma once
 // ERRATA's one record: what was loaded at start.
 
-#include "common/report_start.h"
+#include "reports/common/report_start.h"
 
 namespace errata {
 

@@ -4,7 +4,8 @@
 
 #include <sstream>
 
-#include "common/report_fixture.h"
+#include "reports/common/report_layout.h"
+#include "tests/support/report_data.h"
 
 namespace errata {
 namespace {

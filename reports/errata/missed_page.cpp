@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "common/screen_layout.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "reports/common/report_layout.h"
 
 namespace errata {
 
@@ -29,8 +31,8 @@ constexpr int kEntryToneHz = 111;
 void drawMissedFrame(proctor::Console& console) {
     console.setColour(7);
     console.clearScreen();
-    console.writeRule(2);
-    console.writeRule(23);
+    proctor::writeRule(console, 2);
+    proctor::writeRule(console, 23);
     console.writeAt(4, 3, kHeading);
     console.writeAt(24, 18, kHint);
 }

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "common/results_loader.h"
 #include "console/console.h"
+#include "reports/common/results_loader.h"
 #include "reports/errata/errata_state.h"
 
 namespace errata {

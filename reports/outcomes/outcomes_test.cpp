@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "common/report_fixture.h"
+#include "common/screen_layout.h"
+#include "tests/support/report_data.h"
 
 namespace outcomes {
 namespace {

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "common/screen_layout.h"
 #include "console/screen.h"
+#include "reports/common/report_layout.h"
 
 namespace tally {
 
@@ -20,8 +22,8 @@ void drawReportFrame(proctor::Console& console, const std::string& title) {
     console.clearScreen();
     console.writeAt(1, proctor::centredColumnReports(static_cast<int>(title.size())), title);
     console.setColour(7);
-    console.writeRule(2);
-    console.writeRule(23);
+    proctor::writeRule(console, 2);
+    proctor::writeRule(console, 23);
 }
 
 void waitToContinue(proctor::Console& console, int column) {

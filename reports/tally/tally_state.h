@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/report_start.h"
+#include "reports/common/report_start.h"
 
 namespace tally {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "common/report_fixture.h"
+#include "tests/support/report_data.h"
 
 namespace tally {
 namespace {

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "common/screen_layout.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "reports/common/report_layout.h"
 
 namespace tally {
 
@@ -58,11 +60,11 @@ void drawMenu(proctor::Console& console, const TallyState& state, int entries) {
     const std::string title = kTitle + proctor::numberText(state.testNumber);
     console.writeAt(1, proctor::centredColumnReports(static_cast<int>(title.size())), title);
     console.setColour(7);
-    console.writeRule(2);
+    proctor::writeRule(console, 2);
     for (int i = 1; i <= entries; ++i) {
         console.writeAt(kFirstEntryRow + i - 1, kEntryColumn, entryText(state, i));
     }
-    console.writeRule(23);
+    proctor::writeRule(console, 23);
     console.writeAt(24, 21, kHint);
     // The note box comes after the entries: with eight or more sections it
     // stands over the last of them, which the status line still names.
@@ -84,12 +86,12 @@ std::optional<int> runTopicMenu(proctor::Console& console, const TallyState& sta
     writeStatusLine(console, state, choice);
     namespace keys = proctor::keys;
     for (;;) {
-        const std::string key = console.waitKey();
+        const proctor::Key key = console.waitKey();
         int step = 0;
-        if (key == "D" || key == "d" || key == keys::kSpace || key == keys::kDown ||
+        if (key == 'D' || key == 'd' || key == keys::kSpace || key == keys::kDown ||
             key == keys::kLeft) {
             step = 1;
-        } else if (key == "U" || key == "u" || key == keys::kUp || key == keys::kRight) {
+        } else if (key == 'U' || key == 'u' || key == keys::kUp || key == keys::kRight) {
             step = -1;
         } else if (key == keys::kEnter) {
             return choice;

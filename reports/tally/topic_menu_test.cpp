@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/report_fixture.h"
 #include "console/failure.h"
+#include "reports/common/report_layout.h"
 #include "reports/tally/tally.h"
+#include "tests/support/report_data.h"
 
 namespace tally {
 namespace {

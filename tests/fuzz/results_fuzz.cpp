@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/results_loader.h"
 #include "console/failure.h"
+#include "reports/common/results_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

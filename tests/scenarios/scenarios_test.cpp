@@ -11,9 +11,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> scenarioFolders() {
+// Empty when `dir` is missing or holds no scenario.
+std::vector<std::string> scenarioFolders(const fs::path& dir) {
     std::vector<std::string> folders;
-    for (const auto& entry : fs::directory_iterator(SCENARIO_DIR)) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
         if (entry.is_directory() && fs::exists(entry.path() / "expect")) {
             folders.push_back(entry.path().string());
         }
@@ -30,7 +32,10 @@ TEST_P(ScenarioTest, Holds) {
     for (const std::string& message : result.messages) ADD_FAILURE() << message;
 }
 
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ScenarioTest);
+// A run that finds no scenario would check nothing and pass.
+TEST(ScenarioFolder, HoldsScenarios) {
+    EXPECT_FALSE(scenarioFolders(SCENARIO_DIR).empty()) << SCENARIO_DIR << " holds no scenario";
+}
 
 bool anyHolds(const std::vector<std::string>& messages, const std::string& text) {
     return std::any_of(messages.begin(), messages.end(),
@@ -65,7 +70,7 @@ TEST(ScenarioRunner, ReportsEveryCheckThatDoesNotHold) {
     fs::remove_all(m.back().substr(kept.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ScenarioTest, ::testing::ValuesIn(scenarioFolders()),
+INSTANTIATE_TEST_SUITE_P(All, ScenarioTest, ::testing::ValuesIn(scenarioFolders(SCENARIO_DIR)),
                          [](const auto& info) {
                              std::string name = fs::path(info.param).filename().string();
                              for (char& c : name) {

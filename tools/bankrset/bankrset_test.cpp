@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "console/test_support.h"
+#include "tests/support/test_console.h"
+#include "tests/support/test_files.h"
 
 namespace bankrset {
 namespace {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/section_digit.h"
 #include "common/section_format.h"
 #include "console/failure.h"
 #include "console/files.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "common/section_format.h"
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace itembank {
 namespace {

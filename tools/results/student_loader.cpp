@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "common/parms.h"
-#include "common/results_loader.h"
+#include "reports/common/results_loader.h"
 #include "common/section_format.h"
 #include "console/cp437.h"
 #include "console/failure.h"

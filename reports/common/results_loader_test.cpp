@@ -1,9 +1,10 @@
-#include "common/results_loader.h"
+#include "reports/common/results_loader.h"
 
 #include <gtest/gtest.h>
 
 #include "console/failure.h"
-#include "console/test_support.h"
+#include "tests/support/report_data.h"
+#include "tests/support/test_files.h"
 
 namespace proctor {
 namespace {
@@ -12,18 +13,7 @@ using testing::dosText;
 using testing::makeTempDir;
 using testing::writeFile;
 
-// A results file as the engine writes it: "right , total" records, "$",
-// then one number record per missed item.
-std::string resultsFile(std::initializer_list<std::pair<int, int>> records,
-                        std::initializer_list<int> missed) {
-    std::string text;
-    for (auto [right, total] : records) {
-        text += " " + std::to_string(right) + " , " + std::to_string(total) + " \r\n";
-    }
-    text += "$\r\n";
-    for (int item : missed) text += " " + std::to_string(item) + " \r\n";
-    return text;
-}
+using testing::resultsFileText;
 
 class ResultsLoaderTest : public ::testing::Test {
   protected:
@@ -47,9 +37,9 @@ class ResultsLoaderTest : public ::testing::Test {
 };
 
 TEST_F(ResultsLoaderTest, ReadsCountsMissedItemsAndSums) {
-    section(1, resultsFile({{3, 5}, {1, 4}}, {2, 7}));
-    section(2, resultsFile({{0, 2}, {6, 6}}, {}));
-    section(3, resultsFile({{4, 4}, {0, 0}}, {}) + dosText({" 0 ", " 0 "}));
+    section(1, resultsFileText({{3, 5}, {1, 4}}, {2, 7}));
+    section(2, resultsFileText({{0, 2}, {6, 6}}, {}));
+    section(3, resultsFileText({{4, 4}, {0, 0}}, {}) + dosText({" 0 ", " 0 "}));
     const ResultsTable t = load(ResultsTrap::AfterCategoryRecords);
 
     EXPECT_EQ(t.correct[1][1], 3);
@@ -71,7 +61,7 @@ TEST_F(ResultsLoaderTest, ReadsCountsMissedItemsAndSums) {
 TEST_F(ResultsLoaderTest, SectionTenReadsTheFileEndingInZero) {
     parms_.sectionCount = 10;
     parms_.categoryCount = 1;
-    for (int s = 1; s <= 10; ++s) section(s, resultsFile({{s, 10}}, {s}));
+    for (int s = 1; s <= 10; ++s) section(s, resultsFileText({{s, 10}}, {s}));
     const ResultsTable t = load(ResultsTrap::AfterCategoryRecords);
     EXPECT_EQ(t.correct[10][1], 10);
     EXPECT_EQ(t.missed[10][1], 10);
@@ -97,7 +87,7 @@ TEST_P(ResultsTrapTest, KeepsWhatWasReadAndGoesOnOrStops) {
     const TrapCase& c = GetParam();
     if (!c.first.empty()) section(1, c.first);
     if (!c.second.empty()) section(2, c.second);
-    section(3, resultsFile({{3, 3}, {1, 1}}, {9}));
+    section(3, resultsFileText({{3, 3}, {1, 1}}, {9}));
     if (c.failure != 0) {
         try {
             load(c.trap);
@@ -117,8 +107,8 @@ TEST_P(ResultsTrapTest, KeepsWhatWasReadAndGoesOnOrStops) {
     EXPECT_EQ(t.testCorrect, sum) << c.name;
 }
 
-const std::string kGood1 = resultsFile({{1, 2}, {1, 1}}, {4});
-const std::string kGood2 = resultsFile({{2, 2}, {0, 1}}, {5});
+const std::string kGood1 = resultsFileText({{1, 2}, {1, 1}}, {4});
+const std::string kGood2 = resultsFileText({{2, 2}, {0, 1}}, {5});
 const std::string kRecordsOnly1 = " 1 , 2 \r\n 1 , 1 \r\n";
 const std::string kRecordsOnly2 = " 2 , 2 \r\n 0 , 1 \r\n";
 
@@ -217,9 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResultsLoaderTest, MoreThanFortyFiveMissedItemsStopsWithTheFirstFortyFive) {
     std::string list;
     for (int k = 1; k <= 46; ++k) list += " " + std::to_string(k) + " \r\n";
-    section(1, resultsFile({{1, 1}, {1, 1}}, {}) + list);
-    section(2, resultsFile({{1, 1}, {1, 1}}, {3}));
-    section(3, resultsFile({{1, 1}, {1, 1}}, {3}));
+    section(1, resultsFileText({{1, 1}, {1, 1}}, {}) + list);
+    section(2, resultsFileText({{1, 1}, {1, 1}}, {3}));
+    section(3, resultsFileText({{1, 1}, {1, 1}}, {3}));
     const ResultsTable t = load(ResultsTrap::AfterCategoryRecords);
     EXPECT_EQ(t.missed[1][45], 45);
     EXPECT_EQ(t.missed[2][1], 0);
@@ -265,7 +255,7 @@ TEST_F(ResultsLoaderTest, TestNumberIsTheFirstField) {
 
 TEST_F(ResultsLoaderTest, OneSectionAloneReadsPastAnEarlierBrokenFile) {
     section(1, " 3 , 5 \r\n");  // ends in its second record
-    section(2, resultsFile({{0, 2}, {6, 6}}, {4}));
+    section(2, resultsFileText({{0, 2}, {6, 6}}, {4}));
     ResultsTable t;
     t.categoryCount = 2;
     try {

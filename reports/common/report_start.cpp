@@ -1,4 +1,4 @@
-#include "common/report_start.h"
+#include "reports/common/report_start.h"
 
 namespace proctor {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/parms.h"
-#include "common/results_loader.h"
 #include "console/console.h"
+#include "reports/common/results_loader.h"
 
 namespace proctor {
 

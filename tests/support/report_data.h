@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "console/test_support.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/test_console.h"
+#include "tests/support/test_files.h"
 
 namespace proctor::testing {
 
@@ -62,8 +64,6 @@ RecordedRun runRecorded(const std::string& program, std::string_view script,
                         const std::function<void(Console&)>& setUp = {},
                         std::vector<std::string> missing = {});
 
-// `length` characters of `row` from `column`, as bytes.
-std::string textAt(const Screen& screen, int row, int column, int length);
 // The sounds equal to `sound` ("tone 111 1").
 int countSounds(const RecordedRun& run, std::string_view sound);
 

@@ -1,4 +1,4 @@
-#include "common/report_fixture.h"
+#include "tests/support/report_data.h"
 
 #include <filesystem>
 
@@ -71,10 +71,6 @@ RecordedRun runRecorded(const std::string& program, std::string_view script,
     run.last = test->screen();
     run.sounds = test.backend->soundLog();
     return run;
-}
-
-std::string textAt(const Screen& screen, int row, int column, int length) {
-    return screen.rowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
 }
 
 int countSounds(const RecordedRun& run, std::string_view sound) {

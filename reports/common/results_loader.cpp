@@ -1,4 +1,4 @@
-#include "common/results_loader.h"
+#include "reports/common/results_loader.h"
 
 #include <functional>
 
