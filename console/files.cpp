@@ -230,6 +230,14 @@ bool TextReader::atEnd() {
     return peek() == -1;
 }
 
+void TextReader::append(std::string& text, int c) const {
+    if (text.size() >= kTextLineBytes) {
+        throw Failure(err::kSubscript, name_ + ": a line longer than " +
+                                           std::to_string(kTextLineBytes) + " bytes");
+    }
+    text.push_back(static_cast<char>(c));
+}
+
 std::string TextReader::readLine() {
     if (peek() == -1) throw Failure(err::kInputPastEnd, name_);
     std::string line;
@@ -240,7 +248,7 @@ std::string TextReader::readLine() {
             if (peek() == '\n') get();
             break;
         }
-        line.push_back(static_cast<char>(c));
+        append(line, c);
     }
     return line;
 }
@@ -253,10 +261,10 @@ double TextReader::readNumber() {
     if (peek() == '-' || peek() == '+') negative = get() == '-';
     std::string whole;
     std::string fraction;
-    while (isDigit(peek())) whole.push_back(static_cast<char>(get()));
+    while (isDigit(peek())) append(whole, get());
     if (peek() == '.') {
         get();
-        while (isDigit(peek())) fraction.push_back(static_cast<char>(get()));
+        while (isDigit(peek())) append(fraction, get());
     }
     const bool isNumber = !whole.empty() || !fraction.empty();
 
@@ -314,7 +322,7 @@ std::string TextReader::readField() {
             if (peek() == '\n') get();
             break;
         }
-        field.push_back(static_cast<char>(c));
+        append(field, c);
     }
     return field;
 }

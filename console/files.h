@@ -17,6 +17,11 @@ namespace proctor {
 // to case; a new file keeps the name as spelled.
 std::string hostPath(std::string_view dosName);
 
+// The longest line, field or number a text file may hold: twice what the
+// whole screen shows. Past it a read is failure 9 and keeps no more of it
+// in memory.
+constexpr size_t kTextLineBytes = 4096;
+
 // Reads a DOS text file: lines end in CR LF, a byte 26 ends the file, a
 // last line without CR LF is read as well.
 class TextReader {
@@ -46,6 +51,8 @@ class TextReader {
   private:
     int peek();  // -1 at the end
     int get();
+    // Appends `c` to a line or field being read; failure 9 past the bound.
+    void append(std::string& text, int c) const;
     std::FILE* file_ = nullptr;
     std::string name_;
 };

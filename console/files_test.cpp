@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,37 @@ TEST_F(FilesTest, TextFieldsEndAtCommaOrLineEnd) {
     EXPECT_EQ(in.readField(), "");
     EXPECT_EQ(in.readField(), "");
     EXPECT_TRUE(in.atEnd());
+}
+
+// A line longer than anything the screen shows is refused once it passes
+// the bound, whichever read meets it, instead of being read whole.
+TEST_F(FilesTest, LinesFieldsAndNumbersEndAtTheirBound) {
+    const std::string longest(kTextLineBytes, 'x');
+    const std::string digits(kTextLineBytes + 1, '0');
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void(TextReader&)> read;
+        int failure;
+    } cases[] = {
+        {"a line of the bound", longest + "\r\n", [](TextReader& r) { r.readLine(); }, 0},
+        {"a line past it", longest + "x\r\n", [](TextReader& r) { r.readLine(); }, err::kSubscript},
+        {"a last line past it", longest + "x", [](TextReader& r) { r.readLine(); }, err::kSubscript},
+        {"a field past it", longest + "x,1\r\n", [](TextReader& r) { r.readField(); },
+         err::kSubscript},
+        {"a number of 4097 digits", digits + "\r\n", [](TextReader& r) { r.readNumber(); },
+         err::kSubscript},
+        {"a number of 4097 decimals", "0." + digits + "\r\n",
+         [](TextReader& r) { r.readInteger(); }, err::kSubscript},
+        // What follows a number is skipped, not kept: no bound to meet.
+        {"a long tail after a number", "7" + longest + longest + "\r\n",
+         [](TextReader& r) { EXPECT_EQ(r.readNumber(), 7.0); }, 0},
+    };
+    for (const Case& c : cases) {
+        writeFile("LONG.TXT", c.file);
+        TextReader reader("LONG.TXT");
+        EXPECT_EQ(failureOf([&] { c.read(reader); }), c.failure) << c.name;
+    }
 }
 
 TEST_F(FilesTest, ByteReaderGivesEveryByteAsItIs) {

@@ -308,17 +308,21 @@ std::string unpackSection(const std::string& indexPath, const std::string& dataP
     }
     std::vector<proctor::ItemRecord> items;
     try {
-        proctor::MemoryByteSource source(readWholeFile(dataPath));
-        const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+        // Read as the engine reads it: only what the items need, never the
+        // whole file.
+        proctor::ByteReader reader(dataPath);
+        proctor::FileByteSource source(reader);
+        proctor::SectionBudget budget;
+        const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
         for (int k = 1; k <= index.itemCount; ++k) {
             try {
-                items.push_back(proctor::readItemRecord(source, phrases));
+                items.push_back(proctor::readItemRecord(source, phrases, budget));
             } catch (const proctor::Failure& failure) {
                 throw CommandError(dataPath + ": item " + std::to_string(k) + ": " +
                                    failure.what());
             }
         }
-        if (!source.atEnd()) {
+        if (!reader.atEnd()) {
             err << dataPath << ": warning: bytes after item " << index.itemCount
                 << " are not read\n";
         }

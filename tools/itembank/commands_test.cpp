@@ -52,10 +52,11 @@ std::vector<proctor::ItemRecord> readItems(const std::string& dir, char digit) {
     proctor::TextReader reader(dir + "/SECTIDX." + digit);
     const proctor::SectionIndex index = proctor::readSectionIndex(reader);
     proctor::MemoryByteSource source(readFile(dir + "/SECTDAT." + digit));
-    const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+    proctor::SectionBudget budget;
+    const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
     std::vector<proctor::ItemRecord> items;
     for (int k = 0; k < index.itemCount; ++k)
-        items.push_back(proctor::readItemRecord(source, phrases));
+        items.push_back(proctor::readItemRecord(source, phrases, budget));
     EXPECT_TRUE(source.atEnd());
     return items;
 }
