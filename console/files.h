@@ -83,9 +83,10 @@ class ByteReader {
 };
 
 // Writes a file that replaces the old one whole or not at all: the bytes go
-// to a temporary file in the same directory, which commit() flushes and
-// renames over the old file. A failure at any point, or destruction without
-// commit(), leaves the old file as it was.
+// to a temporary file ".~NAME.PID.N" in the same directory, which commit()
+// flushes and renames over the old file. A failure at any point, or
+// destruction without commit(), leaves the old file as it was. Temporary
+// files that killed processes left in that directory are removed first.
 class TextWriter {
   public:
     explicit TextWriter(std::string_view dosName);  // failure 71, 76, 70, ...

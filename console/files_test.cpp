@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -330,6 +331,46 @@ TEST_F(FilesTest, CommitReplacesTheFileUnderItsOwnName) {
     struct stat st;
     ASSERT_EQ(::stat("Sect.Num", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// What a kill between a temporary file's creation and its rename leaves
+// goes at the next write into that directory; nothing else does.
+TEST_F(FilesTest, WriterRemovesTheLeftoversOfDeadProcessesOnly) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());
+    const std::vector<std::string> leftovers = {".~SECT.NUM." + dead + ".0",
+                                                ".~SECTIDX.1." + dead + ".12"};
+    const std::vector<std::string> kept = {
+        ".~SECT.NUM." + alive + ".0",   // its process still runs
+        ".~SECT.NUM." + own + ".1",     // this process may be writing it
+        ".~SECT.NUM." + dead + ".x",    // not the writer's form from here on
+        ".~SECT.NUM." + dead + ".0.bak",
+        ".~SECT.NUM.0" + dead + ".0",
+        ".~SECT.NUM." + dead + ".00",
+        ".~." + dead + ".0",
+        "~SECT.NUM." + dead + ".0",
+        "SECT.NUM." + dead + ".0",
+    };
+    for (const std::string& name : leftovers) writeFile(name, "half");
+    for (const std::string& name : kept) writeFile(name, "half");
+    fs::create_directory(".~DIR." + dead + ".0");  // only files go
+    fs::create_directory("OTHER");
+    writeFile("OTHER/.~SECT.NUM." + dead + ".0", "not the directory written");
+
+    TextWriter out("OUT.TXT");
+    out.writeRecord("new");
+    out.commit();
+
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".~DIR." + dead + ".0", "OTHER", "OUT.TXT"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn("."), expected);
+    EXPECT_EQ(namesIn("OTHER").size(), 1u);
 }
 
 TEST_F(FilesTest, NoCommitLeavesTheOldFile) {

@@ -1,8 +1,6 @@
 #include "tools/itembank/commands.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,6 +9,7 @@
 #include "common/section_format.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/printable_text.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/diagnostics.h"
 #include "tools/itembank/item_check.h"
@@ -153,6 +152,8 @@ std::vector<SectionSource> loadAndCheck(const Options& options, Diagnostics& dia
 
 // ---- writing
 
+// Every file the tool writes, DOS files and item sources alike, replaced
+// whole or not at all.
 void writeDosFile(const std::string& path, const std::string& bytes) {
     try {
         proctor::TextWriter writer(path);
@@ -168,24 +169,6 @@ void makeDirectory(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
         throw CommandError(dir + ": cannot make the directory: " + ec.message());
-    }
-}
-
-// A plain text file, replaced whole: written beside, then renamed.
-void writeTextFile(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw CommandError(path + ": cannot write");
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw CommandError(path + ": cannot write");
     }
 }
 
@@ -245,6 +228,9 @@ int runPack(const Options& options, std::ostream& err) {
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
     for (const Output& o : outputs) {
+        // The index is what makes a section visible: it goes last, so that
+        // a failure between the two never leaves a new index beside old data.
+        writeDosFile(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
         const std::string indexPath = joinPath(options.output, std::string("SECTIDX.") + o.digit);
         try {
             proctor::TextWriter writer(indexPath);
@@ -253,7 +239,6 @@ int runPack(const Options& options, std::ostream& err) {
         } catch (const proctor::Failure& failure) {
             throw CommandError(indexPath + ": cannot write: " + failure.what());
         }
-        writeDosFile(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
     }
     return 0;
 }
@@ -375,7 +360,7 @@ int runUnpack(const Options& options, std::ostream& err) {
                                                (f.digit == '0' ? "10" : std::string(1, f.digit)) +
                                                ".items")
                 : options.output;
-        writeTextFile(path, text);
+        writeDosFile(path, text);
     }
     return 0;
 }
@@ -496,9 +481,7 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
     return options;
 }
 
-}  // namespace
-
-int runItembank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         printHelp(err);
         return 1;
@@ -539,6 +522,18 @@ int runItembank(const std::vector<std::string>& args, std::ostream& out, std::os
         err << e.what() << "\n";
         return 1;
     }
+}
+
+}  // namespace
+
+int runItembank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Messages quote source lines, names and arguments: whatever bytes they
+    // hold reach the terminal as visible escapes.
+    proctor::PrintableLines printableOut(out);
+    proctor::PrintableLines printableErr(err);
+    std::ostream safeOut(&printableOut);
+    std::ostream safeErr(&printableErr);
+    return runCommandLine(args, safeOut, safeErr);
 }
 
 }  // namespace itembank
