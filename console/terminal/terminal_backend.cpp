@@ -230,6 +230,7 @@ void TerminalBackend::restoreState(std::string_view bytes) {
 
 void TerminalBackend::handOff(const Screen&) {
     // The next program finds the terminal raw and showing this screen.
+    terminal_signals::holdForHandOff();
     if (speaker_) speaker_->close();
     finished_ = true;
 }

@@ -161,6 +161,23 @@ TEST_F(DemoOnPty, CrashRestoresTheModes) {
     EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
 }
 
+// A signal while one program hands off to the next (after its last step,
+// before the next one's handlers) is kept for the next program, which
+// restores the terminal and ends by it.
+TEST_F(DemoOnPty, SignalDuringAHandOffStillRestoresTheModes) {
+    for (int delayMs : {0, 1, 2, 3, 4, 6, 8, 12, 16, 24}) {
+        const pid_t pid = start();
+        pty.type("h");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGTERM);
+        const int status = waitFor(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << delayMs << " ms";
+        EXPECT_TRUE(testing::sameShellModes(pty.modes(), original)) << delayMs << " ms";
+        pty.read(0.05);
+        std::remove(log.c_str());
+    }
+}
+
 TEST_F(DemoOnPty, HandOffSendsNoBytes) {
     for (const char* key : {"h", "d"}) {
         const pid_t pid = start();

@@ -74,6 +74,15 @@ std::vector<int> terminatingSignals() {
 // before the backend is called again.
 constexpr int kImmediateSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU};
 
+// Every signal whose handler only takes a note.
+sigset_t notedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : terminatingSignals()) sigaddset(&set, s);
+    for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+    return set;
+}
+
 void onCrash(int signal) {
     if (gCrashReady) {
         [[maybe_unused]] ssize_t n = write(gCrashFd, gCrashReset, gCrashResetLength);
@@ -107,6 +116,15 @@ void install() {
     handle(SIGTSTP, onStop, 0);
     handle(SIGCONT, onContinue, 0);
     for (int s : kImmediateSignals) handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
+    const sigset_t held = notedSignals();
+    sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+void holdForHandOff() {
+    const sigset_t held = notedSignals();
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    if (gTermination) raise(gTermination);
+    if (gStopRequested) raise(SIGTSTP);
 }
 
 void uninstall() {

@@ -15,8 +15,14 @@
 
 namespace proctor::terminal_signals {
 
-// Installs the handlers; again after an earlier install is harmless.
+// Installs the handlers, then lets through the signals held across a
+// hand-off; again after an earlier install is harmless.
 void install();
+// Holds every signal handled here until the next program has installed its
+// handlers: the mask survives execv, the handlers do not, so a signal in
+// between would otherwise end it with the terminal raw. One already noted
+// goes along, pending.
+void holdForHandOff();
 // Puts back the default actions of the terminating signals and of a
 // resize, once the terminal has been restored.
 void uninstall();
