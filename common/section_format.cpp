@@ -29,13 +29,16 @@ void SectionBudget::take(size_t bytes) {
 
 namespace {
 
+[[noreturn]] [[gnu::noinline]] void refuseLongLine() {
+    throw Failure(err::kSubscript,
+                  "a line longer than " + std::to_string(limits::kLineBytes) + " bytes");
+}
+
 // Refuses a line before it grows past its bound, so that nothing beyond
-// the bound is ever allocated.
-void checkRoom(const std::string& line, size_t more) {
-    if (more > limits::kLineBytes - line.size()) {
-        throw Failure(err::kSubscript,
-                      "a line longer than " + std::to_string(limits::kLineBytes) + " bytes");
-    }
+// the bound is ever allocated. Every byte of a section passes here: the
+// refusal stays out of line.
+inline void checkRoom(const std::string& line, size_t more) {
+    if (more > limits::kLineBytes - line.size()) refuseLongLine();
 }
 
 }  // namespace

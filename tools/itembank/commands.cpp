@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -292,11 +293,16 @@ std::string unpackSection(const std::string& indexPath, const std::string& dataP
                            " is more than 45");
     }
     std::vector<proctor::ItemRecord> items;
+    // Read as the engine reads it: only what the items need, never the
+    // whole file.
+    std::unique_ptr<proctor::ByteReader> reader;
     try {
-        // Read as the engine reads it: only what the items need, never the
-        // whole file.
-        proctor::ByteReader reader(dataPath);
-        proctor::FileByteSource source(reader);
+        reader = std::make_unique<proctor::ByteReader>(dataPath);
+    } catch (const proctor::Failure& failure) {
+        throw CommandError(dataPath + ": " + withoutName(failure.what(), dataPath));
+    }
+    try {
+        proctor::FileByteSource source(*reader);
         proctor::SectionBudget budget;
         const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
         for (int k = 1; k <= index.itemCount; ++k) {
@@ -307,7 +313,7 @@ std::string unpackSection(const std::string& indexPath, const std::string& dataP
                                    failure.what());
             }
         }
-        if (!reader.atEnd()) {
+        if (!reader->atEnd()) {
             err << dataPath << ": warning: bytes after item " << index.itemCount
                 << " are not read\n";
         }
