@@ -278,8 +278,8 @@ bool TextReader::atEnd() {
 
 void TextReader::append(std::string& text, int c) const {
     if (text.size() >= kTextLineBytes) {
-        throw Failure(err::kSubscript, name_ + ": a line longer than " +
-                                           std::to_string(kTextLineBytes) + " bytes");
+        throw Failure(err::kSubscript,
+                      name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
     }
     text.push_back(static_cast<char>(c));
 }

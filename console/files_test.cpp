@@ -206,7 +206,8 @@ TEST_F(FilesTest, LinesFieldsAndNumbersEndAtTheirBound) {
     } cases[] = {
         {"a line of the bound", longest + "\r\n", [](TextReader& r) { r.readLine(); }, 0},
         {"a line past it", longest + "x\r\n", [](TextReader& r) { r.readLine(); }, err::kSubscript},
-        {"a last line past it", longest + "x", [](TextReader& r) { r.readLine(); }, err::kSubscript},
+        {"a last line past it", longest + "x", [](TextReader& r) { r.readLine(); },
+         err::kSubscript},
         {"a field past it", longest + "x,1\r\n", [](TextReader& r) { r.readField(); },
          err::kSubscript},
         {"a number of 4097 digits", digits + "\r\n", [](TextReader& r) { r.readNumber(); },
@@ -346,15 +347,15 @@ TEST_F(FilesTest, WriterRemovesTheLeftoversOfDeadProcessesOnly) {
     const std::vector<std::string> leftovers = {".~SECT.NUM." + dead + ".0",
                                                 ".~SECTIDX.1." + dead + ".12"};
     const std::vector<std::string> kept = {
-        ".~SECT.NUM." + alive + ".0",   // its process still runs
-        ".~SECT.NUM." + own + ".1",     // this process may be writing it
-        ".~SECT.NUM." + dead + ".x",    // not the writer's form from here on
-        ".~SECT.NUM." + dead + ".0.bak",
-        ".~SECT.NUM.0" + dead + ".0",
-        ".~SECT.NUM." + dead + ".00",
-        ".~." + dead + ".0",
-        "~SECT.NUM." + dead + ".0",
-        "SECT.NUM." + dead + ".0",
+        ".~SECT.NUM." + alive + ".0",     // its process still runs
+        ".~SECT.NUM." + own + ".1",       // this process may be writing it
+        ".~SECT.NUM." + dead + ".x",      // not the writer's form from here on
+        ".~SECT.NUM." + dead + ".0.bak",  // more after the number
+        ".~SECT.NUM.0" + dead + ".0",     // a leading zero
+        ".~SECT.NUM." + dead + ".00",     // another
+        ".~." + dead + ".0",              // no name
+        "~SECT.NUM." + dead + ".0",       // not hidden
+        "SECT.NUM." + dead + ".0",        // neither
     };
     for (const std::string& name : leftovers) writeFile(name, "half");
     for (const std::string& name : kept) writeFile(name, "half");

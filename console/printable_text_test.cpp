@@ -13,7 +13,8 @@ TEST(PrintableText, ControlsAndBrokenUtf8BecomeEscapesTheRestStays) {
         std::string bytes;
         std::string shown;
     } cases[] = {
-        {"plain text", "error 53 (file not found): A:SECT.NUM", "error 53 (file not found): A:SECT.NUM"},
+        {"plain text", "error 53 (file not found): A:SECT.NUM",
+         "error 53 (file not found): A:SECT.NUM"},
         {"a colour and a clear", "\x1b[5;31m\x1b[2J", "\\x1b[5;31m\\x1b[2J"},
         {"a retitle ended by BEL", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
         {"a clipboard write", "\x1b]52;c;aGk=\x1b\\", "\\x1b]52;c;aGk=\\x1b\\"},
@@ -21,9 +22,9 @@ TEST(PrintableText, ControlsAndBrokenUtf8BecomeEscapesTheRestStays) {
         {"DEL", "\x7f", "\\x7f"},
         {"valid UTF-8 of two to four bytes", "caf\xc3\xa9 \xe2\x95\x94 \xf0\x9f\x99\x82",
          "caf\xc3\xa9 \xe2\x95\x94 \xf0\x9f\x99\x82"},
-        {"a C1 control in UTF-8 (CSI)", "\xc2\x9b" "2J", "\\xc2\\x9b2J"},
+        {"a C1 control in UTF-8 (CSI)", "\xc2\x9b\x32J", "\\xc2\\x9b2J"},
         {"a code page 437 byte", "caf\x82", "caf\\x82"},
-        {"a bare 8-bit CSI", "\x9b" "2J", "\\x9b2J"},
+        {"a bare 8-bit CSI", "\x9b\x32J", "\\x9b2J"},
         {"an overlong ESC", "\xc0\x9b", "\\xc0\\x9b"},
         {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"past U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},

@@ -93,9 +93,9 @@ TEST_F(DemoOnPty, NormalEndRestoresTheModes) {
 
 // Every signal whose default action ends the process.
 TEST_F(DemoOnPty, SignalsRestoreTheModes) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-                       SIGXFSZ, SIGXCPU, SIGSYS, SIGTRAP, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,
-                       SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+    for (int signal :
+         {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXFSZ, SIGXCPU,
+          SIGSYS, SIGTRAP, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
         const pid_t pid = start();
         kill(pid, signal);
         const int status = waitFor(pid);
@@ -265,8 +265,7 @@ TEST_F(DemoInTmux, DrawsReadsKeysAndEnds) {
 
 // The children of process `pid`.
 std::vector<pid_t> childrenOf(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                     "/children");
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
     std::vector<pid_t> children;
     for (pid_t child; in >> child;) children.push_back(child);
     return children;
@@ -283,8 +282,8 @@ TEST_F(DemoInTmux, StopGivesTheShellItsTerminalAndFgRepaints) {
     tmux("send-keys -t demo '" + demoPath() + "' Enter");
     captureWhen("ends");
     std::string pane;
-    if (std::FILE* pipe = popen(("tmux -L " + socket + " display -p -t demo '#{pane_pid}'").c_str(),
-                                "r")) {
+    if (std::FILE* pipe =
+            popen(("tmux -L " + socket + " display -p -t demo '#{pane_pid}'").c_str(), "r")) {
         char buffer[64] = {};
         if (std::fgets(buffer, sizeof buffer, pipe)) pane = buffer;
         pclose(pipe);

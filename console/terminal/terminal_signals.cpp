@@ -63,9 +63,9 @@ void onContinue(int) {
 // The signals whose default action ends the process and that can wait for
 // the backend's next call.
 std::vector<int> terminatingSignals() {
-    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
-                                SIGPIPE, SIGALRM, SIGXFSZ,   SIGSYS,  SIGTRAP, SIGVTALRM,
-                                SIGPROF, SIGIO,   SIGPWR,    SIGSTKFLT};
+    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,  SIGUSR1, SIGUSR2,
+                                SIGPIPE, SIGALRM, SIGXFSZ, SIGSYS,   SIGTRAP, SIGVTALRM,
+                                SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
     return signals;
 }
