@@ -103,9 +103,10 @@ void BM_DecodeLargestSectionFromMemory(benchmark::State& bench) {
     const std::string data = proctor::packSectionData(largestSection());
     for (auto _ : bench) {
         proctor::MemoryByteSource source(data);
-        const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+        proctor::SectionBudget budget;
+        const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
         for (int k = 1; k <= proctor::limits::kItems; ++k) {
-            proctor::ItemRecord item = proctor::readItemRecord(source, phrases);
+            proctor::ItemRecord item = proctor::readItemRecord(source, phrases, budget);
             benchmark::DoNotOptimize(item);
         }
     }

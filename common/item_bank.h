@@ -3,6 +3,7 @@
 // loads them and the authoring tool writes them.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ constexpr int kExplanationLines = 8;   // the closing "$" included
 constexpr int kChoices = 5;
 constexpr int kPhrases = 382;
 constexpr int kCategories = 45;        // category numbers 0-45
+// What a section may hold in memory whatever its data file says: a packed
+// line or phrase entry twice what the whole screen shows, and in all some
+// four times what 45 items of full screen-wide lines hold.
+constexpr size_t kLineBytes = 4096;
+constexpr size_t kSectionBytes = 1024 * 1024;
 }  // namespace limits
 
 struct ItemRecord {

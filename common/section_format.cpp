@@ -19,7 +19,31 @@ uint8_t MemoryByteSource::readByte() {
     return static_cast<uint8_t>(bytes_[position_++]);
 }
 
-std::vector<std::string> readPhraseTable(ByteSource& source) {
+void SectionBudget::take(size_t bytes) {
+    if (bytes > limits::kSectionBytes - held_) {
+        throw Failure(err::kSubscript, "the section holds more than " +
+                                           std::to_string(limits::kSectionBytes) + " bytes");
+    }
+    held_ += bytes;
+}
+
+namespace {
+
+[[noreturn]] [[gnu::noinline]] void refuseLongLine() {
+    throw Failure(err::kSubscript,
+                  "a line longer than " + std::to_string(limits::kLineBytes) + " bytes");
+}
+
+// Refuses a line before it grows past its bound, so that nothing beyond
+// the bound is ever allocated. Every byte of a section passes here: the
+// refusal stays out of line.
+inline void checkRoom(const std::string& line, size_t more) {
+    if (more > limits::kLineBytes - line.size()) refuseLongLine();
+}
+
+}  // namespace
+
+std::vector<std::string> readPhraseTable(ByteSource& source, SectionBudget& budget) {
     const int low = source.readByte();
     const int high = source.readByte();
     const int count = high * 256 + low;
@@ -28,8 +52,10 @@ std::vector<std::string> readPhraseTable(ByteSource& source) {
     for (std::string& entry : phrases) {
         source.readByte();  // the lead byte carries nothing
         for (uint8_t b = source.readByte(); b != packed::kLineEnd; b = source.readByte()) {
+            checkRoom(entry, 1);
             entry += static_cast<char>(b);
         }
+        budget.take(entry.size());
     }
     return phrases;
 }
@@ -40,13 +66,19 @@ std::string ReadPackedLine(ByteSource& source, const std::vector<std::string>& p
     for (;;) {
         const uint8_t b = source.readByte();
         if (b == packed::kSpaceRun) {
-            line.append(source.readByte(), ' ');
+            const uint8_t count = source.readByte();
+            checkRoom(line, count);
+            line.append(count, ' ');
         } else if (b > packed::kSpaceRun) {
             const size_t entry = b - packed::kSpaceRun;
-            if (entry <= phrases.size()) line += phrases[entry - 1];
+            if (entry <= phrases.size()) {
+                checkRoom(line, phrases[entry - 1].size());
+                line += phrases[entry - 1];
+            }
         } else if (b == packed::kLineEnd) {
             return line;
         } else {
+            checkRoom(line, 1);
             line += static_cast<char>(b);
         }
     }
@@ -75,12 +107,13 @@ namespace {
 // Reads lines into `list` up to and including `marker`; a line beyond
 // `capacity` stored lines is a subscript failure, never a longer list.
 void readList(ByteSource& source, const std::vector<std::string>& phrases, std::string_view marker,
-              int capacity, std::vector<std::string>& list) {
+              int capacity, SectionBudget& budget, std::vector<std::string>& list) {
     list.clear();
     list.reserve(static_cast<size_t>(capacity));
     for (;;) {
         std::string line = ReadPackedLine(source, phrases);
         if (static_cast<int>(list.size()) >= capacity) throw Failure(err::kSubscript);
+        budget.take(line.size());
         list.push_back(std::move(line));
         if (list.back() == marker) return;
     }
@@ -88,17 +121,19 @@ void readList(ByteSource& source, const std::vector<std::string>& phrases, std::
 
 }  // namespace
 
-ItemRecord readItemRecord(ByteSource& source, const std::vector<std::string>& phrases) {
+ItemRecord readItemRecord(ByteSource& source, const std::vector<std::string>& phrases,
+                          SectionBudget& budget) {
     ItemRecord item;
     item.storedNumber = numericLineValue(ReadPackedLine(source, phrases));
     item.answerKey = numericLineValue(ReadPackedLine(source, phrases));
     item.category = numericLineValue(ReadPackedLine(source, phrases));
     item.infoCode = numericLineValue(ReadPackedLine(source, phrases));
     if (item.category < 0 || item.category > limits::kCategories) throw Failure(err::kSubscript);
-    readList(source, phrases, kStemEnd, limits::kStemLines, item.stem);
-    readList(source, phrases, kChoicesEnd, limits::kChoiceLines, item.choiceBlock);
+    readList(source, phrases, kStemEnd, limits::kStemLines, budget, item.stem);
+    readList(source, phrases, kChoicesEnd, limits::kChoiceLines, budget, item.choiceBlock);
     for (int c = 1; c <= limits::kChoices; ++c) {
-        readList(source, phrases, kExplanationEnd, limits::kExplanationLines, item.explanations[c]);
+        readList(source, phrases, kExplanationEnd, limits::kExplanationLines, budget,
+                 item.explanations[c]);
     }
     return item;
 }

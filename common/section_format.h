@@ -58,14 +58,26 @@ inline constexpr std::string_view kStemEnd = "$";
 inline constexpr std::string_view kChoicesEnd = "$$";
 inline constexpr std::string_view kExplanationEnd = "$";
 
+// The bytes a section holds in memory, counted as it loads: a few bytes of
+// file can stand for a great many of text, so past limits::kSectionBytes
+// the load is failure 9, as a full table is.
+class SectionBudget {
+  public:
+    void take(size_t bytes);
+
+  private:
+    size_t held_ = 0;
+};
+
 // The phrase table at the start of SECTDAT.d: a two-byte count (low byte
 // first), then each entry as a skipped byte, its text and LF. More than
-// 382 entries is failure 9.
-std::vector<std::string> readPhraseTable(ByteSource& source);
+// 382 entries, or an entry beyond limits::kLineBytes, is failure 9.
+std::vector<std::string> readPhraseTable(ByteSource& source, SectionBudget& budget);
 
 // The next packed line expanded, without its LF: 128 n gives n spaces,
 // 129-255 give a phrase entry (empty when that entry was not loaded),
-// every other byte stands for itself.
+// every other byte stands for itself. A line that would grow beyond
+// limits::kLineBytes is failure 9 before it does.
 std::string ReadPackedLine(ByteSource& source, const std::vector<std::string>& phrases);
 
 // The number at the start of a line: leading spaces skipped, an optional
@@ -74,8 +86,10 @@ int numericLineValue(std::string_view line);
 
 // One item record: four numeric lines, the stem up to "$", the choice
 // block up to "$$", five explanations each up to "$", the markers kept.
-// A list longer than its table or a category outside 0-45 is failure 9.
-ItemRecord readItemRecord(ByteSource& source, const std::vector<std::string>& phrases);
+// A list longer than its table, a category outside 0-45 or lines beyond
+// what `budget` has left is failure 9.
+ItemRecord readItemRecord(ByteSource& source, const std::vector<std::string>& phrases,
+                          SectionBudget& budget);
 
 // The eight lines of SECTIDX.d; anything after them is not read.
 SectionIndex readSectionIndex(TextReader& reader);

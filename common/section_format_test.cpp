@@ -20,10 +20,11 @@ std::string bytes(std::initializer_list<int> values) {
 using testing::failureOf;
 
 TEST(PhraseTable, HeaderCountsEntriesAndEachEntrySkipsItsFirstByte) {
+    SectionBudget budget;
     MemoryByteSource source(bytes({0x03, 0x00, 0x2A, 't', 'h', 'e', ' ', 0x0A,  //
                                    0x00, 0x0A,                                  //
                                    0x0A, 0x81, 0x0D, 0x0A}));
-    const std::vector<std::string> phrases = readPhraseTable(source);
+    const std::vector<std::string> phrases = readPhraseTable(source, budget);
     ASSERT_EQ(phrases.size(), 3u);
     EXPECT_EQ(phrases[0], "the ");
     EXPECT_EQ(phrases[1], "");
@@ -33,18 +34,20 @@ TEST(PhraseTable, HeaderCountsEntriesAndEachEntrySkipsItsFirstByte) {
 }
 
 TEST(PhraseTable, CountIsLowByteFirstAndAboveTheTableIsSubscriptFailure) {
+    SectionBudget budget;
     std::string full = bytes({382 & 0xFF, 382 >> 8});
     for (int i = 0; i < 382; ++i) full += "*x\n";
     MemoryByteSource fits(full);
-    EXPECT_EQ(readPhraseTable(fits).size(), 382u);
+    EXPECT_EQ(readPhraseTable(fits, budget).size(), 382u);
 
     MemoryByteSource tooMany(bytes({383 & 0xFF, 383 >> 8}) + full.substr(2) + "*x\n");
-    EXPECT_EQ(failureOf([&] { readPhraseTable(tooMany); }), err::kSubscript);
+    EXPECT_EQ(failureOf([&] { readPhraseTable(tooMany, budget); }), err::kSubscript);
 }
 
 TEST(PhraseTable, EndOfFileInsideTheTableIsInputPastEnd) {
+    SectionBudget budget;
     MemoryByteSource source(bytes({0x02, 0x00, '*', 'a', 0x0A, '*', 'b'}));
-    EXPECT_EQ(failureOf([&] { readPhraseTable(source); }), err::kInputPastEnd);
+    EXPECT_EQ(failureOf([&] { readPhraseTable(source, budget); }), err::kInputPastEnd);
 }
 
 TEST(ReadPackedLine, ExpandsSpaceRunsPhrasesAndLiteralBytes) {
@@ -106,9 +109,10 @@ std::string plainItem(int category, std::vector<std::string> stem, std::vector<s
 }
 
 TEST(ItemRecord, MarkersMustMatchExactly) {
+    SectionBudget budget;
     MemoryByteSource source(
         plainItem(4, {"$$", "$ ", "$\r", "Which?"}, {"A. one", "$", "B. two", "$$ "}, 0));
-    const ItemRecord item = readItemRecord(source, {});
+    const ItemRecord item = readItemRecord(source, {}, budget);
     EXPECT_EQ(item.storedNumber, 1);
     EXPECT_EQ(item.answerKey, 3);
     EXPECT_EQ(item.category, 4);
@@ -120,10 +124,11 @@ TEST(ItemRecord, MarkersMustMatchExactly) {
 }
 
 TEST(ItemRecord, NumericLinesGoThroughPhrases) {
+    SectionBudget budget;
     const std::vector<std::string> phrases = {"12"};
     MemoryByteSource source(bytes({' ', 0x81, 0x0A, '2', 0x0A, 0x80, 0x02, '7', 0x0A, 'x', 0x0A}) +
                             "$\nA.\n$$\n$\n$\n$\n$\n$\n");
-    const ItemRecord item = readItemRecord(source, phrases);
+    const ItemRecord item = readItemRecord(source, phrases, budget);
     EXPECT_EQ(item.storedNumber, 12);
     EXPECT_EQ(item.answerKey, 2);
     EXPECT_EQ(item.category, 7);
@@ -131,6 +136,7 @@ TEST(ItemRecord, NumericLinesGoThroughPhrases) {
 }
 
 TEST(ItemRecord, TablesHoldTheirLimitsAndNotOneLineMore) {
+    SectionBudget budget;
     const std::vector<std::string> fourteen(14, "line");
     const std::vector<std::string> fifteen(15, "line");
     struct Case {
@@ -152,8 +158,68 @@ TEST(ItemRecord, TablesHoldTheirLimitsAndNotOneLineMore) {
     };
     for (const Case& c : cases) {
         MemoryByteSource source(c.packed);
-        EXPECT_EQ(failureOf([&] { readItemRecord(source, {}); }), c.failure) << c.name;
+        EXPECT_EQ(failureOf([&] { readItemRecord(source, {}, budget); }), c.failure) << c.name;
     }
+}
+
+// A few bytes of file can stand for a great many of text: every line,
+// entry and the section as a whole stop at their bound, before the memory
+// is taken.
+TEST(SectionBounds, LinesAndEntriesEndAtTheirBound) {
+    const std::string longest(limits::kLineBytes, 'x');
+    const std::string runs16 = [] {
+        std::string out;
+        for (int i = 0; i < 16; ++i) out += bytes({0x80, 0xFF});
+        return out;
+    }();
+    struct Case {
+        const char* name;
+        std::string phraseEntry;  // entry 1
+        std::string line;         // packed, LF included
+        int failure;
+    } cases[] = {
+        {"an entry of the bound", longest, "\x81\n", 0},
+        {"an entry one byte past it", longest + "x", "\n", err::kSubscript},
+        {"literal bytes up to the bound", "", longest + "\n", 0},
+        {"one literal byte past it", "", longest + "x\n", err::kSubscript},
+        {"a long entry twice", std::string(3000, 'p'), "\x81\x81\n", err::kSubscript},
+        {"a long entry a thousand times", std::string(3000, 'p'), std::string(1000, '\x81') + "\n",
+         err::kSubscript},
+        {"space runs up to 4080", "", runs16 + "\n", 0},
+        {"space runs past the bound", "", runs16 + runs16 + "\n", err::kSubscript},
+    };
+    for (const Case& c : cases) {
+        SectionBudget budget;
+        MemoryByteSource source(bytes({1, 0}) + "*" + c.phraseEntry + "\n" + c.line);
+        EXPECT_EQ(failureOf([&] {
+                      const std::vector<std::string> phrases = readPhraseTable(source, budget);
+                      EXPECT_LE(ReadPackedLine(source, phrases).size(), limits::kLineBytes);
+                  }),
+                  c.failure)
+            << c.name;
+    }
+}
+
+TEST(SectionBounds, TheWholeSectionEndsAtItsTotal) {
+    // Each item holds 14 stem lines of one 4000-byte entry: 56,000 bytes
+    // from 60 bytes of file.
+    const std::string entry(4000, 'p');
+    std::string item = "1\n1\n0\n0\n";
+    for (int i = 0; i < 14; ++i) item += "\x81\n";
+    item += "$\nA.\n$$\n$\n$\n$\n$\n$\n";
+    std::string data = bytes({1, 0}) + "*" + entry + "\n";
+    for (int k = 0; k < limits::kItems; ++k) data += item;
+
+    MemoryByteSource source(data);
+    SectionBudget budget;
+    const std::vector<std::string> phrases = readPhraseTable(source, budget);
+    int loaded = 0;
+    const int failure = failureOf([&] {
+        for (; loaded < limits::kItems; ++loaded) readItemRecord(source, phrases, budget);
+    });
+    EXPECT_EQ(failure, err::kSubscript);
+    // 56,010 bytes an item with its markers: 18 fit beside the entry.
+    EXPECT_EQ(loaded, 18);
 }
 
 TEST(PackLine, UsesTheFewestBytesAndDecodesBack) {
@@ -205,6 +271,7 @@ ItemRecord sampleItem(int number, int category) {
 }
 
 TEST(PackSectionData, ReadsBackAsTheSameItems) {
+    SectionBudget budget;
     ItemBank bank;
     bank.phrases = {"the ", "\xC9", "\xCD\xCD", "\xBB"};
     bank.items = {sampleItem(7, 3), sampleItem(8, 45)};
@@ -213,10 +280,10 @@ TEST(PackSectionData, ReadsBackAsTheSameItems) {
     EXPECT_EQ(data.substr(2, 6), "*the \n");
 
     MemoryByteSource source(data);
-    const std::vector<std::string> phrases = readPhraseTable(source);
+    const std::vector<std::string> phrases = readPhraseTable(source, budget);
     EXPECT_EQ(phrases, bank.phrases);
     for (const ItemRecord& expected : bank.items) {
-        const ItemRecord item = readItemRecord(source, phrases);
+        const ItemRecord item = readItemRecord(source, phrases, budget);
         EXPECT_EQ(item.storedNumber, expected.storedNumber);
         EXPECT_EQ(item.answerKey, expected.answerKey);
         EXPECT_EQ(item.category, expected.category);

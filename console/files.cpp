@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "console/failure.h"
@@ -187,6 +190,49 @@ bool isDigit(int c) {
     return c >= '0' && c <= '9';
 }
 
+// A decimal number as the writer spells one: digits, no leading zero.
+std::optional<long> plainNumber(std::string_view text) {
+    if (text.empty() || text.size() > 10 || (text[0] == '0' && text.size() > 1)) return {};
+    long value = 0;
+    for (char c : text) {
+        if (!isDigit(c)) return {};
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// The process id in a writer's temporary name, ".~NAME.PID.N" exactly.
+std::optional<pid_t> temporaryOwner(std::string_view name) {
+    if (name.substr(0, 2) != ".~") return {};
+    const size_t lastDot = name.rfind('.');
+    if (lastDot == std::string_view::npos || lastDot < 3) return {};
+    const size_t pidDot = name.rfind('.', lastDot - 1);
+    if (pidDot == std::string_view::npos || pidDot < 3) return {};
+    const std::optional<long> attempt = plainNumber(name.substr(lastDot + 1));
+    const std::optional<long> pid = plainNumber(name.substr(pidDot + 1, lastDot - pidDot - 1));
+    if (!attempt || !pid || *pid <= 0 || *pid > INT_MAX) return {};
+    return static_cast<pid_t>(*pid);
+}
+
+// A kill between a temporary file's creation and its rename leaves it
+// behind: those of processes that no longer exist go before the next write
+// into their directory. Nothing but a regular file of exactly that name.
+void removeLeftoverTemporaries(const std::string& directory) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<pid_t> owner = temporaryOwner(entry->d_name);
+        if (!owner || *owner == ::getpid()) continue;
+        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+            ::unlinkat(dirFd, entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 std::string hostPath(std::string_view dosName) {
@@ -230,6 +276,14 @@ bool TextReader::atEnd() {
     return peek() == -1;
 }
 
+void TextReader::append(std::string& text, int c) const {
+    if (text.size() >= kTextLineBytes) {
+        throw Failure(err::kSubscript,
+                      name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
+    }
+    text.push_back(static_cast<char>(c));
+}
+
 std::string TextReader::readLine() {
     if (peek() == -1) throw Failure(err::kInputPastEnd, name_);
     std::string line;
@@ -240,7 +294,7 @@ std::string TextReader::readLine() {
             if (peek() == '\n') get();
             break;
         }
-        line.push_back(static_cast<char>(c));
+        append(line, c);
     }
     return line;
 }
@@ -253,10 +307,10 @@ double TextReader::readNumber() {
     if (peek() == '-' || peek() == '+') negative = get() == '-';
     std::string whole;
     std::string fraction;
-    while (isDigit(peek())) whole.push_back(static_cast<char>(get()));
+    while (isDigit(peek())) append(whole, get());
     if (peek() == '.') {
         get();
-        while (isDigit(peek())) fraction.push_back(static_cast<char>(get()));
+        while (isDigit(peek())) append(fraction, get());
     }
     const bool isNumber = !whole.empty() || !fraction.empty();
 
@@ -314,7 +368,7 @@ std::string TextReader::readField() {
             if (peek() == '\n') get();
             break;
         }
-        field.push_back(static_cast<char>(c));
+        append(field, c);
     }
     return field;
 }
@@ -367,6 +421,7 @@ TextWriter::TextWriter(std::string_view dosName) {
     const size_t slash = finalPath_.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+    removeLeftoverTemporaries(directory);
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tempPath_ = directory + ".~" + base + "." + std::to_string(::getpid()) + "." +

@@ -17,6 +17,11 @@ namespace proctor {
 // to case; a new file keeps the name as spelled.
 std::string hostPath(std::string_view dosName);
 
+// The longest line, field or number a text file may hold: twice what the
+// whole screen shows. Past it a read is failure 9 and keeps no more of it
+// in memory.
+constexpr size_t kTextLineBytes = 4096;
+
 // Reads a DOS text file: lines end in CR LF, a byte 26 ends the file, a
 // last line without CR LF is read as well.
 class TextReader {
@@ -46,6 +51,8 @@ class TextReader {
   private:
     int peek();  // -1 at the end
     int get();
+    // Appends `c` to a line or field being read; failure 9 past the bound.
+    void append(std::string& text, int c) const;
     std::FILE* file_ = nullptr;
     std::string name_;
 };
@@ -76,9 +83,10 @@ class ByteReader {
 };
 
 // Writes a file that replaces the old one whole or not at all: the bytes go
-// to a temporary file in the same directory, which commit() flushes and
-// renames over the old file. A failure at any point, or destruction without
-// commit(), leaves the old file as it was.
+// to a temporary file ".~NAME.PID.N" in the same directory, which commit()
+// flushes and renames over the old file. A failure at any point, or
+// destruction without commit(), leaves the old file as it was. Temporary
+// files that killed processes left in that directory are removed first.
 class TextWriter {
   public:
     explicit TextWriter(std::string_view dosName);  // failure 71, 76, 70, ...

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -183,6 +185,38 @@ TEST_F(FilesTest, TextFieldsEndAtCommaOrLineEnd) {
     EXPECT_TRUE(in.atEnd());
 }
 
+// A line longer than anything the screen shows is refused once it passes
+// the bound, whichever read meets it, instead of being read whole.
+TEST_F(FilesTest, LinesFieldsAndNumbersEndAtTheirBound) {
+    const std::string longest(kTextLineBytes, 'x');
+    const std::string digits(kTextLineBytes + 1, '0');
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void(TextReader&)> read;
+        int failure;
+    } cases[] = {
+        {"a line of the bound", longest + "\r\n", [](TextReader& r) { r.readLine(); }, 0},
+        {"a line past it", longest + "x\r\n", [](TextReader& r) { r.readLine(); }, err::kSubscript},
+        {"a last line past it", longest + "x", [](TextReader& r) { r.readLine(); },
+         err::kSubscript},
+        {"a field past it", longest + "x,1\r\n", [](TextReader& r) { r.readField(); },
+         err::kSubscript},
+        {"a number of 4097 digits", digits + "\r\n", [](TextReader& r) { r.readNumber(); },
+         err::kSubscript},
+        {"a number of 4097 decimals", "0." + digits + "\r\n",
+         [](TextReader& r) { r.readInteger(); }, err::kSubscript},
+        // What follows a number is skipped, not kept: no bound to meet.
+        {"a long tail after a number", "7" + longest + longest + "\r\n",
+         [](TextReader& r) { EXPECT_EQ(r.readNumber(), 7.0); }, 0},
+    };
+    for (const Case& c : cases) {
+        writeFile("LONG.TXT", c.file);
+        TextReader reader("LONG.TXT");
+        EXPECT_EQ(failureOf([&] { c.read(reader); }), c.failure) << c.name;
+    }
+}
+
 TEST_F(FilesTest, ByteReaderGivesEveryByteAsItIs) {
     const std::string bytes("\x00\x1a\r\n\xff", 5);
     writeFile("SECTDAT.1", bytes);
@@ -283,6 +317,46 @@ TEST_F(FilesTest, CommitReplacesTheFileUnderItsOwnName) {
     struct stat st;
     ASSERT_EQ(::stat("Sect.Num", &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// What a kill between a temporary file's creation and its rename leaves
+// goes at the next write into that directory; nothing else does.
+TEST_F(FilesTest, WriterRemovesTheLeftoversOfDeadProcessesOnly) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    const std::string alive = std::to_string(::getppid());
+    const std::string own = std::to_string(::getpid());
+    const std::vector<std::string> leftovers = {".~SECT.NUM." + dead + ".0",
+                                                ".~SECTIDX.1." + dead + ".12"};
+    const std::vector<std::string> kept = {
+        ".~SECT.NUM." + alive + ".0",     // its process still runs
+        ".~SECT.NUM." + own + ".1",       // this process may be writing it
+        ".~SECT.NUM." + dead + ".x",      // not the writer's form from here on
+        ".~SECT.NUM." + dead + ".0.bak",  // more after the number
+        ".~SECT.NUM.0" + dead + ".0",     // a leading zero
+        ".~SECT.NUM." + dead + ".00",     // another
+        ".~." + dead + ".0",              // no name
+        "~SECT.NUM." + dead + ".0",       // not hidden
+        "SECT.NUM." + dead + ".0",        // neither
+    };
+    for (const std::string& name : leftovers) writeFile(name, "half");
+    for (const std::string& name : kept) writeFile(name, "half");
+    fs::create_directory(".~DIR." + dead + ".0");  // only files go
+    fs::create_directory("OTHER");
+    writeFile("OTHER/.~SECT.NUM." + dead + ".0", "not the directory written");
+
+    TextWriter out("OUT.TXT");
+    out.writeRecord("new");
+    out.commit();
+
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {".~DIR." + dead + ".0", "OTHER", "OUT.TXT"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn("."), expected);
+    EXPECT_EQ(namesIn("OTHER").size(), 1u);
 }
 
 TEST_F(FilesTest, NoCommitLeavesTheOldFile) {

@@ -14,14 +14,17 @@
 #include "console/failure.h"
 #include "console/headless.h"
 #include "console/key_script.h"
+#include "console/printable_text.h"
 #include "console/terminal/terminal.h"
 
 namespace proctor {
 
 namespace {
 
+// The message quotes names and texts from outside (the data path prefix,
+// a key script's token): they reach the terminal as visible escapes.
 void report(const char* programName, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", programName, message.c_str());
+    std::fprintf(stderr, "%s: %s\n", programName, printableText(message).c_str());
 }
 
 std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scriptPath,

@@ -32,11 +32,12 @@ void ReadSectionData(RunState& state, const std::string& fileName) {
 
     proctor::ByteReader reader(fileName);
     proctor::FileByteSource source(reader);
-    bank.phrases = proctor::readPhraseTable(source);
+    proctor::SectionBudget budget;
+    bank.phrases = proctor::readPhraseTable(source, budget);
     for (int k = 1; k <= bank.index.itemCount; ++k) {
         ShowLoadingProgress(state.console, k);
         if (k > proctor::limits::kItems) throw proctor::Failure(proctor::err::kSubscript);
-        proctor::ItemRecord item = proctor::readItemRecord(source, bank.phrases);
+        proctor::ItemRecord item = proctor::readItemRecord(source, bank.phrases, budget);
         ++state.tallies.categoryAvailable.at(static_cast<size_t>(item.category));
         bank.items.push_back(std::move(item));
     }

@@ -140,6 +140,10 @@ TEST_F(LoadFixture, FailuresWithNoHandlerArmedGoOnUp) {
          proctor::err::kInputPastEnd},
         {"fewer items than the index says", 3, dataFile(2), proctor::err::kInputPastEnd},
         {"empty data file", 1, "", proctor::err::kInputPastEnd},
+        {"a stem line naming a long entry 20,000 times", 1,
+         std::string("\x01\x00*", 3) + std::string(3000, 'p') + "\n1\n1\n0\n0\n" +
+             std::string(20000, '\x81') + "\n",
+         proctor::err::kSubscript},
     };
     for (const Case& c : cases) {
         writeFile("SECTIDX.1", indexFile(c.itemCount));

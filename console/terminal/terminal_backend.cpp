@@ -107,6 +107,23 @@ void TerminalBackend::terminate(int signal) {
 
 void TerminalBackend::actOnSignals() {
     if (const int signal = terminal_signals::pendingTermination()) terminate(signal);
+    bool continued = terminal_signals::takeContinued();
+    if (terminal_signals::takeStopRequest()) {
+        // The shell gets its terminal back while the package is stopped.
+        send(resetBytes());
+        tcsetattr(inFd_, TCSANOW, &original_);
+        terminal_signals::stopHere();
+        continued = true;
+    }
+    if (continued) {
+        // Whatever had the terminal meanwhile changed its modes and drew
+        // over the screen.
+        const termios raw = rawModes(original_);
+        tcsetattr(inFd_, TCSANOW, &raw);
+        renderer_.setShown({});  // nothing it shows is known, the cursor's state neither
+        takeSize();
+        if (lastScreen_) send(renderer_.render(*lastScreen_));
+    }
     if (terminal_signals::takeResize()) {
         takeSize();
         if (lastScreen_) send(renderer_.render(*lastScreen_));
@@ -216,6 +233,7 @@ bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen)
 
 void TerminalBackend::handOff(const Screen&) {
     // The next program finds the terminal raw and showing this screen.
+    terminal_signals::holdForHandOff();
     if (speaker_) speaker_->close();
     finished_ = true;
 }

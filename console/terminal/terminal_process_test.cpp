@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "console/terminal/pty_test_support.h"
 
@@ -90,8 +91,11 @@ TEST_F(DemoOnPty, NormalEndRestoresTheModes) {
     EXPECT_NE(pty.read().find("\x1b[?25h"), std::string::npos) << "cursor shown again";
 }
 
+// Every signal whose default action ends the process.
 TEST_F(DemoOnPty, SignalsRestoreTheModes) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int signal :
+         {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXFSZ, SIGXCPU,
+          SIGSYS, SIGTRAP, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
         const pid_t pid = start();
         kill(pid, signal);
         const int status = waitFor(pid);
@@ -100,6 +104,45 @@ TEST_F(DemoOnPty, SignalsRestoreTheModes) {
         EXPECT_NE(pty.read().find("\x1b[0m\x1b[?25h"), std::string::npos) << "signal " << signal;
         std::remove(log.c_str());
     }
+}
+
+// A stop from outside (SIGSTOP cannot be caught) leaves the terminal to
+// whatever runs meanwhile; on SIGCONT the program takes it back: raw
+// again, and the whole screen repainted over what was drawn.
+TEST_F(DemoOnPty, ContinuingAfterAStopTakesTheTerminalBackAndRepaints) {
+    const pid_t pid = start();
+    kill(pid, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    tcsetattr(pty.slave(), TCSANOW, &original);  // a shell's modes, as after a job stops
+    pty.read();
+    kill(pid, SIGCONT);
+    const std::string repaint = pty.readUntil("ends");
+    EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos) << "the whole screen again";
+    EXPECT_NE(repaint.find("TERMINAL DEMO"), std::string::npos);
+    EXPECT_NE(repaint.find("\x1b[?25l"), std::string::npos) << "the cursor hidden again";
+    EXPECT_FALSE(pty.modes().c_lflag & ICANON) << "raw again";
+    pty.type("q");
+    status = waitFor(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
+}
+
+// SIGTSTP gives the terminal back before the stop. Here no shell could
+// continue the program (its session has no job control), so the kernel
+// drops the stop and the program carries on, raw and repainted.
+TEST_F(DemoOnPty, StopRequestGivesTheTerminalBackFirst) {
+    const pid_t pid = start();
+    kill(pid, SIGTSTP);
+    const std::string shown = pty.readUntil("ends");
+    const size_t reset = shown.find("\x1b[0m\x1b[?25h");
+    ASSERT_NE(reset, std::string::npos) << "the terminal restored";
+    EXPECT_NE(shown.find("TERMINAL DEMO", reset), std::string::npos) << "then repainted";
+    EXPECT_FALSE(pty.modes().c_lflag & ICANON);
+    pty.type("q");
+    const int status = waitFor(pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(DemoOnPty, CtrlCEndsTheProgramAndRestoresTheModes) {
@@ -116,6 +159,23 @@ TEST_F(DemoOnPty, CrashRestoresTheModes) {
     const int status = waitFor(pid);
     EXPECT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
+}
+
+// A signal while one program hands off to the next (after its last step,
+// before the next one's handlers) is kept for the next program, which
+// restores the terminal and ends by it.
+TEST_F(DemoOnPty, SignalDuringAHandOffStillRestoresTheModes) {
+    for (int delayMs : {0, 1, 2, 3, 4, 6, 8, 12, 16, 24}) {
+        const pid_t pid = start();
+        pty.type("h");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        kill(pid, SIGTERM);
+        const int status = waitFor(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << delayMs << " ms";
+        EXPECT_TRUE(testing::sameShellModes(pty.modes(), original)) << delayMs << " ms";
+        pty.read(0.05);
+        std::remove(log.c_str());
+    }
 }
 
 TEST_F(DemoOnPty, HandOffSendsNoBytes) {
@@ -201,6 +261,55 @@ TEST_F(DemoInTmux, DrawsReadsKeysAndEnds) {
         if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(ended) << "q ends the program";
+}
+
+// The children of process `pid`.
+std::vector<pid_t> childrenOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; in >> child;) children.push_back(child);
+    return children;
+}
+
+// Stopped from outside under a shell with job control, and brought back
+// with fg: the shell finds its terminal usable, and the program repaints
+// over the shell's text.
+TEST_F(DemoInTmux, StopGivesTheShellItsTerminalAndFgRepaints) {
+    ASSERT_EQ(tmux("new-session -d -s demo -x 80 -y 25 'env -i TERM=tmux-256color "
+                   "PS1=prompt\\> bash --norc --noprofile'"),
+              0);
+    captureWhen("prompt>");
+    tmux("send-keys -t demo '" + demoPath() + "' Enter");
+    captureWhen("ends");
+    std::string pane;
+    if (std::FILE* pipe =
+            popen(("tmux -L " + socket + " display -p -t demo '#{pane_pid}'").c_str(), "r")) {
+        char buffer[64] = {};
+        if (std::fgets(buffer, sizeof buffer, pipe)) pane = buffer;
+        pclose(pipe);
+    }
+    const std::vector<pid_t> children = childrenOf(std::atoi(pane.c_str()));
+    ASSERT_EQ(children.size(), 1u) << "the demo under the shell";
+
+    kill(children[0], SIGTSTP);
+    EXPECT_NE(captureWhen("Stopped").find("Stopped"), std::string::npos);
+    tmux("send-keys -t demo 'stty -a | grep -o -w -e icanon -e -icanon; echo DONE' Enter");
+    const std::string modes = captureWhen("DONE\n");
+    EXPECT_NE(modes.find("\nicanon\n"), std::string::npos) << modes;
+
+    tmux("send-keys -t demo fg Enter");
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text = capture();
+        if (text.find("Stopped") == std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(text.find("Stopped"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, 14), "TERMINAL DEMO\n") << text;
+    tmux("send-keys -t demo Down");
+    EXPECT_NE(captureWhen("Key: <Down>").find("Key: <Down>"), std::string::npos) << "raw again";
+    tmux("send-keys -t demo q");
+    EXPECT_NE(captureWhen("prompt>").find("prompt>"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace proctor::terminal_signals {
 
@@ -17,6 +18,8 @@ namespace {
 
 volatile sig_atomic_t gTermination = 0;
 volatile sig_atomic_t gResized = 0;
+volatile sig_atomic_t gStopRequested = 0;
+volatile sig_atomic_t gContinued = 0;
 int gWake[2] = {-1, -1};
 
 // For the crash handler, prepared in advance: no allocation in a handler.
@@ -47,6 +50,39 @@ void onResize(int) {
     wake();
 }
 
+void onStop(int) {
+    gStopRequested = 1;
+    wake();
+}
+
+void onContinue(int) {
+    gContinued = 1;
+    wake();
+}
+
+// The signals whose default action ends the process and that can wait for
+// the backend's next call.
+std::vector<int> terminatingSignals() {
+    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,  SIGUSR1, SIGUSR2,
+                                SIGPIPE, SIGALRM, SIGXFSZ, SIGSYS,   SIGTRAP, SIGVTALRM,
+                                SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+    return signals;
+}
+
+// Those that cannot: the fault happens again, or the process is killed,
+// before the backend is called again.
+constexpr int kImmediateSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU};
+
+// Every signal whose handler only takes a note.
+sigset_t notedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : terminatingSignals()) sigaddset(&set, s);
+    for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+    return set;
+}
+
 void onCrash(int signal) {
     if (gCrashReady) {
         [[maybe_unused]] ssize_t n = write(gCrashFd, gCrashReset, gCrashResetLength);
@@ -75,15 +111,26 @@ void install() {
         sigaltstack(&stack, nullptr);
     }
     // No SA_RESTART: a wait or sleep under way returns and looks at the flags.
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(s, onTerminate, 0);
+    for (int s : terminatingSignals()) handle(s, onTerminate, 0);
     handle(SIGWINCH, onResize, 0);
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
+    handle(SIGTSTP, onStop, 0);
+    handle(SIGCONT, onContinue, 0);
+    for (int s : kImmediateSignals) handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
+    const sigset_t held = notedSignals();
+    sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+void holdForHandOff() {
+    const sigset_t held = notedSignals();
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    if (gTermination) raise(gTermination);
+    if (gStopRequested) raise(SIGTSTP);
 }
 
 void uninstall() {
     gCrashReady = 0;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) handle(s, SIG_DFL, 0);
+    for (int s : terminatingSignals()) handle(s, SIG_DFL, 0);
+    for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) handle(s, SIG_DFL, 0);
 }
 
 int wakeFd() {
@@ -103,6 +150,28 @@ int pendingTermination() {
 bool takeResize() {
     if (!gResized) return false;
     gResized = 0;
+    return true;
+}
+
+bool takeStopRequest() {
+    if (!gStopRequested) return false;
+    gStopRequested = 0;
+    return true;
+}
+
+void stopHere() {
+    handle(SIGTSTP, SIG_DFL, 0);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    handle(SIGTSTP, onStop, 0);
+}
+
+bool takeContinued() {
+    if (!gContinued) return false;
+    gContinued = 0;
     return true;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// Signals while the terminal is raw. INT, TERM, HUP and QUIT and a resize
-// only note themselves and wake the wait (a pipe the handler writes to,
-// which poll watches); the backend acts on them at its next call. A crash
-// cannot wait: its handler writes a prepared reset string, restores the
-// saved modes and lets the signal take its course.
+// Signals while the terminal is raw. Every signal whose default action
+// ends the process (INT, TERM, HUP, QUIT, USR1, USR2, PIPE, ALRM, XFSZ,
+// SYS, TRAP, VTALRM, PROF, IO, PWR, STKFLT and the real-time ones), a stop
+// (TSTP), a continue (CONT) and a resize only note themselves and wake the
+// wait (a pipe the handler writes to, which poll watches); the backend
+// acts on them at its next call. A crash cannot wait, nor can a processor
+// time limit (XCPU, which a runaway loop meets and SIGKILL follows): their
+// handler writes a prepared reset string, restores the saved modes and
+// lets the signal take its course.
 
 #include <termios.h>
 
@@ -11,8 +15,14 @@
 
 namespace proctor::terminal_signals {
 
-// Installs the handlers; again after an earlier install is harmless.
+// Installs the handlers, then lets through the signals held across a
+// hand-off; again after an earlier install is harmless.
 void install();
+// Holds every signal handled here until the next program has installed its
+// handlers: the mask survives execv, the handlers do not, so a signal in
+// between would otherwise end it with the terminal raw. One already noted
+// goes along, pending.
+void holdForHandOff();
 // Puts back the default actions of the terminating signals and of a
 // resize, once the terminal has been restored.
 void uninstall();
@@ -24,6 +34,14 @@ void drainWake();
 int pendingTermination();
 // True once for each burst of resizes.
 bool takeResize();
+// True once when a stop (SIGTSTP) has been asked for.
+bool takeStopRequest();
+// Stops the process as SIGTSTP by default does; returns once it is
+// continued (at once where job control has no shell to continue it).
+void stopHere();
+// True once after each SIGCONT: whatever ran meanwhile has had the
+// terminal.
+bool takeContinued();
 
 // What the crash handler does to `fd`: write `reset`, then set `modes`.
 // `reset` is copied; it must fit in 256 bytes.

@@ -10,9 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     proctor::MemoryByteSource source(std::string(reinterpret_cast<const char*>(data), size));
     try {
-        const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+        proctor::SectionBudget budget;
+        const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
         for (int item = 0; item < proctor::limits::kItems && !source.atEnd(); ++item) {
-            proctor::readItemRecord(source, phrases);
+            proctor::readItemRecord(source, phrases, budget);
         }
     } catch (const proctor::Failure&) {
     }

@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -13,6 +13,7 @@
 #include "common/section_format.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/printable_text.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/diagnostics.h"
 #include "tools/itembank/import_commands.h"
@@ -160,6 +161,8 @@ std::vector<SectionSource> loadAndCheck(const Options& options, Diagnostics& dia
 
 // ---- writing
 
+// Every file the tool writes, DOS files and item sources alike, replaced
+// whole or not at all.
 void writeDosFile(const std::string& path, const std::string& bytes) {
     try {
         proctor::TextWriter writer(path);
@@ -175,24 +178,6 @@ void makeDirectory(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
         throw CommandError(dir + ": cannot make the directory: " + ec.message());
-    }
-}
-
-// A plain text file, replaced whole: written beside, then renamed.
-void writeTextFile(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw CommandError(path + ": cannot write");
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw CommandError(path + ": cannot write");
     }
 }
 
@@ -252,6 +237,9 @@ int runPack(const Options& options, std::ostream& err) {
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
     for (const Output& o : outputs) {
+        // The index is what makes a section visible: it goes last, so that
+        // a failure between the two never leaves a new index beside old data.
+        writeDosFile(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
         const std::string indexPath = joinPath(options.output, std::string("SECTIDX.") + o.digit);
         try {
             proctor::TextWriter writer(indexPath);
@@ -260,7 +248,6 @@ int runPack(const Options& options, std::ostream& err) {
         } catch (const proctor::Failure& failure) {
             throw CommandError(indexPath + ": cannot write: " + failure.what());
         }
-        writeDosFile(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
     }
     return 0;
 }
@@ -314,18 +301,27 @@ std::string unpackSection(const std::string& indexPath, const std::string& dataP
                            " is more than 45");
     }
     std::vector<proctor::ItemRecord> items;
+    // Read as the engine reads it: only what the items need, never the
+    // whole file.
+    std::unique_ptr<proctor::ByteReader> reader;
     try {
-        proctor::MemoryByteSource source(readWholeFile(dataPath));
-        const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+        reader = std::make_unique<proctor::ByteReader>(dataPath);
+    } catch (const proctor::Failure& failure) {
+        throw CommandError(dataPath + ": " + withoutName(failure.what(), dataPath));
+    }
+    try {
+        proctor::FileByteSource source(*reader);
+        proctor::SectionBudget budget;
+        const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
         for (int k = 1; k <= index.itemCount; ++k) {
             try {
-                items.push_back(proctor::readItemRecord(source, phrases));
+                items.push_back(proctor::readItemRecord(source, phrases, budget));
             } catch (const proctor::Failure& failure) {
                 throw CommandError(dataPath + ": item " + std::to_string(k) + ": " +
                                    failure.what());
             }
         }
-        if (!source.atEnd()) {
+        if (!reader->atEnd()) {
             err << dataPath << ": warning: bytes after item " << index.itemCount
                 << " are not read\n";
         }
@@ -378,7 +374,7 @@ int runUnpack(const Options& options, std::ostream& err) {
                                                (f.digit == '0' ? "10" : std::string(1, f.digit)) +
                                                ".items")
                 : options.output;
-        writeTextFile(path, text);
+        writeDosFile(path, text);
     }
     return 0;
 }
@@ -586,9 +582,7 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
     return options;
 }
 
-}  // namespace
-
-int runItembank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         printHelp(err);
         return 1;
@@ -633,6 +627,18 @@ int runItembank(const std::vector<std::string>& args, std::ostream& out, std::os
         err << e.what() << "\n";
         return 1;
     }
+}
+
+}  // namespace
+
+int runItembank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // Messages quote source lines, names and arguments: whatever bytes they
+    // hold reach the terminal as visible escapes.
+    proctor::PrintableLines printableOut(out);
+    proctor::PrintableLines printableErr(err);
+    std::ostream safeOut(&printableOut);
+    std::ostream safeErr(&printableErr);
+    return runCommandLine(args, safeOut, safeErr);
 }
 
 }  // namespace itembank

@@ -52,10 +52,11 @@ std::vector<proctor::ItemRecord> readItems(const std::string& dir, char digit) {
     proctor::TextReader reader(dir + "/SECTIDX." + digit);
     const proctor::SectionIndex index = proctor::readSectionIndex(reader);
     proctor::MemoryByteSource source(readFile(dir + "/SECTDAT." + digit));
-    const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+    proctor::SectionBudget budget;
+    const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
     std::vector<proctor::ItemRecord> items;
     for (int k = 0; k < index.itemCount; ++k)
-        items.push_back(proctor::readItemRecord(source, phrases));
+        items.push_back(proctor::readItemRecord(source, phrases, budget));
     EXPECT_TRUE(source.atEnd());
     return items;
 }
@@ -247,6 +248,53 @@ TEST(Commands, SampleSourcesRoundTrip) {
                             readItems(dir + "/first", name.back()));
         }
     }
+}
+
+}  // namespace
+}  // namespace itembank
+
+namespace itembank {
+namespace {
+
+// The index makes a section visible: when the data cannot be written, the
+// old index must still stand beside the old data.
+TEST(Commands, PackWritesTheIndexOnlyAfterTheData) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/s.items", kSection);
+    fs::create_directories(dir + "/out/SECTDAT.2");  // cannot be replaced by a file
+    writeFile(dir + "/out/SECTIDX.2", "old index\r\n");
+    const ToolRun pack = itembank({"pack", dir + "/s.items", "-o", dir + "/out"});
+    EXPECT_EQ(pack.status, 1);
+    EXPECT_NE(pack.err.find("SECTDAT.2: cannot write"), std::string::npos) << pack.err;
+    EXPECT_EQ(readFile(dir + "/out/SECTIDX.2"), "old index\r\n");
+}
+
+// Unpack replaces its output as every writer does: never through a fixed
+// name that something else may already stand on.
+TEST(Commands, UnpackWritesThroughTheAtomicWriter) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/s.items", kSection);
+    ASSERT_EQ(itembank({"pack", dir + "/s.items", "-o", dir + "/out"}).status, 0);
+    writeFile(dir + "/victim", "keep me");
+    fs::create_symlink(dir + "/victim", dir + "/back.items.tmp");
+    const ToolRun run = itembank({"unpack", dir + "/out", "-o", dir + "/back.items"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/victim"), "keep me");
+    EXPECT_EQ(readFile(dir + "/back.items").substr(0, 10), "section 2\n");
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_NE(entry.path().filename().string().substr(0, 2), ".~") << "temporary file left";
+    }
+}
+
+TEST(Commands, MessagesShowOutsideBytesAsEscapes) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/s.items", std::string(kSection) + "\x1b]52;c;aGk=\x07\x1b[2J\n");
+    const ToolRun check = itembank({"check", dir + "/s.items"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err.find('\x1b'), std::string::npos) << check.err;
+    EXPECT_NE(check.err.find("\"\\x1b]52;c;aGk=\\x07\\x1b[2J\""), std::string::npos) << check.err;
+    const ToolRun unknown = itembank({"\x1b[31mpack"});
+    EXPECT_EQ(unknown.err, "itembank: unknown command \"\\x1b[31mpack\" (see itembank --help)\n");
 }
 
 }  // namespace

@@ -191,9 +191,10 @@ class StudentReader {
         try {
             proctor::ByteReader reader(file);
             proctor::FileByteSource source(reader);
-            const std::vector<std::string> phrases = proctor::readPhraseTable(source);
+            proctor::SectionBudget budget;
+            const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
             while (static_cast<int>(stems.size()) < last) {
-                stems.push_back(firstStemLine(proctor::readItemRecord(source, phrases)));
+                stems.push_back(firstStemLine(proctor::readItemRecord(source, phrases, budget)));
             }
         } catch (const Failure& failure) {
             problem(section.number, describe(file, failure) + " (reading item " +
