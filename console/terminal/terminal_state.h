@@ -2,7 +2,8 @@
 // The terminal backend's share of the carried state: the user's original
 // modes (so the program that ends the package restores them), what the
 // terminal shows (so a hand-off repaints nothing), and keys read but not
-// yet delivered.
+// yet delivered; and what the first program found out once for all: the
+// terminfo key sequences.
 
 #include <termios.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/renderer.h"
 
 namespace proctor {
@@ -18,6 +22,8 @@ struct TerminalState {
     termios originalModes{};
     Renderer::Shown shown;
     std::string pendingInput;
+    // Nothing until a program has looked them up.
+    std::optional<std::vector<KeySequence>> terminfoKeys;
 };
 
 std::string encodeTerminalState(const TerminalState& state);

@@ -21,6 +21,7 @@ TerminalState sampleState() {
     state.shown.rows = 40;
     state.shown.columns = 132;
     state.pendingInput = std::string("\x1b[B\0", 4);
+    state.terminfoKeys = std::vector<KeySequence>{{"\x1bOt", {{}, 5}}, {"\x1b[1~", {std::string("\0G", 2), 0}}};
     return state;
 }
 
@@ -38,6 +39,17 @@ TEST(TerminalState, RoundTrip) {
     EXPECT_EQ(back->shown.rows, 40);
     EXPECT_EQ(back->shown.columns, 132);
     EXPECT_EQ(back->pendingInput, state.pendingInput);
+    ASSERT_TRUE(back->terminfoKeys);
+    ASSERT_EQ(back->terminfoKeys->size(), 2u);
+    EXPECT_EQ((*back->terminfoKeys)[0].bytes, "\x1bOt");
+    EXPECT_EQ((*back->terminfoKeys)[0].key.functionKey, 5);
+    EXPECT_EQ((*back->terminfoKeys)[1].key.chars, std::string("\0G", 2));
+
+    TerminalState unlooked = state;
+    unlooked.terminfoKeys.reset();
+    const auto none = decodeTerminalState(encodeTerminalState(unlooked));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->terminfoKeys) << "not looked up yet is not the same as none found";
 }
 
 TEST(TerminalState, RejectsWhatIsNotAWholeState) {
@@ -48,6 +60,9 @@ TEST(TerminalState, RejectsWhatIsNotAWholeState) {
     std::string wrongTag = bytes;
     wrongTag[0] ^= 1;
     EXPECT_FALSE(decodeTerminalState(wrongTag));
+    TerminalState badKey = sampleState();
+    (*badKey.terminfoKeys)[0].key.functionKey = 11;
+    EXPECT_FALSE(decodeTerminalState(encodeTerminalState(badKey))) << "no F11";
 }
 
 }  // namespace
