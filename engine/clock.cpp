@@ -41,6 +41,7 @@ void InstallClockHandler(RunState& state) {
     state.console.installTickHandler([&state] {
         if (state.tickEnabled) ClockTick(state);
     });
+    state.console.setTickGate([&state] { return state.tickEnabled; });
 }
 
 void ResumeClock(RunState& state) {
