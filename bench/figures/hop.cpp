@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/program.h"
@@ -75,8 +74,11 @@ int main() {
     return proctor::runConsoleProgram("HOP", [](proctor::Console& c) {
         std::string job;
         int n = 0;
+        // No stream on the hand-off path: a program of the package reads
+        // none either, and the first one costs a locale's set-up.
         if (const char* fromEnvironment = std::getenv("HOP_JOB")) {
-            std::istringstream(fromEnvironment) >> job >> n;
+            char word[16] = {};
+            if (std::sscanf(fromEnvironment, "%15s %d", word, &n) == 2) job = word;
         } else {
             std::ifstream("job") >> job >> n;
         }
