@@ -358,8 +358,10 @@ std::vector<Row> waitingRows(const fs::path& dir, const std::string& programDir,
     fs::copy(sampleDir, test, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     constexpr double kSeconds = 4;
     std::vector<Row> rows;
-    // Written pages are what a waiting program costs; its clean file pages
-    // (code, mostly mapped ahead by the kernel) the page cache can drop.
+    // Its own written pages (heap, stack, copied data: anonymous) are what a
+    // waiting program costs; its file pages (code, mostly mapped ahead by
+    // the kernel) belong to the page cache, and a freshly built binary's
+    // would even count as dirty there.
     long examrunDirty = -1, chooserDirty = -1, examrunPss = -1, chooserPss = -1;
     double item = -1, info = -1, menu = -1;
     {
@@ -367,7 +369,7 @@ std::vector<Row> waitingRows(const fs::path& dir, const std::string& programDir,
         examrun.drain(0.7);
         examrun.key("1");  // Test mode
         examrun.key(" ");  // past the notice: the item screen, clock running
-        examrunDirty = examrun.memoryKb("Pss_Dirty:");
+        examrunDirty = examrun.memoryKb("Pss_Anon:");
         examrunPss = examrun.memoryKb("Pss:");
         item = examrun.wakeUpsPerSecond(kSeconds);
         examrun.key("I");  // the info window: the clock stands still
@@ -376,15 +378,15 @@ std::vector<Row> waitingRows(const fs::path& dir, const std::string& programDir,
     {
         Watched chooser(programDir + "/CHOOSER", test);
         chooser.drain(1);
-        chooserDirty = chooser.memoryKb("Pss_Dirty:");
+        chooserDirty = chooser.memoryKb("Pss_Anon:");
         chooserPss = chooser.memoryKb("Pss:");
         menu = chooser.wakeUpsPerSecond(kSeconds);
     }
-    rows.push_back({"private written memory (PSS dirty) waiting: EXAMRUN / CHOOSER",
+    rows.push_back({"private memory (PSS, anonymous) waiting: EXAMRUN / CHOOSER",
                     std::to_string(examrunDirty) + " kB / " + std::to_string(chooserDirty) + " kB",
                     "at most 250 kB",
                     examrunDirty > 0 && examrunDirty <= 250 && chooserDirty <= 250});
-    rows.push_back({"PSS in all (with clean code pages): EXAMRUN / CHOOSER",
+    rows.push_back({"PSS in all (with file pages): EXAMRUN / CHOOSER",
                     std::to_string(examrunPss) + " kB / " + std::to_string(chooserPss) + " kB", "",
                     true});
     rows.push_back({"wake-ups a second on the item screen (clock shown)", format("%.2f", item),
