@@ -315,7 +315,7 @@ class Watched {
         if (write(master_, bytes.data(), bytes.size()) < 0) return;
         drain(0.7);
     }
-    // A field of its memory (smaps_rollup: "Pss:", "Pss_Dirty:"), in kB.
+    // A field of its memory (smaps_rollup: "Pss:", "Pss_Anon:"), in kB.
     long memoryKb(const std::string& field) const {
         std::ifstream in("/proc/" + std::to_string(pid_) + "/smaps_rollup");
         for (std::string word; in >> word;) {
