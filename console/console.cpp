@@ -102,11 +102,17 @@ void Console::letTimePass(double seconds) {
 
 void Console::installTickHandler(std::function<void()> handler) {
     tickHandler_ = std::move(handler);
+    tickGate_ = nullptr;
     nextTick_ = backend_->now() + 1;
 }
 
 void Console::removeTickHandler() {
     tickHandler_ = nullptr;
+    tickGate_ = nullptr;
+}
+
+void Console::setTickGate(std::function<bool()> ticking) {
+    tickGate_ = std::move(ticking);
 }
 
 void Console::deliverDueTicks() {
@@ -119,7 +125,11 @@ void Console::deliverDueTicks() {
 }
 
 double Console::nextDeadline() const {
-    return tickHandler_ ? nextTick_ : kNoDeadline;
+    // Only a wait can let time pass, and the gate changes only between
+    // waits: a tick that falls due while it is shut is dropped at the next
+    // delivery, exactly as if the wait had woken for it.
+    if (!tickHandler_ || (tickGate_ && !tickGate_())) return kNoDeadline;
+    return nextTick_;
 }
 
 void Console::runProgram(std::string_view name) {

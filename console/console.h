@@ -60,6 +60,10 @@ class Console {
     // pollKey, waitKey, idle, pause and playTone; none lost, none doubled.
     void installTickHandler(std::function<void()> handler);
     void removeTickHandler();
+    // While `ticking` returns false a tick changes nothing (the handler
+    // ignores it), so waits do not wake for ticks; ticks fall due and are
+    // delivered as before. Installing or removing a handler lifts it.
+    void setTickGate(std::function<bool()> ticking);
 
     // Ends this program and starts `name` (matched without regard to
     // case) in its place. A missing program is failure 53 to the caller.
@@ -89,6 +93,7 @@ class Console {
     std::array<std::string, kFunctionKeys> functionKeys_;
     std::string functionKeyRest_;  // the rest of a function key's string
     std::function<void()> tickHandler_;
+    std::function<bool()> tickGate_;
     double nextTick_ = 0;
 };
 

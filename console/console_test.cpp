@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "console/failure.h"
+#include "console/headless.h"
+#include "console/key_script.h"
 #include "console/keys.h"
 #include "tests/support/test_console.h"
 
@@ -75,6 +80,49 @@ TEST(ConsoleTest, PauseAndTonesTakeTheirTimeAndDeliverTicks) {
     EXPECT_EQ(ticks, 4);
     t->beep();
     EXPECT_EQ(t.backend->soundLog(), (std::vector<std::string>{"tone 145 5", "beep"}));
+}
+
+// Records how the console waits: the deadlines it wakes at, the sleeps.
+class WaitRecorder : public HeadlessBackend {
+  public:
+    using HeadlessBackend::HeadlessBackend;
+    void waitForInput(double deadline) override { deadlines.push_back(deadline); }
+    void sleep(double seconds) override {
+        ++sleeps;
+        HeadlessBackend::sleep(seconds);
+    }
+    std::vector<double> deadlines;
+    int sleeps = 0;
+};
+
+TEST(ConsoleTest, ShutTickGateStopsTheWakeUpsButNotTheTicks) {
+    auto backend = std::make_unique<WaitRecorder>("TEST", parseKeyScript("<wait 3> q", "keys"));
+    WaitRecorder& waits = *backend;
+    Console console("TEST", std::move(backend), [](std::string_view) { return std::string(); });
+    bool ticking = false;
+    int ticks = 0, counted = 0;
+    console.installTickHandler([&] {
+        ++ticks;
+        if (ticking) ++counted;
+    });
+    console.setTickGate([&] { return ticking; });
+    console.idle();
+    console.pause(25000);
+    EXPECT_EQ(waits.deadlines, std::vector<double>{std::numeric_limits<double>::infinity()});
+    EXPECT_EQ(waits.sleeps, 1) << "one sleep for the whole pause, not one a second";
+    EXPECT_EQ(ticks, 2) << "due ticks are still delivered, for the handler to drop";
+    EXPECT_EQ(console.waitKey(), "q");
+    EXPECT_EQ(ticks, 5);
+
+    ticking = true;
+    console.idle();
+    EXPECT_DOUBLE_EQ(waits.deadlines.back(), 6.0);
+    console.pause(10000);
+    EXPECT_EQ(counted, 1);
+
+    console.installTickHandler([&] { ++ticks; });
+    console.idle();
+    EXPECT_DOUBLE_EQ(waits.deadlines.back(), 7.5) << "a new handler lifts the gate";
 }
 
 TEST(ConsoleTest, RemovedTickHandlerGetsNoMoreTicks) {

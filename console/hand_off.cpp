@@ -1,38 +1,76 @@
 #include "console/hand_off.h"
 
 #include <dirent.h>
-#include <strings.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace proctor {
 
+namespace {
+
+bool isRegularExecutable(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
+}
+
+// ASCII letters only, whatever the locale: program names are ASCII.
+bool sameLetters(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 std::string findProgramIn(const std::string& directory, std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos) return {};
+    // The name as given costs one look and no directory scan.
+    const std::string exact = directory + "/" + std::string(name);
+    if (isRegularExecutable(exact)) return exact;
     std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
     if (!dir) return {};
-    const std::string wanted(name);
+    // Of several spellings, the lowest in byte order that can run: never
+    // whichever the directory happens to list first.
+    std::vector<std::string> matches;
     while (dirent* entry = readdir(dir.get())) {
-        if (strcasecmp(entry->d_name, wanted.c_str()) != 0) continue;
-        const std::string path = directory + "/" + entry->d_name;
-        struct stat info {};
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            access(path.c_str(), X_OK) == 0) {
-            return path;
-        }
+        if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    }
+    std::sort(matches.begin(), matches.end());
+    for (const std::string& match : matches) {
+        const std::string path = directory + "/" + match;
+        if (isRegularExecutable(path)) return path;
     }
     return {};
 }
 
-std::string findSiblingProgram(std::string_view name) {
+std::string runningProgramDirectory(bool startedByHandOff) {
+    // A hand-off execs the absolute path that the previous program found
+    // (from /proc/self/exe), and the kernel keeps that path for us.
+    if (startedByHandOff) {
+        const char* executed = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        if (executed != nullptr && executed[0] == '/') return directoryOf(executed);
+    }
     char buffer[4096];
     const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0) return {};
-    std::string self(buffer, static_cast<size_t>(n));
-    const size_t slash = self.find_last_of('/');
-    return findProgramIn(slash == 0 ? "/" : self.substr(0, slash), name);
+    return directoryOf(std::string(buffer, static_cast<size_t>(n)));
+}
+
+std::string findSiblingProgram(std::string_view name) {
+    const std::string directory = runningProgramDirectory(false);
+    return directory.empty() ? std::string() : findProgramIn(directory, name);
 }
 
 }  // namespace proctor

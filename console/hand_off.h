@@ -37,7 +37,13 @@ using ProgramFinder = std::function<std::string(std::string_view name)>;
 // The executable in the running program's directory whose name matches
 // `name` without regard to case. Never a shell, never PATH.
 std::string findSiblingProgram(std::string_view name);
-// The same in a given directory.
+// The same in a given directory: `name` itself when it is a regular
+// executable file, else the lowest (in byte order) of the names that match
+// it without regard to case and are.
 std::string findProgramIn(const std::string& directory, std::string_view name);
+// The running executable's directory ("" when it cannot be found). A
+// program started by a hand-off takes it from the path it was started by,
+// which the previous program found, instead of looking again.
+std::string runningProgramDirectory(bool startedByHandOff);
 
 }  // namespace proctor

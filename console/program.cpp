@@ -12,6 +12,7 @@
 
 #include "console/carried_state.h"
 #include "console/failure.h"
+#include "console/hand_off.h"
 #include "console/headless.h"
 #include "console/key_script.h"
 #include "console/printable_text.h"
@@ -112,7 +113,11 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         report(programName, DamagedCarriedState().what());
         return 1;
     }
-    Console console(programName, std::move(backend));
+    const bool handedOff = carried.has_value();
+    Console console(programName, std::move(backend), [handedOff](std::string_view name) {
+        const std::string directory = runningProgramDirectory(handedOff);
+        return directory.empty() ? std::string() : findProgramIn(directory, name);
+    });
     if (carried) console.restore(carried->screen, carried->functionKeys);
 
     int status = 0;

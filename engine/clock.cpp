@@ -39,6 +39,7 @@ void InstallClockHandler(RunState& state) {
     state.console.installTickHandler([&state] {
         if (state.clock.running) ClockTick(state);
     });
+    state.console.setTickGate([&state] { return state.tickEnabled; });
 }
 
 void ResumeClock(RunState& state) {

@@ -1,6 +1,7 @@
 // The figures we promise, measured side by side in one run and printed as
 // one table, each beside the limit it aims at. Whole-process figures run
 // the HOP program on a pseudo-terminal with the real terminal backend.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -93,22 +95,306 @@ PtyRun runOnPty(const std::string& program, const fs::path& dir, double keyAfter
 
 void writeJob(const fs::path& dir, const std::string& job) { std::ofstream(dir / "job") << job << "\n"; }
 
-Row handOff(const fs::path& dir, const std::string& binDir) {
-    constexpr int kHops = 200;
-    writeJob(dir, "hop " + std::to_string(kHops));
-    const PtyRun chain = runOnPty(binDir + "/HOP", dir);
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Runs `argv` in `dir` with `environment` added, headless (no terminal),
+// and returns its wall time in seconds.
+double runHeadless(const std::vector<std::string>& argv, const fs::path& dir,
+                   const std::vector<std::string>& environment) {
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
-        const std::string n = std::to_string(kHops);
-        execl((binDir + "/BARE_EXEC").c_str(), "BARE_EXEC", n.c_str(), nullptr);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        execv(args[0], args.data());
         _exit(127);
     }
     waitpid(pid, nullptr, 0);
-    const double bare = secondsSince(start) / kHops * 1000;
-    const double hop = chain.wallSeconds / (kHops + 1) * 1000;
-    return {"hand-off, exec to the next program's painted screen", format("%.2f ms", hop),
-            "bare exec " + format("%.2f ms", bare) + "; under 10 ms", hop < 10};
+    return secondsSince(start);
+}
+
+struct Contender {
+    std::string name;
+    std::vector<std::string> argv;  // the count is appended
+    std::vector<std::string> environment;
+};
+
+// The three side by side: a hand-off of the package's console (HOP) and the
+// floors, a bare exec of a static and of a dynamic C program.
+std::vector<Contender> contenders(const std::string& binDir, const fs::path& dir, bool keys) {
+    const std::string emptyScript = (dir / "empty.keys").string();
+    std::ofstream(emptyScript).flush();
+    std::vector<std::string> hopEnvironment = {"PROCTOR_SOUND=off", "TERM=xterm"};
+    if (!keys) hopEnvironment.push_back("PROCTOR_KEYS=" + emptyScript);
+    const char* mode = keys ? "key" : "hop";
+    return {{"hand-off", {binDir + "/HOP"}, hopEnvironment},
+            {"bare static", {binDir + "/BARE_STATIC", mode}, {}},
+            {"bare dynamic", {binDir + "/BARE_DYNAMIC", mode}, {}}};
+}
+
+// Milliseconds per start of each contender, headless; the rounds
+// interleave so that a busy moment of the machine hits all alike.
+std::vector<double> headlessStarts(const std::vector<Contender>& all, const fs::path& dir) {
+    constexpr int kStarts = 300, kRounds = 7;
+    std::vector<std::vector<double>> times(all.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < all.size(); ++i) {
+            std::vector<std::string> argv = all[i].argv;
+            std::vector<std::string> environment = all[i].environment;
+            argv.push_back(std::to_string(kStarts));
+            environment.push_back("HOP_JOB=hop " + std::to_string(kStarts));
+            times[i].push_back(runHeadless(argv, dir, environment) / (kStarts + 1) * 1000);
+        }
+    }
+    std::vector<double> result;
+    for (const auto& t : times) result.push_back(median(t));
+    return result;
+}
+
+// Milliseconds from a key typed on a pseudo-terminal to the next program's
+// screen painted (its cursor shown), per key.
+double keyToScreen(const Contender& who, const fs::path& dir, int keys) {
+    winsize size{25, 80, 0, 0};
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        for (const std::string& e : who.environment) putenv(const_cast<char*>(e.c_str()));
+        const std::string job = "HOP_JOB=keyhop " + std::to_string(keys);
+        putenv(const_cast<char*>(job.c_str()));
+        std::vector<std::string> argv = who.argv;
+        argv.push_back(std::to_string(keys));
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    const std::string shown = "\x1b[?25h";
+    std::string tail;
+    char buffer[65536];
+    int painted = 0;
+    Clock::time_point firstKey;
+    auto readUntilPainted = [&] {
+        for (;;) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0) return false;
+            tail.append(buffer, static_cast<size_t>(n));
+            const size_t at = tail.rfind(shown);
+            if (at != std::string::npos) {
+                tail.clear();
+                return true;
+            }
+            if (tail.size() > shown.size()) tail.erase(0, tail.size() - shown.size());
+        }
+    };
+    bool ok = readUntilPainted();
+    for (int k = 0; ok && k < keys; ++k) {
+        if (k == 0) firstKey = Clock::now();
+        ok = write(master, "x", 1) == 1 && readUntilPainted();
+        if (ok) ++painted;
+    }
+    const double total = secondsSince(firstKey);
+    if (write(master, "x", 1) != 1) kill(pid, SIGTERM);
+    // Read away the rest so that the last program can end.
+    for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 200) > 0 && read(master, buffer, sizeof buffer) > 0;) {
+    }
+    waitpid(pid, nullptr, 0);
+    close(master);
+    return painted == keys ? total / keys * 1000 : -1;
+}
+
+std::vector<double> ptyStarts(const std::vector<Contender>& all, const fs::path& dir) {
+    constexpr int kKeys = 200, kRounds = 5;
+    std::vector<std::vector<double>> times(all.size());
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < all.size(); ++i) times[i].push_back(keyToScreen(all[i], dir, kKeys));
+    }
+    std::vector<double> result;
+    for (const auto& t : times) result.push_back(median(t));
+    return result;
+}
+
+std::vector<Row> handOffRows(const fs::path& dir, const std::string& binDir) {
+    std::vector<Row> rows;
+    auto sideBySide = [&](const std::string& where, const std::vector<double>& ms) {
+        const double ratio = ms[0] / ms[1];
+        rows.push_back({"hand-off " + where + ": bare static / dynamic exec",
+                        format("%.3f ms", ms[0]) + " (" + format("%.3f", ms[1]) + " / " +
+                            format("%.3f", ms[2]) + ")",
+                        "", true});
+        rows.push_back({"hand-off " + where + " / bare static exec", format("%.2f x", ratio),
+                        "at most 1.5 x", ratio <= 1.5});
+    };
+    sideBySide("headless", headlessStarts(contenders(binDir, dir, false), dir));
+    sideBySide("on a pty, key to next screen", ptyStarts(contenders(binDir, dir, true), dir));
+    return rows;
+}
+
+// System calls per start: strace over a chain of starts.
+double syscallsPerStart(const Contender& who, const fs::path& dir, bool onPty) {
+    constexpr int kStarts = 20;
+    const std::string log = (dir / "strace.log").string();
+    std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-qq", "-o", log};
+    for (const std::string& a : who.argv) argv.push_back(a);
+    if (onPty) {
+        // The pty run counts the key protocol's reads and writes as well.
+        Contender traced = who;
+        traced.argv = argv;
+        if (keyToScreen(traced, dir, kStarts) < 0) return -1;
+    } else {
+        argv.push_back(std::to_string(kStarts));
+        std::vector<std::string> environment = who.environment;
+        environment.push_back("HOP_JOB=hop " + std::to_string(kStarts));
+        runHeadless(argv, dir, environment);
+    }
+    std::ifstream in(log);
+    size_t lines = 0, execs = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lines;
+        if (line.find("execve(") != std::string::npos) ++execs;
+    }
+    return execs ? static_cast<double>(lines) / static_cast<double>(execs) : -1;
+}
+
+std::vector<Row> syscallRows(const fs::path& dir, const std::string& binDir) {
+    if (access("/usr/bin/strace", X_OK) != 0)
+        return {{"system calls per start", "strace not installed", "", true}};
+    const auto headless = contenders(binDir, dir, false);
+    const auto pty = contenders(binDir, dir, true);
+    return {{"system calls per start, headless: hand-off (bare static)",
+             format("%.0f", syscallsPerStart(headless[0], dir, false)) + " (" +
+                 format("%.0f", syscallsPerStart(headless[1], dir, false)) + ")",
+             "", true},
+            {"system calls per start, on a pty: hand-off (bare static)",
+             format("%.0f", syscallsPerStart(pty[0], dir, true)) + " (" +
+                 format("%.0f", syscallsPerStart(pty[1], dir, true)) + ")",
+             "", true}};
+}
+
+// A program of the package on a pseudo-terminal, driven by keys, watched
+// from outside through /proc.
+class Watched {
+  public:
+    Watched(const std::string& program, const fs::path& dir) {
+        winsize size{25, 80, 0, 0};
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            setenv("TERM", "xterm", 1);
+            setenv("PROCTOR_SOUND", "off", 1);
+            execl(program.c_str(), program.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~Watched() {
+        kill(pid_, SIGTERM);
+        drain(0.2);
+        waitpid(pid_, nullptr, 0);
+        close(master_);
+    }
+    // Reads its output away for `seconds`.
+    void drain(double seconds) {
+        const auto start = Clock::now();
+        char buffer[65536];
+        while (secondsSince(start) < seconds) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0 && read(master_, buffer, sizeof buffer) <= 0) return;
+        }
+    }
+    void key(const std::string& bytes) {
+        if (write(master_, bytes.data(), bytes.size()) < 0) return;
+        drain(0.7);
+    }
+    // A field of its memory (smaps_rollup: "Pss:", "Pss_Anon:"), in kB.
+    long memoryKb(const std::string& field) const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/smaps_rollup");
+        for (std::string word; in >> word;) {
+            if (word == field) {
+                long kb = -1;
+                in >> kb;
+                return kb;
+            }
+        }
+        return -1;
+    }
+    // Times it woke per second over `seconds`: its voluntary context
+    // switches (a preemption on a busy machine is no wake-up of its own).
+    double wakeUpsPerSecond(double seconds) {
+        const long before = switches();
+        drain(seconds);
+        return static_cast<double>(switches() - before) / seconds;
+    }
+
+  private:
+    long switches() const {
+        std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+        long total = 0;
+        for (std::string word; in >> word;) {
+            if (word == "voluntary_ctxt_switches:") {
+                long n = 0;
+                in >> n;
+                total += n;
+            }
+        }
+        return total;
+    }
+    pid_t pid_ = -1;
+    int master_ = -1;
+};
+
+std::vector<Row> waitingRows(const fs::path& dir, const std::string& programDir,
+                             const std::string& sampleDir) {
+    const fs::path test = dir / "sample";
+    fs::copy(sampleDir, test, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    constexpr double kSeconds = 4;
+    std::vector<Row> rows;
+    // Its own written pages (heap, stack, copied data: anonymous) are what a
+    // waiting program costs; its file pages (code, mostly mapped ahead by
+    // the kernel) belong to the page cache, and a freshly built binary's
+    // would even count as dirty there.
+    long examrunDirty = -1, chooserDirty = -1, examrunPss = -1, chooserPss = -1;
+    double item = -1, info = -1, menu = -1;
+    {
+        Watched examrun(programDir + "/EXAMRUN", test);
+        examrun.drain(0.7);
+        examrun.key("1");  // Test mode
+        examrun.key(" ");  // past the notice: the item screen, clock running
+        examrunDirty = examrun.memoryKb("Pss_Anon:");
+        examrunPss = examrun.memoryKb("Pss:");
+        item = examrun.wakeUpsPerSecond(kSeconds);
+        examrun.key("I");  // the info window: the clock stands still
+        info = examrun.wakeUpsPerSecond(kSeconds);
+    }
+    {
+        Watched chooser(programDir + "/CHOOSER", test);
+        chooser.drain(1);
+        chooserDirty = chooser.memoryKb("Pss_Anon:");
+        chooserPss = chooser.memoryKb("Pss:");
+        menu = chooser.wakeUpsPerSecond(kSeconds);
+    }
+    rows.push_back({"private memory (PSS, anonymous) waiting: EXAMRUN / CHOOSER",
+                    std::to_string(examrunDirty) + " kB / " + std::to_string(chooserDirty) + " kB",
+                    "at most 250 kB",
+                    examrunDirty > 0 && examrunDirty <= 250 && chooserDirty <= 250});
+    rows.push_back({"PSS in all (with file pages): EXAMRUN / CHOOSER",
+                    std::to_string(examrunPss) + " kB / " + std::to_string(chooserPss) + " kB", "",
+                    true});
+    rows.push_back({"wake-ups a second on the item screen (clock shown)", format("%.2f", item),
+                    "1 (the clock's second)", item <= 1.3});
+    rows.push_back({"wake-ups a second in the info window (clock paused)", format("%.2f", info), "0",
+                    info < 0.3});
+    rows.push_back({"wake-ups a second on the menu", format("%.2f", menu), "0", menu < 0.3});
+    return rows;
 }
 
 Row idleProcessor(const fs::path& dir, const std::string& binDir) {
@@ -276,9 +562,11 @@ Row packSample(const fs::path& dir, const std::string& toolDir, const std::strin
 int main() {
     const fs::path dir = fs::temp_directory_path() / ("proctor-figures-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::printf("Measuring (about 80 seconds)...\n");
+    std::printf("Measuring (about two minutes)...\n");
     std::vector<Row> rows;
-    rows.push_back(handOff(dir, FIGURES_BIN));
+    for (Row& row : handOffRows(dir, FIGURES_BIN)) rows.push_back(row);
+    for (Row& row : syscallRows(dir, FIGURES_BIN)) rows.push_back(row);
+    for (Row& row : waitingRows(dir, PROCTOR_BIN, SAMPLE_DATA)) rows.push_back(row);
     rows.push_back(idleProcessor(dir, FIGURES_BIN));
     for (Row& row : tickTimes(dir, FIGURES_BIN)) rows.push_back(row);
     rows.push_back(itemMarkerMove(SAMPLE_DATA));
@@ -287,10 +575,10 @@ int main() {
     rows.push_back(packSample(dir, PROCTOR_BIN, PROCTOR_SOURCE));
     fs::remove_all(dir);
 
-    std::printf("\n%-56s %-34s %s\n", "figure", "measured", "aim");
+    std::printf("\n%-60s %-34s %s\n", "figure", "measured", "aim");
     std::printf("%s\n", std::string(120, '-').c_str());
     for (const Row& row : rows) {
-        std::printf("%-56s %-34s %-34s %s\n", row.figure.c_str(), row.measured.c_str(),
+        std::printf("%-60s %-34s %-34s %s\n", row.figure.c_str(), row.measured.c_str(),
                     row.limit.c_str(), row.ok ? "ok" : "MISSED");
     }
     return 0;

@@ -1,11 +1,15 @@
-// The program the whole-process figures run on a pseudo-terminal. Its job
-// comes from the file "job" in the current directory:
+// The program the whole-process figures run, headless or on a
+// pseudo-terminal. Its job comes from HOP_JOB in the environment (which a
+// hand-off keeps), or else from the file "job" in the current directory:
 //   hop N     paint a screen and hand off to itself N more times
+//   keyhop N  paint a screen, show the cursor, wait for a key, then hand
+//             off to itself; N more times
 //   wait      wait for a key with the engine's one-second tick running
 //   ticks N   record the time of N ticks in "ticks.txt", then end
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -19,13 +23,30 @@ double monotonicSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+void setJob(const std::string& job, int n) {
+    setenv("HOP_JOB", (job + " " + std::to_string(n)).c_str(), 1);
+}
+
 void hop(proctor::Console& c, int left) {
-    std::ofstream("job") << "hop " << left - 1 << "\n";
+    setJob("hop", left - 1);
     c.clearScreen();
     c.setColour(15);
     c.writeAt(2, 30, "Hand-off " + std::to_string(left));
     c.setColour(7);
     for (int row = 4; row <= 20; ++row) c.writeAt(row, 3, std::string(65, 'a' + row % 26));
+    if (left > 0) c.restartProgram();
+}
+
+// The pty figure's protocol: a screen is painted when the cursor shows;
+// it hides before the hand-off.
+void keyHop(proctor::Console& c, int left) {
+    setJob("keyhop", left - 1);
+    c.setColour(15);
+    c.writeAt(2, 30, "Hand-off " + std::to_string(left) + "   ");
+    c.moveCursor(24, 1);
+    c.showCursor(true);
+    c.waitKey();
+    c.showCursor(false);
     if (left > 0) c.restartProgram();
 }
 
@@ -53,8 +74,16 @@ int main() {
     return proctor::runConsoleProgram("HOP", [](proctor::Console& c) {
         std::string job;
         int n = 0;
-        std::ifstream("job") >> job >> n;
+        // No stream on the hand-off path: a program of the package reads
+        // none either, and the first one costs a locale's set-up.
+        if (const char* fromEnvironment = std::getenv("HOP_JOB")) {
+            char word[16] = {};
+            if (std::sscanf(fromEnvironment, "%15s %d", word, &n) == 2) job = word;
+        } else {
+            std::ifstream("job") >> job >> n;
+        }
         if (job == "hop") hop(c, n);
+        if (job == "keyhop") keyHop(c, n);
         if (job == "wait") wait(c);
         if (job == "ticks") ticks(c, n);
     });

@@ -65,6 +65,10 @@ RawKey unrecognisedKey() {
 }
 
 KeyDecoder::KeyDecoder(const std::vector<KeySequence>& extra) : table_(builtinKeySequences()) {
+    addKeys(extra);
+}
+
+void KeyDecoder::addKeys(const std::vector<KeySequence>& extra) {
     for (const KeySequence& s : extra) {
         if (s.bytes.size() < 2 || s.bytes[0] != '\x1b') continue;
         const bool known = std::any_of(table_.begin(), table_.end(),

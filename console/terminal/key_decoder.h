@@ -32,6 +32,8 @@ class KeyDecoder {
 
     // `extra` fills gaps in the built-in table; the built-in forms win.
     explicit KeyDecoder(const std::vector<KeySequence>& extra = {});
+    // More sequences to fill gaps, as in the constructor.
+    void addKeys(const std::vector<KeySequence>& extra);
 
     // Bytes read at time `now` (seconds).
     void feed(std::string_view bytes, double now);

@@ -73,29 +73,57 @@ void Renderer::invalidate() {
     shown_.colour = -1;
 }
 
+namespace {
+
+std::string csi(int n, char final) {
+    return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final;
+}
+
+std::string rowsDown(int n) {
+    // A line feed never scrolls here: the target row is at most 25, and
+    // the terminal has at least that many.
+    return n <= 3 ? std::string(static_cast<size_t>(n), '\n') : csi(n, 'B');
+}
+
+}  // namespace
+
+std::string Renderer::columnsForward(const Screen& screen, const Pen& pen, int row, int from,
+                                     int to) const {
+    if (to == from) return {};
+    const std::string forward = csi(to - from, 'C');
+    // Writing the few cells in between again is shorter than a move when
+    // they need no colour change: every cell written shows the screen's own.
+    std::string again;
+    bool plain = pen.colour >= 0;  // else the background may not be black
+    for (int c = from; c < to && plain; ++c) {
+        const Cell& cell = screen.cells()[index(row, c)];
+        plain = blank(cell.ch) || cell.colour == pen.colour;
+        again += cp437ToUtf8(cell.ch);
+    }
+    return plain && again.size() <= forward.size() ? again : forward;
+}
+
 void Renderer::moveTo(std::string& out, Pen& pen, const Screen& screen, int row, int column) const {
     if (pen.row == row && pen.column == column) return;
-    if (pen.row == row && column > pen.column) {
-        const int gap = column - pen.column;
-        const std::string forward = gap == 1 ? "\x1b[C" : "\x1b[" + std::to_string(gap) + "C";
-        // Writing the few cells in between again is shorter than a move
-        // when they need no colour change.
-        std::string again;
-        bool plain = pen.colour >= 0;  // else the background may not be black
-        for (int c = pen.column; c < column && plain; ++c) {
-            const Cell& cell = screen.cells()[index(row, c)];
-            plain = blank(cell.ch) || cell.colour == pen.colour;
-            again += cp437ToUtf8(cell.ch);
+    std::string best =
+        "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
+    if (pen.row > 0) {
+        // From where the pen stands: up or down, then along the row, or
+        // back to its start first.
+        const std::string vertical = row < pen.row   ? csi(pen.row - row, 'A')
+                                     : row > pen.row ? rowsDown(row - pen.row)
+                                                     : std::string();
+        std::string along;
+        if (column < pen.column) {
+            along = column == pen.column - 1 ? "\b" : csi(pen.column - column, 'D');
+        } else {
+            along = columnsForward(screen, pen, row, pen.column, column);
         }
-        out += plain && again.size() <= forward.size() ? again : forward;
-    } else if (column == 1 && pen.row == row) {
-        out += '\r';
-    } else if (column == 1 && pen.row > 0 && row == pen.row + 1) {
-        out += "\r\n";  // never on the terminal's last row: row <= 25 <= its rows
-    } else {
-        out +=
-            "\x1b[" + std::to_string(row) + (column == 1 ? "" : ";" + std::to_string(column)) + "H";
+        const std::string fromStart = "\r" + columnsForward(screen, pen, row, 1, column);
+        for (const std::string& option : {vertical + along, vertical + fromStart})
+            if (option.size() < best.size()) best = option;
     }
+    out += best;
     pen.row = row;
     pen.column = column;
 }
@@ -128,8 +156,10 @@ std::string Renderer::paintChanges(const Screen& screen, Pen& pen) const {
 }
 
 std::string Renderer::paintWhole(const Screen& screen, Pen& pen) const {
-    // Erasing takes the pen's background, so the whole terminal goes black.
-    std::string out = "\x1b[" + std::string("0;37;40m") + "\x1b[2J\x1b[H";
+    // Erasing takes the pen's background, so the whole terminal goes black;
+    // a pen known to be plain grey on black needs no reset first.
+    std::string out = pen.colour == 7 ? "" : "\x1b[0;37;40m";
+    out += "\x1b[2J\x1b[H";
     pen = Pen{1, 1, 7};
     for (int row = 1; row <= Screen::kRows; ++row) {
         for (int column = 1; column <= Screen::kColumns; ++column) {
@@ -160,7 +190,7 @@ std::string Renderer::render(const Screen& screen) {
     // A few changed cells are always shorter than a repaint.
     constexpr size_t kSmallChange = 64;
     if (!shown_.known || changes.size() > kSmallChange) {
-        Pen wholePen;
+        Pen wholePen{0, 0, shown_.known ? shown_.colour : -1};
         std::string whole = paintWhole(screen, wholePen);
         if (!shown_.known || whole.size() < changes.size()) {
             changes = std::move(whole);

@@ -47,6 +47,9 @@ class Renderer {
     std::string paintWhole(const Screen& screen, Pen& pen) const;
     void paintCell(std::string& out, Pen& pen, const Screen& screen, int row, int column) const;
     void moveTo(std::string& out, Pen& pen, const Screen& screen, int row, int column) const;
+    // The shortest way from column `from` to `to` (not before it) on `row`.
+    std::string columnsForward(const Screen& screen, const Pen& pen, int row, int from,
+                               int to) const;
 
     Shown shown_;
 };

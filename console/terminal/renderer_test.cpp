@@ -142,6 +142,46 @@ TEST(Renderer, SendsOnlyWhatChanged) {
     EXPECT_GT(whole, 20 * oneCell.size());
 }
 
+// Moves from where the last change left the pen take the shortest form:
+// the clock's second is a backspace and a digit, not a position.
+TEST(Renderer, ShortMovesGoFromWhereThePenStands) {
+    struct Step {
+        int row, column;
+        size_t most;  // bytes, the changed character included
+    };
+    const Step steps[] = {
+        {17, 77, 14},  // a position and a colour: the menu's pen was white
+        {17, 77, 2},   // back one: "\b"
+        {17, 80, 4},   // along the row: the two cells between written again
+        {18, 77, 9},   // after the last column the pen's place is unknown
+        {19, 77, 3},   // down one, back one: "\n\b"
+        {17, 77, 6},   // up two: "\x1b[2A\b"
+        {17, 70, 5},   // back seven: "\x1b[8D"
+        {5, 10, 8},    // far away: a position
+        {5, 1, 2},     // the row's start: "\r"
+    };
+    Shown t;
+    Screen s = menuLikeScreen();
+    s.setColour(7);
+    s.moveCursor(17, 72);
+    s.writeText(" 1 :15   ");
+    t.show(s);
+    char next = '0';
+    for (const Step& step : steps) {
+        s.at(step.row, step.column).ch = static_cast<uint8_t>(next);
+        next = next == '9' ? '0' : static_cast<char>(next + 1);
+        const std::string bytes = t.show(s);
+        EXPECT_LE(bytes.size(), step.most) << step.row << "," << step.column << " " << bytes;
+        ASSERT_EQ(t.terminal.differences(s), "") << step.row << "," << step.column;
+    }
+    s.clear();
+    for (int row = 1; row <= 24; ++row) s.writeLine(std::string(79, 'a'));
+    t.show(s);
+    s.clear();
+    EXPECT_EQ(t.show(s).rfind("\x1b[2J", 0), 0u) << "a plain pen needs no reset before a clear";
+    EXPECT_EQ(t.terminal.differences(s), "");
+}
+
 TEST(Renderer, BlankCellsOfAnyColourLookAlike) {
     Shown t;
     Screen s;

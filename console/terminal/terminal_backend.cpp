@@ -39,8 +39,12 @@ bool looksRaw(const termios& t) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> speaker,
-                                 const std::vector<KeySequence>& extraKeys)
-    : inFd_(inFd), outFd_(outFd), speaker_(std::move(speaker)), decoder_(extraKeys) {
+                                 const std::vector<KeySequence>& extraKeys, KeyLookup lookUpKeys)
+    : inFd_(inFd),
+      outFd_(outFd),
+      speaker_(std::move(speaker)),
+      decoder_(extraKeys),
+      lookUpKeys_(std::move(lookUpKeys)) {
     termios current{};
     if (!isatty(inFd_) || tcgetattr(inFd_, &current) != 0)
         throw std::runtime_error(
@@ -136,11 +140,21 @@ void TerminalBackend::present(const Screen& screen) {
     send(renderer_.render(screen));
 }
 
+void TerminalBackend::lookUpKeysOnce() {
+    if (lookedUpKeys_ || !lookUpKeys_) return;
+    lookedUpKeys_ = lookUpKeys_(inFd_);
+    decoder_.addKeys(*lookedUpKeys_);
+}
+
 void TerminalBackend::readInput() {
     char buffer[256];
     for (;;) {
         const ssize_t n = read(inFd_, buffer, sizeof buffer);
         if (n > 0) {
+            // Only escape sequences need the terminal's own table.
+            if (std::string_view(buffer, static_cast<size_t>(n)).find('\x1b') !=
+                std::string_view::npos)
+                lookUpKeysOnce();
             decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), monotonicSeconds());
             continue;
         }
@@ -212,7 +226,8 @@ void TerminalBackend::beep() {
 }
 
 std::string TerminalBackend::saveState() {
-    return encodeTerminalState(TerminalState{original_, renderer_.shown(), decoder_.pending()});
+    return encodeTerminalState(
+        TerminalState{original_, renderer_.shown(), decoder_.pending(), lookedUpKeys_});
 }
 
 bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
@@ -227,6 +242,10 @@ bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen)
     // A resize during the hand-off came while no handler was there.
     if (current.rows != state->shown.rows || current.columns != state->shown.columns)
         renderer_.resize(current.rows, current.columns);
+    if (state->terminfoKeys && !lookedUpKeys_) {
+        lookedUpKeys_ = state->terminfoKeys;
+        decoder_.addKeys(*lookedUpKeys_);
+    }
     decoder_.feed(state->pendingInput, monotonicSeconds());
     return true;
 }
@@ -252,12 +271,11 @@ void TerminalBackend::end(int status, const Screen& screen) {
 }
 
 std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
-    // Our bytes are UTF-8 whatever the locale; the locale only has to agree.
-    if (!std::setlocale(LC_ALL, "") || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
-        std::setlocale(LC_ALL, "C.UTF-8");
-    // Numbers in files and on screen are written with a decimal point in
-    // every country.
-    std::setlocale(LC_NUMERIC, "C");
+    // Our bytes are UTF-8 whatever the locale; the locale only has to agree,
+    // and only in character type: the rest (numbers with a decimal point in
+    // every country) stays "C", and loading it would cost every start.
+    if (!std::setlocale(LC_CTYPE, "") || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     const char* sound = std::getenv("PROCTOR_SOUND");
     const std::optional<SoundChoice> choice = parseSoundChoice(sound ? sound : "");
     if (!choice)
@@ -267,7 +285,7 @@ std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
     auto speaker = makeSpeaker(*choice, STDIN_FILENO,
                                [outFd] { [[maybe_unused]] ssize_t n = write(outFd, "\a", 1); });
     return std::make_unique<TerminalBackend>(STDIN_FILENO, outFd, std::move(speaker),
-                                             terminfoKeySequences(STDIN_FILENO));
+                                             std::vector<KeySequence>{}, terminfoKeySequences);
 }
 
 }  // namespace proctor

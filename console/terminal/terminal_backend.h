@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +20,16 @@ namespace proctor {
 
 class TerminalBackend : public Backend {
   public:
+    // Looks up the terminal's own key sequences (terminfo) for a terminal fd.
+    using KeyLookup = std::function<std::vector<KeySequence>(int fd)>;
+
     // Takes over the terminal: keeps its modes as the ones to restore and
     // makes it raw. Nothing is written until the first present. Throws
-    // std::runtime_error when `inFd` is not a terminal.
+    // std::runtime_error when `inFd` is not a terminal. `lookUpKeys` runs
+    // when the first escape sequence arrives, unless a carried state
+    // brought its answer.
     TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> speaker,
-                    const std::vector<KeySequence>& extraKeys = {});
+                    const std::vector<KeySequence>& extraKeys = {}, KeyLookup lookUpKeys = {});
     // Restores the terminal unless the package ended or handed off.
     ~TerminalBackend() override;
 
@@ -50,6 +56,7 @@ class TerminalBackend : public Backend {
     [[noreturn]] void terminate(int signal);
     void takeSize();
     void readInput();
+    void lookUpKeysOnce();
     void send(std::string_view bytes);
     // Sends `reset` (resetBytes() when empty) and puts the modes back.
     void restoreTerminal(std::string_view reset = {});
@@ -59,6 +66,8 @@ class TerminalBackend : public Backend {
     int outFd_;
     std::unique_ptr<Speaker> speaker_;
     KeyDecoder decoder_;
+    KeyLookup lookUpKeys_;
+    std::optional<std::vector<KeySequence>> lookedUpKeys_;  // carried on
     Renderer renderer_;
     termios original_{};
     std::optional<Screen> lastScreen_;  // repainted after a resize

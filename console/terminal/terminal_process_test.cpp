@@ -178,6 +178,34 @@ TEST_F(DemoOnPty, SignalDuringAHandOffStillRestoresTheModes) {
     }
 }
 
+bool maps(pid_t pid, const std::string& library) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(in, line);)
+        if (line.find(library) != std::string::npos) return true;
+    return false;
+}
+
+// Sound and terminfo are loaded when first wanted, and what terminfo
+// answered travels with a hand-off instead of being asked again.
+TEST_F(DemoOnPty, LoadsTerminfoOnceAndSoundNeverUnasked) {
+    const pid_t pid = start();
+    EXPECT_FALSE(maps(pid, "libasound")) << "no tone played";
+    EXPECT_FALSE(maps(pid, "libtinfo")) << "no key sequence read";
+    pty.type("\x1bOA");
+    pty.readUntil("Key:");
+    waitForLog(2);
+    EXPECT_TRUE(maps(pid, "libtinfo")) << "an escape sequence asks terminfo";
+    pty.type("h");
+    waitForLog(3);
+    pty.type("\x1bOB");
+    waitForLog(4);
+    pty.read();
+    EXPECT_FALSE(maps(pid, "libtinfo")) << "the program after the hand-off asked again";
+    EXPECT_FALSE(maps(pid, "libasound"));
+    pty.type("q");
+    EXPECT_EQ(waitFor(pid), 0);
+}
+
 TEST_F(DemoOnPty, HandOffSendsNoBytes) {
     for (const char* key : {"h", "d"}) {
         const pid_t pid = start();

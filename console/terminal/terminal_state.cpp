@@ -7,7 +7,7 @@
 namespace proctor {
 
 namespace {
-constexpr uint32_t kTag = 0x54524d32;  // "TRM2"
+constexpr uint32_t kTag = 0x54524d33;  // "TRM3"
 }
 
 std::string encodeTerminalState(const TerminalState& state) {
@@ -19,6 +19,15 @@ std::string encodeTerminalState(const TerminalState& state) {
     for (int v : {s.row, s.column, s.cursorVisible, s.colour, s.rows, s.columns}) w.i64(v);
     w.u32(s.notice);
     w.str(state.pendingInput);
+    w.u32(state.terminfoKeys ? 1 : 0);
+    if (state.terminfoKeys) {
+        w.u32(static_cast<uint32_t>(state.terminfoKeys->size()));
+        for (const KeySequence& k : *state.terminfoKeys) {
+            w.str(k.bytes);
+            w.str(k.key.chars);
+            w.i64(k.key.functionKey);
+        }
+    }
     return w.bytes();
 }
 
@@ -37,6 +46,20 @@ std::optional<TerminalState> decodeTerminalState(std::string_view bytes, const S
     }
     s.notice = r.u32() != 0;
     state.pendingInput = r.str();
+    if (r.u32() != 0) {
+        // Each key takes at least 16 bytes: a count beyond that is damage.
+        const uint32_t count = r.u32();
+        if (count > r.remaining() / 16) return std::nullopt;
+        std::vector<KeySequence> keys(count);
+        for (KeySequence& k : keys) {
+            k.bytes = r.str();
+            k.key.chars = r.str();
+            const int64_t number = r.i64();
+            if (number < 0 || number > 10) return std::nullopt;
+            k.key.functionKey = static_cast<int>(number);
+        }
+        state.terminfoKeys = std::move(keys);
+    }
     if (r.failed() || !r.atEnd() || !modes) return std::nullopt;
     if (s.row > Screen::kRows || s.column > Screen::kColumns || s.colour > 31 ||
         s.cursorVisible > 1)

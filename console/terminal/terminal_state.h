@@ -1,8 +1,9 @@
 #pragma once
 // The terminal backend's share of the carried state: the user's original
 // modes (so the program that ends the package restores them), what the
-// renderer knows of the terminal (so a hand-off repaints nothing), and keys
-// read but not yet delivered. The cells shown are not in it: a program
+// renderer knows of the terminal (so a hand-off repaints nothing), keys
+// read but not yet delivered, and what the first program found out once for
+// all: the terminfo key sequences. The cells shown are not in it: a program
 // presents before it hands off, so they are the carried screen's.
 
 #include <termios.h>
@@ -11,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "console/terminal/key_decoder.h"
 #include "console/terminal/renderer.h"
 
 namespace proctor {
@@ -19,6 +23,8 @@ struct TerminalState {
     termios originalModes{};
     Renderer::Shown shown;
     std::string pendingInput;
+    // Nothing until a program has looked them up.
+    std::optional<std::vector<KeySequence>> terminfoKeys;
 };
 
 std::string encodeTerminalState(const TerminalState& state);

@@ -19,6 +19,7 @@ TerminalState sampleState() {
     state.shown.rows = 40;
     state.shown.columns = 132;
     state.pendingInput = std::string("\x1b[B\0", 4);
+    state.terminfoKeys = std::vector<KeySequence>{{"\x1bOt", {{}, 5}}, {"\x1b[1~", {std::string("\0G", 2), 0}}};
     return state;
 }
 
@@ -39,6 +40,17 @@ TEST(TerminalState, RoundTrip) {
     EXPECT_EQ(back->shown.rows, 40);
     EXPECT_EQ(back->shown.columns, 132);
     EXPECT_EQ(back->pendingInput, state.pendingInput);
+    ASSERT_TRUE(back->terminfoKeys);
+    ASSERT_EQ(back->terminfoKeys->size(), 2u);
+    EXPECT_EQ((*back->terminfoKeys)[0].bytes, "\x1bOt");
+    EXPECT_EQ((*back->terminfoKeys)[0].key.functionKey, 5);
+    EXPECT_EQ((*back->terminfoKeys)[1].key.chars, std::string("\0G", 2));
+
+    TerminalState unlooked = state;
+    unlooked.terminfoKeys.reset();
+    const auto none = decodeTerminalState(encodeTerminalState(unlooked), carried);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->terminfoKeys) << "not looked up yet is not the same as none found";
 }
 
 TEST(TerminalState, RejectsWhatIsNotAWholeState) {
@@ -56,6 +68,9 @@ TEST(TerminalState, RejectsWhatIsNotAWholeState) {
         out.shown.*field = 99;
         EXPECT_FALSE(decodeTerminalState(encodeTerminalState(out), s)) << "a field out of range";
     }
+        TerminalState badKey = sampleState();
+    (*badKey.terminfoKeys)[0].key.functionKey = 11;
+    EXPECT_FALSE(decodeTerminalState(encodeTerminalState(badKey), s)) << "no F11";
 }
 
 }  // namespace

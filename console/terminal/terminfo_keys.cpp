@@ -1,8 +1,11 @@
-// terminfo's key capabilities. term.h defines macros with common names,
-// so it stays in this file.
+// terminfo's key capabilities. libtinfo is loaded only when a program
+// wants them (once per package run: the answers are carried across
+// hand-offs), so most starts never map it. term.h defines macros with
+// common names, so it stays in this file.
 #include "console/terminal/terminfo_keys.h"
 
 #include <curses.h>
+#include <dlfcn.h>
 #include <term.h>
 
 #include <cstdlib>
@@ -11,13 +14,45 @@
 
 namespace proctor {
 
+namespace {
+
+// The entry points used, typed by the library's own header.
+struct TinfoLib {
+    decltype(&setupterm) setUp = nullptr;
+    decltype(&tigetstr) getString = nullptr;
+    decltype(&set_curterm) setCurrent = nullptr;
+    decltype(&del_curterm) remove = nullptr;
+};
+
+template <typename F>
+bool resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+std::optional<TinfoLib> loadTinfo() {
+    // Kept loaded: unloading buys nothing for a program that ends soon.
+    void* library = dlopen("libtinfo.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::nullopt;
+    TinfoLib lib;
+    if (!resolve(library, "setupterm", lib.setUp) || !resolve(library, "tigetstr", lib.getString) ||
+        !resolve(library, "set_curterm", lib.setCurrent) ||
+        !resolve(library, "del_curterm", lib.remove))
+        return std::nullopt;
+    return lib;
+}
+
+}  // namespace
+
 std::vector<KeySequence> terminfoKeySequences(int fd) {
     std::vector<KeySequence> found;
     const char* term = std::getenv("TERM");
     if (!term || !*term) return found;
+    const std::optional<TinfoLib> lib = loadTinfo();
+    if (!lib) return found;
     int error = 0;
     // With an error pointer setupterm reports instead of printing.
-    if (setupterm(term, fd, &error) != OK) return found;
+    if (lib->setUp(term, fd, &error) != OK) return found;
 
     struct Capability {
         const char* name;
@@ -34,12 +69,12 @@ std::vector<KeySequence> terminfoKeySequences(int fd) {
                                                  "kf6", "kf7", "kf8", "kf9", "kf10"};
     for (const Capability& c : capabilities) {
         const char* name = c.name ? c.name : kFunctionNames[c.key.functionKey - 1];
-        const char* value = tigetstr(const_cast<char*>(name));
+        const char* value = lib->getString(const_cast<char*>(name));
         if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
         if (value[0] != '\x1b' || value[1] == '\0') continue;
         found.push_back({value, c.key});
     }
-    del_curterm(cur_term);
+    lib->remove(lib->setCurrent(nullptr));
     return found;
 }
 
