@@ -111,7 +111,7 @@ TEST(ConsoleTest, ShutTickGateStopsTheWakeUpsButNotTheTicks) {
     EXPECT_EQ(waits.deadlines, std::vector<double>{std::numeric_limits<double>::infinity()});
     EXPECT_EQ(waits.sleeps, 1) << "one sleep for the whole pause, not one a second";
     EXPECT_EQ(ticks, 2) << "due ticks are still delivered, for the handler to drop";
-    EXPECT_EQ(console.waitKey(), "q");
+    EXPECT_EQ(console.waitKey(), 'q');
     EXPECT_EQ(ticks, 5);
 
     ticking = true;

@@ -39,7 +39,7 @@ void InstallClockHandler(RunState& state) {
     state.console.installTickHandler([&state] {
         if (state.clock.running) ClockTick(state);
     });
-    state.console.setTickGate([&state] { return state.tickEnabled; });
+    state.console.setTickGate([&state] { return state.clock.running; });
 }
 
 void ResumeClock(RunState& state) {

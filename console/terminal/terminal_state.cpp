@@ -8,7 +8,11 @@ namespace proctor {
 
 namespace {
 constexpr uint32_t kTag = 0x54524d33;  // "TRM3"
-}
+// How a terminfo key's PC key is stored.
+constexpr int64_t kNoKey = 0;
+constexpr int64_t kCharacterKey = 1;
+constexpr int64_t kExtendedKey = 2;
+}  // namespace
 
 std::string encodeTerminalState(const TerminalState& state) {
     StateWriter w;
@@ -24,7 +28,9 @@ std::string encodeTerminalState(const TerminalState& state) {
         w.u32(static_cast<uint32_t>(state.terminfoKeys->size()));
         for (const KeySequence& k : *state.terminfoKeys) {
             w.str(k.bytes);
-            w.str(k.key.chars);
+            const Key key = k.key.key;
+            w.i64(key.empty() ? kNoKey : key.isExtended() ? kExtendedKey : kCharacterKey);
+            w.i64(key.code());
             w.i64(k.key.functionKey);
         }
     }
@@ -53,7 +59,16 @@ std::optional<TerminalState> decodeTerminalState(std::string_view bytes, const S
         std::vector<KeySequence> keys(count);
         for (KeySequence& k : keys) {
             k.bytes = r.str();
-            k.key.chars = r.str();
+            const int64_t kind = r.i64();
+            const int64_t code = r.i64();
+            if (code < 0 || code > 255) return std::nullopt;
+            if (kind == kCharacterKey) {
+                k.key.key = Key::character(static_cast<char>(code));
+            } else if (kind == kExtendedKey) {
+                k.key.key = Key::extended(static_cast<int>(code));
+            } else if (kind != kNoKey) {
+                return std::nullopt;
+            }
             const int64_t number = r.i64();
             if (number < 0 || number > 10) return std::nullopt;
             k.key.functionKey = static_cast<int>(number);

@@ -19,7 +19,8 @@ TerminalState sampleState() {
     state.shown.rows = 40;
     state.shown.columns = 132;
     state.pendingInput = std::string("\x1b[B\0", 4);
-    state.terminfoKeys = std::vector<KeySequence>{{"\x1bOt", {{}, 5}}, {"\x1b[1~", {std::string("\0G", 2), 0}}};
+    state.terminfoKeys =
+        std::vector<KeySequence>{{"\x1bOt", {Key(), 5}}, {"\x1b[1~", {keys::kHome, 0}}};
     return state;
 }
 
@@ -44,7 +45,7 @@ TEST(TerminalState, RoundTrip) {
     ASSERT_EQ(back->terminfoKeys->size(), 2u);
     EXPECT_EQ((*back->terminfoKeys)[0].bytes, "\x1bOt");
     EXPECT_EQ((*back->terminfoKeys)[0].key.functionKey, 5);
-    EXPECT_EQ((*back->terminfoKeys)[1].key.chars, std::string("\0G", 2));
+    EXPECT_EQ((*back->terminfoKeys)[1].key.key, keys::kHome);
 
     TerminalState unlooked = state;
     unlooked.terminfoKeys.reset();
