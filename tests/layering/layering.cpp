@@ -17,13 +17,13 @@ struct Layer {
     std::vector<std::string_view> mayInclude;  // folders, besides its own
 };
 
-// The most specific folder first: engine/window before engine.
-const std::array<Layer, 13>& layers() {
-    static const std::array<Layer, 13> table = {{
+// The most specific prefix first: the window layer before the engine.
+const std::array<Layer, 15>& layers() {
+    static const std::array<Layer, 15> table = {{
         {"console/", {}},
         {"common/", {"console/"}},
-        {"engine/window/", {"console/", "common/"}},
-        {"engine/", {"console/", "common/", "engine/window/"}},
+        {"engine/window_stack", {"console/", "common/"}},
+        {"engine/", {"console/", "common/", "engine/window_stack"}},
         {"reports/common/", {"console/", "common/"}},
         {"reports/outcomes/", {"console/", "common/", "reports/common/"}},
         {"reports/tally/", {"console/", "common/", "reports/common/"}},
@@ -33,6 +33,10 @@ const std::array<Layer, 13>& layers() {
         {"chooser/", {"console/", "common/"}},
         {"tools/bankrset/", {"console/", "common/"}},
         {"tools/itembank/", {"console/", "common/"}},
+        {"tools/proctor/", {"console/", "common/"}},
+        // The class results give the topics as the topic report does: its
+        // rounding and order are borrowed, not copied.
+        {"tools/results/", {"console/", "common/", "reports/common/", "reports/tally/"}},
     }};
     return table;
 }
