@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/terminal/clock.h"
+#include "console/terminal/dynamic_library.h"
 
 namespace proctor {
 
@@ -30,12 +31,6 @@ struct AlsaLib {
     decltype(&snd_pcm_drop) drop = nullptr;
     decltype(&snd_pcm_close) close = nullptr;
 };
-
-template <typename F>
-bool resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
 
 std::optional<AlsaLib> loadAlsaLib() {
     // Never unloaded: its device plugins may keep threads and handlers of

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "console/keys.h"
+#include "console/terminal/dynamic_library.h"
 
 namespace proctor {
 
@@ -23,12 +24,6 @@ struct TinfoLib {
     decltype(&set_curterm) setCurrent = nullptr;
     decltype(&del_curterm) remove = nullptr;
 };
-
-template <typename F>
-bool resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
 
 std::optional<TinfoLib> loadTinfo() {
     // Kept loaded: unloading buys nothing for a program that ends soon.
