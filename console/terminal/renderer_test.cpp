@@ -196,7 +196,8 @@ TEST(Renderer, BlankCellsOfAnyColourLookAlike) {
 TEST(Renderer, ClearingAFullScreenRepaintsInsteadOfDiffing) {
     Shown t;
     Screen s;
-    for (int row = 1; row <= 24; ++row) s.writeLine(std::string(79, static_cast<char>('a' + row % 26)));
+    for (int row = 1; row <= 24; ++row)
+        s.writeLine(std::string(79, static_cast<char>('a' + row % 26)));
     t.show(s);
     s.clear();
     const std::string bytes = t.show(s);
