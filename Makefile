@@ -7,12 +7,15 @@ PLAY_DIR      := play
 PREFIX        ?= /usr/local
 CMAKE_GEN     := -G Ninja
 PROCTOR       := $(BUILD_RELEASE)/bin/proctor
+# `make test WERROR=1` (as CI does) makes every compiler warning an error.
+WERROR        ?= 0
+WERROR_FLAG   := -DPROCTOR_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
 
 .PHONY: test play play-reset release install deb bench fuzz clean
 
 test:
 	@scripts/setup test
-	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPROCTOR_SANITIZE=ON >/dev/null
+	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPROCTOR_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build $(BUILD_TEST)
 	ctest --test-dir $(BUILD_TEST) --output-on-failure -j 2
 

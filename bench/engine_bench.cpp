@@ -18,7 +18,7 @@ namespace {
 proctor::ItemRecord largestItem() {
     proctor::ItemRecord item;
     item.answerKey = 3;
-    for (int i = 0; i < 11; ++i) item.stem.push_back(std::string(65, 'a' + i));
+    for (int i = 0; i < 11; ++i) item.stem.push_back(std::string(65, static_cast<char>('a' + i)));
     item.stem.push_back("$");
     for (char letter = 'A'; letter <= 'E'; ++letter) {
         item.choiceBlock.push_back(std::string(1, letter) + ". " + std::string(59, 'x'));

@@ -8,11 +8,11 @@ namespace examrun {
 namespace {
 
 using Kind = proctor::testing::Outcome::Kind;
+using proctor::testing::colourAt;
 using proctor::testing::readFile;
-using testing::colourAt;
+using proctor::testing::textAt;
 using testing::dosText;
 using testing::EngineRun;
-using testing::textAt;
 
 const std::string kTone = "tone 145 5";
 const std::string kSorryB =

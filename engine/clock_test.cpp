@@ -7,11 +7,11 @@
 namespace examrun {
 namespace {
 
-using testing::colourAt;
+using proctor::testing::colourAt;
+using proctor::testing::textAt;
 using testing::dosText;
 using testing::EngineRun;
 using testing::EngineState;
-using testing::textAt;
 
 std::string clockCells(const proctor::Screen& screen) {
     return textAt(screen, 17, 72, 6);

@@ -13,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "console/test_support.h"
 #include "engine/clock.h"
 #include "engine/hand_off.h"
 #include "engine/run.h"
 #include "engine/run_state.h"
 #include "engine/save_results.h"
 #include "engine/summary.h"
+#include "tests/support/screen_checks.h"
+#include "tests/support/test_console.h"
+#include "tests/support/test_files.h"
 
 namespace examrun::testing {
 
@@ -275,19 +277,6 @@ struct EngineState {
 // The end of a run from the summary on: the summary, the saving, the hand-off.
 inline void finishSection(RunState& state) {
     HandOff(state, SaveSectionResults(state, ShowSectionSummary(state)));
-}
-
-// `length` characters of a row from `column`.
-inline std::string textAt(const Screen& screen, int row, int column, int length) {
-    return screen.rowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(length));
-}
-
-// True when every one of `length` cells from (row, column) has `colour`.
-inline bool colourAt(const Screen& screen, int row, int column, int length, int colour) {
-    for (int c = column; c < column + length; ++c) {
-        if (screen.cell(row, c).colour != colour) return false;
-    }
-    return true;
 }
 
 // Some item screen to lay windows over: every cell a letter of its row, in

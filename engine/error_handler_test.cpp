@@ -11,9 +11,11 @@
 namespace examrun {
 namespace {
 
+using proctor::testing::colourAt;
 using proctor::testing::Outcome;
+using proctor::testing::padded;
+using proctor::testing::textAt;
 using testing::EngineState;
-using testing::textAt;
 
 struct BoxCase {
     int number;
@@ -43,13 +45,13 @@ TEST(HandleRuntimeError, ShowsTheMessageOfEachErrorNumber) {
         ASSERT_EQ(run.screensAtKeys.size(), 1u);
         const proctor::Screen& box = run.screensAtKeys[0];
         EXPECT_EQ(textAt(box, 15, 30, 14), " SYSTEM ERROR ");
-        EXPECT_TRUE(testing::colourAt(box, 15, 30, 14, 12));
+        EXPECT_TRUE(colourAt(box, 15, 30, 14, 12));
         EXPECT_EQ(textAt(box, 17, 3, 66), c.line1 + std::string(66 - c.line1.size(), ' '));
-        EXPECT_TRUE(testing::colourAt(box, 17, 3, static_cast<int>(c.line1.size()), 15));
+        EXPECT_TRUE(colourAt(box, 17, 3, static_cast<int>(c.line1.size()), 15));
         EXPECT_EQ(textAt(box, 18, 3, 66), c.line2 + std::string(66 - c.line2.size(), ' '));
-        EXPECT_TRUE(testing::colourAt(box, 18, 3, static_cast<int>(c.line2.size()), 15));
+        EXPECT_TRUE(colourAt(box, 18, 3, static_cast<int>(c.line2.size()), 15));
         EXPECT_EQ(textAt(box, 20, 3, 27), "Press <ESC> to exit system.");
-        EXPECT_TRUE(testing::colourAt(box, 20, 3, 27, 7));
+        EXPECT_TRUE(colourAt(box, 20, 3, 27, 7));
         // The tone sounds with sound switched off; the box goes and the
         // screen under it comes back.
         EXPECT_EQ(run.sounds(), std::vector<std::string>{"tone 145 5"});
@@ -68,7 +70,7 @@ TEST(HandleRuntimeError, ReportsAnUnanticipatedErrorWithItsNumberAndLocation) {
         const std::string report = "Error #" + proctor::numberForm(number) + "at line # 170 " +
                                    "- Call ZOR hotline listed in manual.";
         EXPECT_EQ(textAt(box, 18, 3, static_cast<int>(report.size()) + 1), report + " ");
-        EXPECT_TRUE(testing::colourAt(box, 18, 3, static_cast<int>(report.size()), 7));
+        EXPECT_TRUE(colourAt(box, 18, 3, static_cast<int>(report.size()), 7));
     }
 }
 
@@ -80,8 +82,8 @@ TEST(HandleRuntimeError, EscapeEndsThePackageWithTheExitText) {
     });
     EXPECT_EQ(outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(run.screen().rowText(1), "PRACTICE TEST exited." + std::string(59, ' '));
-    for (int row = 2; row <= 25; ++row) EXPECT_EQ(run.screen().rowText(row), std::string(80, ' '));
+    EXPECT_EQ(run.screen().rowText(1), padded("PRACTICE TEST exited."));
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(run.screen().rowText(row), padded(""));
     EXPECT_EQ(run.screen().cursorRow(), 3);
 }
 

@@ -7,8 +7,9 @@
 namespace examrun {
 namespace {
 
+using proctor::testing::colourAt;
+using proctor::testing::textAt;
 using testing::EngineState;
-using testing::textAt;
 
 void setInfoCode(EngineState& run, int item, int code) {
     run.state.bank.items.at(static_cast<size_t>(item - 1)).infoCode = code;
@@ -29,7 +30,7 @@ TEST(ShowInfoLabel, NamesTheKindByCodeRange) {
         setInfoCode(run, 1, c.code);
         ShowInfoLabel(run.state);
         EXPECT_EQ(textAt(run.screen(), 2, 55, 13), c.label);
-        EXPECT_TRUE(testing::colourAt(run.screen(), 2, 55, 13, 4));
+        EXPECT_TRUE(colourAt(run.screen(), 2, 55, 13, 4));
         EXPECT_EQ(run.screen().colour(), 7);
     }
 }
@@ -88,13 +89,13 @@ TEST(ShowInfoWindow, ShowsTheLinesInTheWindowAndPutsTheScreenBack) {
 
     const proctor::Screen& window = run.screensAtKeys.at(0);
     EXPECT_EQ(textAt(window, 2, 3, 27), "Info Window - Question # 5 ");
-    EXPECT_TRUE(testing::colourAt(window, 2, 3, 27, 4));
+    EXPECT_TRUE(colourAt(window, 2, 3, 27, 4));
     EXPECT_EQ(textAt(window, 24, 3, 33), "Press any key to see question ...");
-    EXPECT_TRUE(testing::colourAt(window, 24, 3, 33, 4));
+    EXPECT_TRUE(colourAt(window, 24, 3, 33, 4));
     EXPECT_EQ(textAt(window, 4, 3, 12), "First line  ");
     EXPECT_EQ(textAt(window, 5, 3, 7), "Second ");
     EXPECT_EQ(textAt(window, 6, 3, 6), "Third ");
-    EXPECT_TRUE(testing::colourAt(window, 4, 3, 10, 15));
+    EXPECT_TRUE(colourAt(window, 4, 3, 10, 15));
     for (int row = 7; row <= 23; ++row) EXPECT_EQ(textAt(window, row, 3, 76), std::string(76, ' '));
     // Nothing of the item shows through.
     EXPECT_EQ(textAt(window, 3, 3, 76), std::string(76, ' '));

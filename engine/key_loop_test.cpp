@@ -8,9 +8,9 @@
 namespace examrun {
 namespace {
 
-using testing::colourAt;
+using proctor::testing::colourAt;
+using proctor::testing::textAt;
 using testing::EngineState;
-using testing::textAt;
 
 const std::string kTone = "tone 145 5";
 

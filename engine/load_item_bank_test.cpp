@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/test_support.h"
 #include "engine/locations.h"
+#include "tests/support/test_console.h"
+#include "tests/support/test_files.h"
 
 namespace examrun {
 namespace {

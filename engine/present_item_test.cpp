@@ -7,10 +7,10 @@
 namespace examrun {
 namespace {
 
-using testing::colourAt;
+using proctor::testing::colourAt;
+using proctor::testing::textAt;
 using testing::EngineRun;
 using testing::EngineState;
-using testing::textAt;
 
 TEST(LocateChoiceRows, FindsTheLettersOnTheScreen) {
     struct Line {

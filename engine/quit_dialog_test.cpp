@@ -8,9 +8,10 @@
 namespace examrun {
 namespace {
 
+using proctor::testing::colourAt;
 using proctor::testing::Outcome;
+using proctor::testing::textAt;
 using testing::EngineState;
-using testing::textAt;
 
 // Items from..to of the section marked missed, the rest not.
 std::array<bool, proctor::limits::kItems + 1> missedFrom(int from, int to) {
@@ -46,10 +47,10 @@ TEST(QuitDialog, DeclineClosesTheDialogAndTheClockGoesOn) {
         EXPECT_EQ(outcome.kind, Outcome::Kind::Returned);
         const proctor::Screen& dialog = run.screensAtKeys.at(0);
         EXPECT_EQ(textAt(dialog, 15, 29, 11), " QUIT TEST ");
-        EXPECT_TRUE(testing::colourAt(dialog, 15, 29, 11, 12));
+        EXPECT_TRUE(colourAt(dialog, 15, 29, 11, 12));
         EXPECT_EQ(textAt(dialog, 16, 3, 20), "Do you wish to exit?");
         EXPECT_EQ(textAt(dialog, 17, 3, 47), "Press Y to <ESC>, or any other key to continue.");
-        EXPECT_TRUE(testing::colourAt(dialog, 17, 3, 47, 15));
+        EXPECT_TRUE(colourAt(dialog, 17, 3, 47, 15));
         EXPECT_EQ(run.screen().cells(), before.cells());
         EXPECT_TRUE(run.state.clock.running);
         EXPECT_EQ(run.sounds(),
@@ -71,11 +72,11 @@ TEST(QuitDialog, DeclineAtTheWarningLeavesTheSectionAsItWas) {
 
         const proctor::Screen& warning = run.screensAtKeys.at(1);
         EXPECT_EQ(textAt(warning, 15, 29, 11), "  WARNING  ");
-        EXPECT_TRUE(testing::colourAt(warning, 15, 30, 10, 21));
+        EXPECT_TRUE(colourAt(warning, 15, 30, 10, 21));
         EXPECT_EQ(textAt(warning, 16, 3, 20), "Do you wish to exit?");
         EXPECT_EQ(textAt(warning, 17, 3, 61),
                   "Section # 3 is incomplete. If you exit here and then complete");
-        EXPECT_TRUE(testing::colourAt(warning, 17, 3, 61, 15));
+        EXPECT_TRUE(colourAt(warning, 17, 3, 61, 15));
         EXPECT_EQ(textAt(warning, 18, 3, 53),
                   "the test later, you will have to retake this section.");
         EXPECT_EQ(textAt(warning, 20, 3, 44), "Press Y to confirm, any other key to return.");

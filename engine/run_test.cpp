@@ -10,9 +10,9 @@ namespace examrun {
 namespace {
 
 using Kind = proctor::testing::Outcome::Kind;
-using testing::colourAt;
+using proctor::testing::colourAt;
+using proctor::testing::textAt;
 using testing::EngineRun;
-using testing::textAt;
 
 TEST(ModePrompt, OtherKeyRedrawsAfterReadingBothFilesAgain) {
     EngineRun run;

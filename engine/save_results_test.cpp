@@ -15,8 +15,8 @@ namespace {
 
 using proctor::testing::dosText;
 using proctor::testing::Outcome;
+using proctor::testing::textAt;
 using testing::EngineState;
-using testing::textAt;
 
 // Twelve items in four categories (the fourth has none here): items 4 and
 // 11 missed, and category 3 counted more often than it has items.

@@ -8,9 +8,10 @@
 namespace examrun {
 namespace {
 
+using proctor::testing::colourAt;
 using proctor::testing::Outcome;
+using proctor::testing::textAt;
 using testing::EngineState;
-using testing::textAt;
 
 // Runs the summary to its hand-off and returns the screen it showed.
 proctor::Screen summaryScreen(EngineState& run) {
@@ -35,16 +36,16 @@ TEST(ShowSectionSummary, DrawsThisAttemptBesideThePreviousOne) {
 
     EXPECT_EQ(trimmedRow(s, 2, 1),
               std::string(proctor::centredColumn(19) - 1, ' ') + "SECTION # 3 SUMMARY");
-    EXPECT_TRUE(testing::colourAt(s, 2, proctor::centredColumn(19), 19, 15));
+    EXPECT_TRUE(colourAt(s, 2, proctor::centredColumn(19), 19, 15));
     for (int row : {4, 6, 22, 24}) {
         EXPECT_EQ(s.rowText(row), " " + std::string(78, '\xCD') + " ") << row;
-        EXPECT_TRUE(testing::colourAt(s, row, 2, 78, 15)) << row;
+        EXPECT_TRUE(colourAt(s, row, 2, 78, 15)) << row;
     }
     EXPECT_EQ(s.rowText(5), std::string(7, ' ') + "Criteria" + std::string(14, ' ') +
                                 "Current Results" + std::string(15, ' ') + "Previous Results" +
                                 std::string(5, ' '));
     EXPECT_EQ(trimmedRow(s, 23, 13), "Press any key to proceed with test, or <ESC> to exit.");
-    EXPECT_TRUE(testing::colourAt(s, 23, 13, 53, 15));
+    EXPECT_TRUE(colourAt(s, 23, 13, 53, 15));
 
     const struct {
         int row;
@@ -60,7 +61,7 @@ TEST(ShowSectionSummary, DrawsThisAttemptBesideThePreviousOne) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.label);
         EXPECT_EQ(textAt(s, r.row, 5, static_cast<int>(r.label.size())), r.label);
-        EXPECT_TRUE(testing::colourAt(s, r.row, 5, static_cast<int>(r.label.size()), 7));
+        EXPECT_TRUE(colourAt(s, r.row, 5, static_cast<int>(r.label.size()), 7));
         EXPECT_EQ(textAt(s, r.row, 30, static_cast<int>(r.current.size())), r.current);
         EXPECT_EQ(trimmedRow(s, r.row, 60), r.previous);
     }

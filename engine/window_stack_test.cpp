@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/test_support.h"
+#include "tests/support/test_console.h"
 
 namespace examrun {
 namespace {

@@ -33,7 +33,8 @@ void hop(proctor::Console& c, int left) {
     c.setColour(15);
     c.writeAt(2, 30, "Hand-off " + std::to_string(left));
     c.setColour(7);
-    for (int row = 4; row <= 20; ++row) c.writeAt(row, 3, std::string(65, 'a' + row % 26));
+    for (int row = 4; row <= 20; ++row)
+        c.writeAt(row, 3, std::string(65, static_cast<char>('a' + row % 26)));
     if (left > 0) c.restartProgram();
 }
 

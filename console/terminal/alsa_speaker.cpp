@@ -79,8 +79,10 @@ class AlsaSpeaker : public Speaker {
         std::vector<int16_t> samples(frames, 0);
         if (hz > 0 && hz < static_cast<int>(kRate / 2)) {
             const double halfPeriod = kRate / (2.0 * hz);
-            for (size_t i = 0; i < frames; ++i)
-                samples[i] = static_cast<long>(i / halfPeriod) % 2 ? -kAmplitude : kAmplitude;
+            for (size_t i = 0; i < frames; ++i) {
+                const auto halfWave = static_cast<long>(static_cast<double>(i) / halfPeriod);
+                samples[i] = halfWave % 2 ? -kAmplitude : kAmplitude;
+            }
         }
         size_t written = 0;
         while (written < frames) {

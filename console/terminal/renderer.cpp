@@ -10,7 +10,6 @@ namespace proctor {
 
 namespace {
 
-constexpr int kCells = Screen::kRows * Screen::kColumns;
 // The PC numbers its colours blue-green-red, SGR red-green-blue.
 constexpr int kSgrOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 

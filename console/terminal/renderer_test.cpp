@@ -104,12 +104,12 @@ TEST(Renderer, RandomEditsStayInStep) {
     Shown t;
     Screen s;
     for (int frame = 0; frame < 300; ++frame) {
-        const int edits = 1 + random() % 12;
+        const int edits = static_cast<int>(1 + random() % 12);
         for (int e = 0; e < edits; ++e) {
             s.setColour(random() % 32);
-            s.moveCursor(1 + random() % 25, 1 + random() % 80);
+            s.moveCursor(static_cast<int>(1 + random() % 25), static_cast<int>(1 + random() % 80));
             std::string text;
-            for (int n = 1 + random() % 6; n > 0; --n) text += static_cast<char>(random() % 256);
+            for (auto n = 1 + random() % 6; n > 0; --n) text += static_cast<char>(random() % 256);
             s.writeText(text);
         }
         if (frame % 50 == 49) s.clear();
@@ -196,7 +196,8 @@ TEST(Renderer, BlankCellsOfAnyColourLookAlike) {
 TEST(Renderer, ClearingAFullScreenRepaintsInsteadOfDiffing) {
     Shown t;
     Screen s;
-    for (int row = 1; row <= 24; ++row) s.writeLine(std::string(79, 'a' + row % 26));
+    for (int row = 1; row <= 24; ++row)
+        s.writeLine(std::string(79, static_cast<char>('a' + row % 26)));
     t.show(s);
     s.clear();
     const std::string bytes = t.show(s);

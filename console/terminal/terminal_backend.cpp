@@ -281,10 +281,9 @@ std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
     if (!choice)
         throw std::runtime_error(std::string("PROCTOR_SOUND=") + sound +
                                  ": not one of alsa, console, bell, off");
-    const int outFd = STDOUT_FILENO;
     auto speaker = makeSpeaker(*choice, STDIN_FILENO,
-                               [outFd] { [[maybe_unused]] ssize_t n = write(outFd, "\a", 1); });
-    return std::make_unique<TerminalBackend>(STDIN_FILENO, outFd, std::move(speaker),
+                               [] { [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, "\a", 1); });
+    return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, std::move(speaker),
                                              std::vector<KeySequence>{}, terminfoKeySequences);
 }
 

@@ -135,10 +135,10 @@ TEST_F(DemoOnPty, ContinuingAfterAStopTakesTheTerminalBackAndRepaints) {
 TEST_F(DemoOnPty, StopRequestGivesTheTerminalBackFirst) {
     const pid_t pid = start();
     kill(pid, SIGTSTP);
-    const std::string shown = pty.readUntil("ends");
-    const size_t reset = shown.find("\x1b[0m\x1b[?25h");
+    const std::string afterStop = pty.readUntil("ends");
+    const size_t reset = afterStop.find("\x1b[0m\x1b[?25h");
     ASSERT_NE(reset, std::string::npos) << "the terminal restored";
-    EXPECT_NE(shown.find("TERMINAL DEMO", reset), std::string::npos) << "then repainted";
+    EXPECT_NE(afterStop.find("TERMINAL DEMO", reset), std::string::npos) << "then repainted";
     EXPECT_FALSE(pty.modes().c_lflag & ICANON);
     pty.type("q");
     const int status = waitFor(pid);

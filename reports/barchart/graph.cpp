@@ -15,7 +15,6 @@ constexpr int kBottomRow = 22;
 constexpr int kBaseRow = 23;
 constexpr int kNameRow = 24;
 constexpr int kAxisColumn = 6;
-constexpr int kRows = 20;  // 5 % a row
 constexpr const char* kAxis = "\xB4";
 constexpr const char* kCorner = "\xC0";
 constexpr char kLine = '\xC4';

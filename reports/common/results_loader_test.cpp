@@ -198,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                                53,
                                {},
                                {}}),
-    [](const ::testing::TestParamInfo<TrapCase>& info) {
+    [](const ::testing::TestParamInfo<TrapCase>& trapCase) {
         std::string name;
-        for (const char* p = info.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
+        for (const char* p = trapCase.param.name; *p; ++p) name += std::isalnum(*p) ? *p : '_';
         return name;
     });
 

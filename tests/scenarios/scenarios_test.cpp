@@ -71,8 +71,8 @@ TEST(ScenarioRunner, ReportsEveryCheckThatDoesNotHold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ScenarioTest, ::testing::ValuesIn(scenarioFolders(SCENARIO_DIR)),
-                         [](const auto& info) {
-                             std::string name = fs::path(info.param).filename().string();
+                         [](const auto& folder) {
+                             std::string name = fs::path(folder.param).filename().string();
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }

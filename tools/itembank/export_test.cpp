@@ -7,7 +7,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 #include "tools/itembank/commands.h"
 #include "tools/itembank/gift_reader.h"
 #include "tools/itembank/gift_writer.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 #include "tools/itembank/aiken_reader.h"
 
 namespace itembank {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 #include "tools/itembank/commands.h"
 
 namespace itembank {

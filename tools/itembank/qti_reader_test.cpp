@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <list>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace itembank {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace proctor_cmd {
 namespace {

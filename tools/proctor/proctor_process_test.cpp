@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace {
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
 
 namespace results {

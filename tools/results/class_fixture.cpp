@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 
 namespace results::testing {
 

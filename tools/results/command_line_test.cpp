@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
 
 namespace results {

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
 #include "tools/results/student_loader.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "console/test_support.h"
+#include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
 
 namespace results {
