@@ -56,7 +56,11 @@ std::vector<std::string> plainLines(std::string_view raw) {
             line.pop_back();
         }
     }
-    while (!lines.empty() && trim(lines.front()).empty()) lines.erase(lines.begin());
+    // Leading empty lines go in one erase: a text of a million "\n" is
+    // not a million moves of the rest.
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return !trim(line).empty(); });
+    lines.erase(lines.begin(), first);
     while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
     if (!lines.empty()) {
         std::string& first = lines.front();

@@ -20,7 +20,7 @@ std::string readImportFile(const std::string& path) {
         const size_t got = static_cast<size_t>(in.gcount());
         if (bytes.size() + got > kMostFileBytes) {
             throw BoundExceeded(path + ": more than " + sizeText(kMostFileBytes) +
-                                     "; an imported file holds at most that");
+                                "; an imported file holds at most that");
         }
         bytes.append(buffer, got);
     }

@@ -63,9 +63,9 @@ TEST(ImportBounds, AZipPastABoundIsRefusedNamingTheEntryAndNothingIsWritten) {
     const std::string dir = proctor::testing::makeTempDir(false);
     const std::string past(kMostFileBytes + 1, ' ');
     const std::string most(kMostFileBytes, ' ');
-    const std::string zip = writeZip(dir + "/big.zip", {{"imsmanifest.xml", kManifest},
-                                                         {"item.xml", kItem},
-                                                         {"media/huge.xml", past}});
+    const std::string zip =
+        writeZip(dir + "/big.zip",
+                 {{"imsmanifest.xml", kManifest}, {"item.xml", kItem}, {"media/huge.xml", past}});
     std::ostringstream out, err;
     EXPECT_EQ(runItembank({"import", zip, "-o", dir + "/src"}, out, err), 1);
     EXPECT_EQ(err.str(), zip +
@@ -93,8 +93,8 @@ TEST(ImportBounds, AZipPastABoundIsRefusedNamingTheEntryAndNothingIsWritten) {
 TEST(ImportBounds, AZipThatUnderstatesAnEntrysSizeIsStillBounded) {
     const std::string dir = proctor::testing::makeTempDir(false);
     std::string bytes = proctor::testing::readFile(
-        writeZip(dir + "/honest.zip", {{"imsmanifest.xml", kManifest},
-                                       {"big", std::string(kMostFileBytes + 1, ' ')}}));
+        writeZip(dir + "/honest.zip",
+                 {{"imsmanifest.xml", kManifest}, {"big", std::string(kMostFileBytes + 1, ' ')}}));
     // Uncompressed size: offset 22 of a local header, 24 of a central one.
     const auto understate = [&](const std::string& signature, size_t offset) {
         for (size_t at = bytes.find(signature); at != std::string::npos;
@@ -108,8 +108,9 @@ TEST(ImportBounds, AZipThatUnderstatesAnEntrysSizeIsStillBounded) {
     understate(std::string("PK\x01\x02", 4), 24);
     writeFile(dir + "/lying.zip", bytes);
     EXPECT_EQ(refusal(dir + "/lying.zip"),
-              dir + "/lying.zip: big: unpacks to more than 16 MiB; an entry of a package holds at "
-                    "most that");
+              dir +
+                  "/lying.zip: big: unpacks to more than 16 MiB; an entry of a package holds at "
+                  "most that");
 }
 
 TEST(ImportBounds, AFilePastTheBoundIsRefusedBeforeItIsRead) {
@@ -142,8 +143,8 @@ TEST(ImportBounds, AFilePastTheBoundIsRefusedBeforeItIsRead) {
 TEST(ImportBounds, AnItemReferredToAgainAndAgainIsBounded) {
     const std::string dir = proctor::testing::makeTempDir(false);
     std::string item = kItem;
-    item.insert(item.find("<qti-item-body>"), "<!--" + std::string(kMostFileBytes - 4096, '-') +
-                                                  "-->");
+    item.insert(item.find("<qti-item-body>"),
+                "<!--" + std::string(kMostFileBytes - 4096, '-') + "-->");
     writeFile(dir + "/item.xml", item);
     std::string test = "<qti-assessment-test><qti-test-part><qti-assessment-section title=\"s\">";
     for (size_t i = 0; i <= kMostBytesRead / item.size(); ++i) {

@@ -175,8 +175,7 @@ TEST(Import, MessagesOfEveryReaderShowOutsideControlBytesAsEscapes) {
         const char* shown;
     } kCases[] = {
         {"/q.gift", "::n\xc2\x9b[2J\x9b[2J:: Who? {=a =b}\n", "n\\xc2\\x9b[2J\\x9b[2J"},
-        {"/q.aiken", "Where?\nA. here\nB. there\nANSWER: \x1b]0;title\x07\n",
-         "\\x1b]0;title\\x07"},
+        {"/q.aiken", "Where?\nA. here\nB. there\nANSWER: \x1b]0;title\x07\n", "\\x1b]0;title\\x07"},
         {"/item.xml", "<qti-assessment-item identifier=\"\x1b[31m\xc2\x9b\"/>",
          "(\\x1b[31m\\xc2\\x9b)"},
         {"/pkg/imsmanifest.xml",

@@ -35,9 +35,8 @@ std::string readEntry(zip_t* archive, zip_uint64_t index, const std::string& whe
     while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
         const size_t size = static_cast<size_t>(got);
         if (bytes.size() + size > kMostFileBytes) {
-            throw BoundExceeded(where + ": unpacks to more than " +
-                                     sizeText(kMostFileBytes) +
-                                     "; an entry of a package holds at most that");
+            throw BoundExceeded(where + ": unpacks to more than " + sizeText(kMostFileBytes) +
+                                "; an entry of a package holds at most that");
         }
         package.take(size);
         bytes.append(buffer, size);
@@ -65,7 +64,8 @@ std::map<std::string, std::string> readZipPackage(const std::string& file) {
         if ((stat.valid & ZIP_STAT_NAME) == 0 || stat.name == nullptr) continue;
         const std::string name = stat.name;
         if (name.empty() || name.back() == '/') continue;
-        std::string bytes = readEntry(archive.get(), index, file + ": " + visibleText(name), package);
+        std::string bytes =
+            readEntry(archive.get(), index, file + ": " + visibleText(name), package);
         files[std::filesystem::path(name).lexically_normal().generic_string()] = std::move(bytes);
     }
     return files;
