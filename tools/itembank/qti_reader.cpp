@@ -5,13 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/itembank/cp437_text.h"
 #include "tools/itembank/html_text.h"
 #include "tools/itembank/import_bounds.h"
 #include "tools/itembank/zip_package.h"
@@ -73,7 +71,8 @@ void descendants(const pugi::xml_node& node, const std::function<bool(const std:
     }
 }
 
-// The readers walk the tree recursively: depth is looked at first, without.
+// How deep a document nests, found without recursion: the readers that
+// walk it recurse.
 bool nestsDeeperThan(const pugi::xml_document& doc, int most) {
     int depth = 0;
     for (pugi::xml_node node = doc.first_child(); node;) {
