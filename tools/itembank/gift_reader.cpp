@@ -56,7 +56,11 @@ std::vector<std::string> plainLines(std::string_view raw) {
             line.pop_back();
         }
     }
-    while (!lines.empty() && trim(lines.front()).empty()) lines.erase(lines.begin());
+    // Leading empty lines go in one erase: a text of a million "\n" is
+    // not a million moves of the rest.
+    const auto first = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return !trim(line).empty(); });
+    lines.erase(lines.begin(), first);
     while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
     if (!lines.empty()) {
         std::string& first = lines.front();
@@ -103,10 +107,26 @@ bool equalsNoCase(const std::string& a, const char* b) {
 
 struct Answer {
     bool correct = false;
-    std::optional<int> weight;
-    std::string text;      // raw
-    std::string feedback;  // raw
+    std::optional<std::string> weight;  // between the % marks, as written
+    std::string text;                   // raw
+    std::string feedback;               // raw
 };
+
+// What a weight gives: full credit, none, or (unparsed, or anything else)
+// a weight proctor cannot hold.
+enum class Credit { Full, None, Other };
+
+Credit creditOf(const std::string& weight) {
+    try {
+        size_t used = 0;
+        const double value = std::stod(weight, &used);
+        if (used != weight.size()) return Credit::Other;
+        if (value == 100) return Credit::Full;
+        if (value == 0) return Credit::None;
+    } catch (const std::exception&) {
+    }
+    return Credit::Other;
+}
 
 // The "=" and "~" answers of a brace section (without its "####" part).
 std::vector<Answer> splitAnswers(std::string_view section, std::string& before) {
@@ -132,11 +152,7 @@ std::vector<Answer> splitAnswers(std::string_view section, std::string& before) 
         if (body.size() > 1 && body[0] == '%') {
             const size_t end = body.find('%', 1);
             if (end != std::string::npos) {
-                try {
-                    answer.weight = static_cast<int>(std::stod(body.substr(1, end - 1)));
-                } catch (const std::exception&) {
-                    answer.weight = -1;
-                }
+                answer.weight = trim(body.substr(1, end - 1));
                 body = trim(body.substr(end + 1));
             }
         }
@@ -251,12 +267,13 @@ void readQuestion(const std::string& file, const Block& block, const std::string
                 log.skip(origin, "a matching question");
                 return;
             }
-            if (answer.weight && *answer.weight != 100 && *answer.weight != 0) {
-                log.skip(origin, "an answer weighted " + std::to_string(*answer.weight) +
+            if (answer.weight && creditOf(*answer.weight) == Credit::Other) {
+                log.skip(origin, "an answer weighted " + visibleText(*answer.weight) +
                                      " % (only 100 % and 0 % can be held)");
                 return;
             }
-            const bool right = answer.weight ? *answer.weight == 100 : answer.correct;
+            const bool right =
+                answer.weight ? creditOf(*answer.weight) == Credit::Full : answer.correct;
             if (right) ++correct;
             if (!right) anyWrong = true;
         }
@@ -275,7 +292,8 @@ void readQuestion(const std::string& file, const Block& block, const std::string
         }
         for (size_t i = 0; i < answers.size(); ++i) {
             const Answer& answer = answers[i];
-            const bool right = answer.weight ? *answer.weight == 100 : answer.correct;
+            const bool right =
+                answer.weight ? creditOf(*answer.weight) == Credit::Full : answer.correct;
             if (right) item.key = static_cast<int>(i);
             std::string choice;
             for (const std::string& line : convertText(answer.text, format, origin, log)) {

@@ -115,6 +115,8 @@ const GiftCase kGiftCases[] = {
     {"description", "Just some text.", {}, {}, 0, {}, "a description"},
     {"two right answers", "Q {=a =b ~c}", {}, {}, 0, {}, "2 correct answers"},
     {"partial weight", "Q {~%50%a ~%50%b ~c}", {}, {}, 0, {}, "an answer weighted 50 %"},
+    {"weight past any number", "Q {=a ~%5e90%b}", {}, {}, 0, {}, "an answer weighted 5e90 %"},
+    {"weight not a number", "Q {=a ~%nan%b}", {}, {}, 0, {}, "an answer weighted nan %"},
     {"six choices", "Q {=a ~b ~c ~d ~e ~f}", {}, {}, 0, {}, "6 choices"},
     {"no closing brace", "Q {=a ~b", {}, {}, 0, {}, "no closing }"},
 };

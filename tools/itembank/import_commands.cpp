@@ -10,6 +10,7 @@
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/gift_reader.h"
 #include "tools/itembank/gift_writer.h"
+#include "tools/itembank/import_bounds.h"
 #include "tools/itembank/import_folder.h"
 #include "tools/itembank/qti_reader.h"
 #include "tools/itembank/qti_writer.h"
@@ -34,7 +35,7 @@ void readInput(const std::string& file, ImportLog& log) {
         readQti(file, log);
         return;
     }
-    const std::string text = readWholeFile(file);
+    const std::string text = readImportFile(file);
     if (ext == ".aiken" || (ext != ".gift" && looksLikeAiken(text))) {
         readAiken(file, text, log);
     } else {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "console/printable_text.h"
 #include "tests/support/test_files.h"
 #include "tools/itembank/commands.h"
 
@@ -161,6 +162,38 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     EXPECT_EQ(itembank({"import", dir + "/one.gift", "-o", dir + "/empty/"}).status, 0);
     EXPECT_TRUE(fs::exists(dir + "/empty/section1.items"));
     EXPECT_FALSE(fs::exists(dir + "/empty.importing"));
+}
+
+// Every reader quotes the file's own text in its messages (names,
+// answers, identifiers, paths): ESC, the 8-bit CSI (alone, or as the
+// character U+009B) and BEL reach the terminal as escapes, whichever reader.
+TEST(Import, MessagesOfEveryReaderShowOutsideControlBytesAsEscapes) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const struct {
+        const char* file;
+        std::string content;
+        const char* shown;
+    } kCases[] = {
+        {"/q.gift", "::n\xc2\x9b[2J\x9b[2J:: Who? {=a =b}\n", "n\\xc2\\x9b[2J\\x9b[2J"},
+        {"/q.aiken", "Where?\nA. here\nB. there\nANSWER: \x1b]0;title\x07\n", "\\x1b]0;title\\x07"},
+        {"/item.xml", "<qti-assessment-item identifier=\"\x1b[31m\xc2\x9b\"/>",
+         "(\\x1b[31m\\xc2\\x9b)"},
+        {"/pkg/imsmanifest.xml",
+         "<manifest><resources><resource type=\"imsqti_item_xmlv3p0\" href=\"\x9b\x1b[2J.xml\"/>"
+         "</resources></manifest>",
+         "\\x9b\\x1b[2J.xml"},
+    };
+    fs::create_directory(dir + "/pkg");
+    for (const auto& c : kCases) {
+        writeFile(dir + c.file, c.content);
+        const ToolRun run = itembank({"import", dir + c.file, "-o", dir + "/out"});
+        EXPECT_EQ(run.status, 1) << c.file;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(proctor::printableText(line), line) << c.file;
+        }
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << c.file << ": " << run.err;
+    }
 }
 
 }  // namespace

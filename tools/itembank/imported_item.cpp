@@ -1,21 +1,13 @@
 #include "tools/itembank/imported_item.h"
 
-#include <cstdio>
+#include "console/printable_text.h"
 
 namespace itembank {
 
+// The one filter of the package, so that a message is as safe here as on
+// its way out.
 std::string visibleText(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return proctor::printableText(text);
 }
 
 }  // namespace itembank

@@ -44,8 +44,9 @@ struct ImportLog {
     }
 };
 
-// Outside text in a message: control bytes as visible escapes (\x1b), so
-// that a message cannot move the cursor or change the terminal.
+// Outside text in a message: control characters and bytes that are not
+// UTF-8 as visible escapes (\x1b), so that a message cannot move the
+// cursor or change the terminal.
 std::string visibleText(const std::string& text);
 
 }  // namespace itembank

@@ -1,20 +1,18 @@
 #include "tools/itembank/qti_reader.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/itembank/cp437_text.h"
 #include "tools/itembank/html_text.h"
+#include "tools/itembank/import_bounds.h"
+#include "tools/itembank/zip_package.h"
 
 namespace itembank {
 
@@ -71,6 +69,39 @@ void descendants(const pugi::xml_node& node, const std::function<bool(const std:
             descendants(c, want, found);
         }
     }
+}
+
+// How deep a document nests, found without recursion: the readers that
+// walk it recurse.
+bool nestsDeeperThan(const pugi::xml_document& doc, int most) {
+    int depth = 0;
+    for (pugi::xml_node node = doc.first_child(); node;) {
+        if (node.first_child()) {
+            node = node.first_child();
+            if (++depth > most) return true;
+            continue;
+        }
+        while (!node.next_sibling()) {
+            node = node.parent();
+            --depth;
+            if (node == doc) return false;
+        }
+        node = node.next_sibling();
+    }
+    return false;
+}
+
+// Parses `bytes` into `doc`: empty, or why it cannot be read. pugixml
+// expands no entities but the five predefined and character references, and
+// reads no DTD or any other file.
+std::string loadXml(const std::string& bytes, pugi::xml_document& doc) {
+    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
+    if (!parsed) return std::string("not XML (") + parsed.description() + ")";
+    if (nestsDeeperThan(doc, kMostXmlDepth)) {
+        doc.reset();
+        return "elements nested deeper than " + std::to_string(kMostXmlDepth);
+    }
+    return "";
 }
 
 bool isFeedback(const std::string& name) {
@@ -163,7 +194,7 @@ void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const F
     }
     const std::optional<std::string> bytes = read(path);
     pugi::xml_document doc;
-    if (!bytes || !doc.load_buffer(bytes->data(), bytes->size())) {
+    if (!bytes || !loadXml(*bytes, doc).empty()) {
         log.warn(context.origin, "stimulus \"" + visibleText(href) + "\" cannot be read");
         item.materialId.clear();
         return;
@@ -309,9 +340,8 @@ void readItemFile(const std::string& path, ItemContext context, const FileReader
         log.skip(context.origin, "the item file " + visibleText(path) + " is missing");
         return;
     }
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes->data(), bytes->size());
-    if (!parsed) {
-        log.skip(context.origin, std::string("not XML (") + parsed.description() + ")");
+    if (const std::string fault = loadXml(*bytes, doc); !fault.empty()) {
+        log.skip(context.origin, fault);
         return;
     }
     const pugi::xml_node root = doc.document_element();
@@ -386,7 +416,7 @@ std::string metadataCategory(const pugi::xml_node& resource) {
 void readPackage(const std::string& file, const FileReader& read, ImportLog& log) {
     const std::optional<std::string> manifestText = read("imsmanifest.xml");
     pugi::xml_document manifest;
-    if (!manifestText || !manifest.load_buffer(manifestText->data(), manifestText->size())) {
+    if (!manifestText || !loadXml(*manifestText, manifest).empty()) {
         throw std::runtime_error(file + ": no readable imsmanifest.xml in the package");
     }
     std::vector<std::string> tests, items;
@@ -409,7 +439,7 @@ void readPackage(const std::string& file, const FileReader& read, ImportLog& log
         for (const std::string& test : tests) {
             const std::optional<std::string> bytes = read(test);
             pugi::xml_document doc;
-            if (!bytes || !doc.load_buffer(bytes->data(), bytes->size())) {
+            if (!bytes || !loadXml(*bytes, doc).empty()) {
                 throw std::runtime_error(file + ": " + visibleText(test) +
                                          ": the test cannot be read");
             }
@@ -426,55 +456,7 @@ void readPackage(const std::string& file, const FileReader& read, ImportLog& log
     }
 }
 
-std::map<std::string, std::string> readZip(const std::string& file) {
-    int error = 0;
-    std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip_open(file.c_str(), ZIP_RDONLY, &error),
-                                                    zip_close);
-    if (!archive) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, error);
-        const std::string message =
-            file + ": not a readable zip package (" + zip_error_strerror(&reason) + ")";
-        zip_error_fini(&reason);
-        throw std::runtime_error(message);
-    }
-    std::map<std::string, std::string> files;
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t stat;
-        if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
-        const std::string name = stat.name;
-        if (name.empty() || name.back() == '/') continue;
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
-            zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0), zip_fclose);
-        if (!entry) throw std::runtime_error(file + ": " + visibleText(name) + ": cannot be read");
-        std::string bytes;
-        char buffer[65536];
-        zip_int64_t got;
-        while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
-            bytes.append(buffer, static_cast<size_t>(got));
-        }
-        if (got < 0) throw std::runtime_error(file + ": " + visibleText(name) + ": cannot be read");
-        files[fs::path(name).lexically_normal().generic_string()] = std::move(bytes);
-    }
-    return files;
-}
-
-}  // namespace
-
-void readQti(const std::string& file, ImportLog& log) {
-    if (fs::path(file).extension() == ".zip" || fs::path(file).extension() == ".ZIP") {
-        const std::map<std::string, std::string> files = readZip(file);
-        readPackage(
-            file,
-            [&](const std::string& path) -> std::optional<std::string> {
-                const auto at = files.find(path);
-                if (at == files.end()) return std::nullopt;
-                return at->second;
-            },
-            log);
-        return;
-    }
+void readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& log) {
     // A loose file belongs to the package folder around it (the nearest
     // one with a manifest), or else to its own folder.
     const fs::path absolute = fs::absolute(file).lexically_normal();
@@ -492,21 +474,27 @@ void readQti(const std::string& file, ImportLog& log) {
         if (path.empty() || fs::path(path).is_absolute() || path.rfind("..", 0) == 0) {
             return std::nullopt;
         }
+        std::string bytes;
         try {
-            return readWholeFile((base / path).string());
+            bytes = readImportFile((base / path).string());
+        } catch (const BoundExceeded&) {
+            throw;
         } catch (const std::runtime_error&) {
             return std::nullopt;
         }
+        reads.take(bytes.size());
+        return bytes;
     };
     const std::string name = fs::relative(absolute, base).generic_string();
     if (fs::path(file).filename() == "imsmanifest.xml") {
         readPackage(file, fromDisk, log);
         return;
     }
-    const std::string bytes = readWholeFile(file);
+    const std::string bytes = readImportFile(file);
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-    if (!parsed) throw std::runtime_error(file + ": not XML (" + parsed.description() + ")");
+    if (const std::string fault = loadXml(bytes, doc); !fault.empty()) {
+        throw std::runtime_error(file + ": " + fault);
+    }
     const pugi::xml_node root = doc.document_element();
     if (canon(root.name()) == "assessmenttest") {
         readTest(root, name, file, {}, fromDisk, log);
@@ -516,6 +504,61 @@ void readQti(const std::string& file, ImportLog& log) {
         throw std::runtime_error(file + ": neither a QTI assessment item nor a test");
     }
     readItem(root, ItemContext{name, file, "", ""}, fromDisk, log);
+}
+
+// An input refused part way leaves nothing of itself in the log.
+class LogRollback {
+  public:
+    explicit LogRollback(ImportLog& log)
+        : log_(log),
+          items_(log.items.size()),
+          materials_(log.materials.size()),
+          skips_(log.skips.size()),
+          warnings_(log.warnings.size()),
+          title_(log.title) {}
+    ~LogRollback() {
+        if (kept_) return;
+        log_.items.erase(log_.items.begin() + static_cast<long>(items_), log_.items.end());
+        log_.materials.erase(log_.materials.begin() + static_cast<long>(materials_),
+                             log_.materials.end());
+        log_.skips.erase(log_.skips.begin() + static_cast<long>(skips_), log_.skips.end());
+        log_.warnings.erase(log_.warnings.begin() + static_cast<long>(warnings_),
+                            log_.warnings.end());
+        log_.title = title_;
+    }
+    LogRollback(const LogRollback&) = delete;
+    LogRollback& operator=(const LogRollback&) = delete;
+    void keep() { kept_ = true; }
+
+  private:
+    ImportLog& log_;
+    size_t items_, materials_, skips_, warnings_;
+    std::string title_;
+    bool kept_ = false;
+};
+
+}  // namespace
+
+void readQti(const std::string& file, ImportLog& log) {
+    LogRollback rollback(log);
+    ByteBudget reads(kMostBytesRead, file + ": its files are read more than " +
+                                         sizeText(kMostBytesRead) +
+                                         " in all (the same files referred to again and again)");
+    if (fs::path(file).extension() == ".zip" || fs::path(file).extension() == ".ZIP") {
+        const std::map<std::string, std::string> files = readZipPackage(file);
+        readPackage(
+            file,
+            [&](const std::string& path) -> std::optional<std::string> {
+                const auto at = files.find(path);
+                if (at == files.end()) return std::nullopt;
+                reads.take(at->second.size());
+                return at->second;
+            },
+            log);
+    } else {
+        readLooseQti(file, reads, log);
+    }
+    rollback.keep();
 }
 
 }  // namespace itembank

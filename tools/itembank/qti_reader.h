@@ -11,7 +11,8 @@
 namespace itembank {
 
 // Reads `file`, a .zip package or an XML file. Throws std::runtime_error
-// naming the file when it cannot be read at all.
+// naming the file when it cannot be read at all or passes one of the
+// bounds of import_bounds.h; a refused file leaves nothing in `log`.
 void readQti(const std::string& file, ImportLog& log);
 
 }  // namespace itembank

@@ -1,0 +1,53 @@
+#pragma once
+// How much an import reads from outside. The bounds lie far past any real
+// question bank (a bank of a thousand questions is a few hundred KiB), so
+// that a hostile file (a zip bomb, an item referred to again and again, a
+// file of gigabytes) is refused by name instead of taking the machine's
+// memory.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace itembank {
+
+// One file: an input, a file of a package's folder, an entry of a zip.
+inline constexpr size_t kMostFileBytes = size_t{16} << 20;
+// A zip package unpacked, all its entries together.
+inline constexpr size_t kMostPackageBytes = size_t{64} << 20;
+// What one input's references read in all, a file read again counted
+// again: an honest package reads each of its files about once.
+inline constexpr size_t kMostBytesRead = 4 * kMostPackageBytes;
+// Elements inside elements in one XML document. Real items nest a few
+// dozen deep; the readers walk the tree recursively.
+inline constexpr int kMostXmlDepth = 256;
+
+// A refusal for passing one of the bounds: unlike a file that is merely
+// missing or unreadable, it refuses the whole input.
+class BoundExceeded : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole of `path`; throws std::runtime_error naming it when it cannot
+// be read, BoundExceeded when it holds more than kMostFileBytes (and reads
+// no further).
+std::string readImportFile(const std::string& path);
+
+// Counts bytes against a bound; `take` throws BoundExceeded with
+// `refusal` once the count would pass it.
+class ByteBudget {
+  public:
+    ByteBudget(size_t most, std::string refusal) : most_(most), refusal_(std::move(refusal)) {}
+    void take(size_t bytes);
+
+  private:
+    size_t most_;
+    size_t used_ = 0;
+    std::string refusal_;
+};
+
+// "16 MiB": a bound as messages and the documentation write it.
+std::string sizeText(size_t bytes);
+
+}  // namespace itembank
