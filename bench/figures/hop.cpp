@@ -79,7 +79,7 @@ int main() {
         if (const char* fromEnvironment = std::getenv("HOP_JOB")) {
             if (std::sscanf(fromEnvironment, "%15s %d", word, &n) == 2) job = word;
         } else if (std::FILE* file = std::fopen("job", "r")) {
-            if (std::fscanf(file, "%15s %d", word, &n) == 2) job = word;
+            if (std::fscanf(file, "%15s %d", word, &n) >= 1) job = word;  // "wait" has no count
             std::fclose(file);
         }
         if (job == "hop") hop(c, n);
