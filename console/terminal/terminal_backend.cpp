@@ -271,8 +271,8 @@ void TerminalBackend::end(int status, const Screen& screen) {
 std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
     // The locale stays "C": our bytes are UTF-8 from our own table, keys are
     // read as bytes, and nothing of the C library that a locale would
-    // change is used, while loading one costs every start on a terminal
-    // about 0.15 ms, a tenth of its hand-off.
+    // change is used, while loading one (four files and a 350 kB table)
+    // costs every start on a terminal up to a tenth of its hand-off.
     const char* sound = std::getenv("PROCTOR_SOUND");
     const std::optional<SoundChoice> choice = parseSoundChoice(sound ? sound : "");
     if (!choice)
