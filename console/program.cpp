@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <stdexcept>
 
 #include "console/carried_state.h"
@@ -32,14 +31,17 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
                                       bool scriptCarried) {
     std::vector<ScriptToken> script;
     if (!scriptCarried) {
-        std::ifstream in(scriptPath, std::ios::binary);
+        // Through stdio: a stream here would link the C++ locale machinery
+        // into every program, and its relocated tables cost each start.
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(scriptPath, "rb"), std::fclose);
         if (!in) {
             throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
                                  std::strerror(errno));
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = parseKeyScript(text.str(), scriptPath);
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, n);
+        script = parseKeyScript(text, scriptPath);
     }
     const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");
     // Frames are appended as the run goes; a place that takes none would

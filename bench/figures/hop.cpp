@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "console/program.h"
@@ -75,13 +74,14 @@ int main() {
     return proctor::runConsoleProgram("HOP", [](proctor::Console& c) {
         std::string job;
         int n = 0;
-        // No stream on the hand-off path: a program of the package reads
-        // none either, and the first one costs a locale's set-up.
+        // No stream anywhere: a program of the package links none, and
+        // one would bring the C++ locale's tables into every start.
+        char word[16] = {};
         if (const char* fromEnvironment = std::getenv("HOP_JOB")) {
-            char word[16] = {};
             if (std::sscanf(fromEnvironment, "%15s %d", word, &n) == 2) job = word;
-        } else {
-            std::ifstream("job") >> job >> n;
+        } else if (std::FILE* file = std::fopen("job", "r")) {
+            if (std::fscanf(file, "%15s %d", word, &n) >= 1) job = word;  // "wait" has no count
+            std::fclose(file);
         }
         if (job == "hop") hop(c, n);
         if (job == "keyhop") keyHop(c, n);

@@ -1,12 +1,24 @@
 // Choosing a speaker, and the simple ones: the bell, silence, a recorder.
 #include "console/terminal/speaker.h"
 
+#include "console/hand_off.h"
 #include "console/terminal/alsa_speaker.h"
+#include "console/terminal/tone_helper.h"
 #include "console/terminal/vt_speaker.h"
 
 namespace proctor {
 
 namespace {
+
+// ALSA's default device: through alsa-lib in this process, or, in a program
+// linked statically, through the helper beside it.
+std::unique_ptr<Speaker> openAlsa() {
+#if PROCTOR_ALSA_THROUGH_HELPER
+    return openToneHelperSpeaker(findSiblingProgram(kToneHelperName));
+#else
+    return openAlsaSpeaker();
+#endif
+}
 
 class SilentSpeaker : public Speaker {
   public:
@@ -44,7 +56,7 @@ class FirstThatWorks : public Speaker {
 
   private:
     Speaker& chosen() {
-        if (!chosen_) chosen_ = openAlsaSpeaker();
+        if (!chosen_) chosen_ = openAlsa();
         if (!chosen_) chosen_ = openVtSpeaker(fd_);
         if (!chosen_) chosen_ = std::make_unique<BellSpeaker>(ring_);
         return *chosen_;
@@ -90,7 +102,7 @@ std::unique_ptr<Speaker> makeSpeaker(SoundChoice choice, int terminalFd,
                                      std::function<void()> ringBell) {
     switch (choice) {
         case SoundChoice::Alsa:
-            return std::make_unique<Only>(openAlsaSpeaker);
+            return std::make_unique<Only>(openAlsa);
         case SoundChoice::Console:
             return std::make_unique<Only>([terminalFd] { return openVtSpeaker(terminalFd); });
         case SoundChoice::Bell:

@@ -2,14 +2,12 @@
 // and the terminal restored on every way out.
 #include "console/terminal/terminal_backend.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -271,11 +269,10 @@ void TerminalBackend::end(int status, const Screen& screen) {
 }
 
 std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
-    // Our bytes are UTF-8 whatever the locale; the locale only has to agree,
-    // and only in character type: the rest (numbers with a decimal point in
-    // every country) stays "C", and loading it would cost every start.
-    if (!std::setlocale(LC_CTYPE, "") || std::string_view(nl_langinfo(CODESET)) != "UTF-8")
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The locale stays "C": our bytes are UTF-8 from our own table, keys are
+    // read as bytes, and nothing of the C library that a locale would
+    // change is used, while loading one (four files and a 350 kB table)
+    // costs every start on a terminal up to a tenth of its hand-off.
     const char* sound = std::getenv("PROCTOR_SOUND");
     const std::optional<SoundChoice> choice = parseSoundChoice(sound ? sound : "");
     if (!choice)

@@ -186,15 +186,17 @@ bool maps(pid_t pid, const std::string& library) {
 }
 
 // Sound and terminfo are loaded when first wanted, and what terminfo
-// answered travels with a hand-off instead of being asked again.
+// answered travels with a hand-off instead of being asked again. (A
+// program linked statically has libtinfo inside: only the sound shows.)
 TEST_F(DemoOnPty, LoadsTerminfoOnceAndSoundNeverUnasked) {
+    constexpr bool kTinfoShows = !PROCTOR_TINFO_LINKED;
     const pid_t pid = start();
     EXPECT_FALSE(maps(pid, "libasound")) << "no tone played";
     EXPECT_FALSE(maps(pid, "libtinfo")) << "no key sequence read";
     pty.type("\x1bOA");
     pty.readUntil("Key:");
     waitForLog(2);
-    EXPECT_TRUE(maps(pid, "libtinfo")) << "an escape sequence asks terminfo";
+    EXPECT_EQ(maps(pid, "libtinfo"), kTinfoShows) << "an escape sequence asks terminfo";
     pty.type("h");
     waitForLog(3);
     pty.type("\x1bOB");

@@ -1,7 +1,8 @@
 // terminfo's key capabilities. libtinfo is loaded only when a program
 // wants them (once per package run: the answers are carried across
-// hand-offs), so most starts never map it. term.h defines macros with
-// common names, so it stays in this file.
+// hand-offs), so most starts never map it; a program linked statically
+// has it inside. term.h defines macros with common names, so it stays in
+// this file.
 #include "console/terminal/terminfo_keys.h"
 
 #include <curses.h>
@@ -26,6 +27,10 @@ struct TinfoLib {
 };
 
 std::optional<TinfoLib> loadTinfo() {
+#if PROCTOR_TINFO_LINKED
+    // A program linked statically has libtinfo inside (it cannot load it).
+    return TinfoLib{setupterm, tigetstr, set_curterm, del_curterm};
+#else
     // Kept loaded: unloading buys nothing for a program that ends soon.
     void* library = dlopen("libtinfo.so.6", RTLD_NOW | RTLD_LOCAL);
     if (!library) return std::nullopt;
@@ -35,6 +40,7 @@ std::optional<TinfoLib> loadTinfo() {
         !resolve(library, "del_curterm", lib.remove))
         return std::nullopt;
     return lib;
+#endif
 }
 
 }  // namespace

@@ -58,9 +58,9 @@ std::vector<std::string> plainLines(std::string_view raw) {
     }
     // Leading empty lines go in one erase: a text of a million "\n" is
     // not a million moves of the rest.
-    const auto first = std::find_if(lines.begin(), lines.end(),
-                                    [](const std::string& line) { return !trim(line).empty(); });
-    lines.erase(lines.begin(), first);
+    const auto firstText = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) { return !trim(line).empty(); });
+    lines.erase(lines.begin(), firstText);
     while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
     if (!lines.empty()) {
         std::string& first = lines.front();
