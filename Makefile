@@ -43,7 +43,8 @@ deb: release
 
 bench:
 	@scripts/setup bench
-	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DPROCTOR_BENCH=ON >/dev/null
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	    -DPROCTOR_BENCH=ON >/dev/null
 	cmake --build $(BUILD_RELEASE) --target proctor_figures proctor_bench
 	$(BUILD_RELEASE)/tests-bin/proctor_figures
 	$(BUILD_RELEASE)/tests-bin/proctor_bench

@@ -61,9 +61,9 @@ check "root installs what the tests lack" test "$play libgtest-dev chromium" 0 n
     "apt-get update -qq sudo=no frontend=
 apt-get install -y -qq libvterm-dev tmux sudo=no frontend=noninteractive"
 check "a user with sudo without a password" bench "$play" 1000 ok 0 \
-    "$setup: installing libbenchmark-dev" "" \
+    "$setup: installing libbenchmark-dev strace" "" \
     "apt-get update -qq sudo=yes frontend=
-apt-get install -y -qq libbenchmark-dev sudo=yes frontend=noninteractive"
+apt-get install -y -qq libbenchmark-dev strace sudo=yes frontend=noninteractive"
 check "neither: the one line to run, status 1" play "cmake g++ make" 1000 no 1 "" \
     "$setup: these packages are missing; install them, then run make again:
   sudo apt-get install -y ninja-build pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev" ""
