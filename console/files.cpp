@@ -53,21 +53,6 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The entry of `directory` whose name equals `name` without regard to
-// case; the first in byte order when several do, so that a lookup is
-// repeatable.
-std::string findWithoutCase(const std::string& directory, std::string_view name) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return {};
-    std::vector<std::string> matches;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    if (matches.empty()) return {};
-    return *std::min_element(matches.begin(), matches.end());
-}
-
 std::string join(const std::string& directory, std::string_view name) {
     if (directory.empty()) return std::string(name);
     if (directory.back() == '/') return directory + std::string(name);
@@ -234,6 +219,18 @@ void removeLeftoverTemporaries(const std::string& directory) {
 }
 
 }  // namespace
+
+std::string findWithoutCase(const std::string& directory, std::string_view name) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return {};
+    std::vector<std::string> matches;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    if (matches.empty()) return {};
+    return *std::min_element(matches.begin(), matches.end());
+}
 
 std::string hostPath(std::string_view dosName) {
     return resolve(dosName).path;

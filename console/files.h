@@ -17,6 +17,11 @@ namespace proctor {
 // to case; a new file keeps the name as spelled.
 std::string hostPath(std::string_view dosName);
 
+// The name of the entry of `directory` that equals `name` without regard
+// to case, or "" when none does; the first in byte order when several do,
+// so that a lookup is repeatable.
+std::string findWithoutCase(const std::string& directory, std::string_view name);
+
 // The longest line, field or number a text file may hold: twice what the
 // whole screen shows. Past it a read is failure 9 and keeps no more of it
 // in memory.

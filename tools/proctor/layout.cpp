@@ -1,8 +1,8 @@
 #include "tools/proctor/layout.h"
 
-#include <algorithm>
-#include <cctype>
 #include <system_error>
+
+#include "console/files.h"
 
 namespace proctor_cmd {
 namespace fs = std::filesystem;
@@ -12,12 +12,6 @@ namespace {
 bool isThere(const fs::path& p) {
     std::error_code ec;
     return fs::exists(p, ec);
-}
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
 }
 
 }  // namespace
@@ -43,12 +37,8 @@ fs::path selfDirectory() {
 }
 
 fs::path findWithoutCase(const fs::path& dir, const std::string& name) {
-    std::error_code ec;
-    const std::string wanted = upper(name);
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        if (upper(entry.path().filename().string()) == wanted) return entry.path();
-    }
-    return {};
+    const std::string found = proctor::findWithoutCase(dir.string(), name);
+    return found.empty() ? fs::path() : dir / found;
 }
 
 }  // namespace proctor_cmd
