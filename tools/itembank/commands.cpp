@@ -21,6 +21,7 @@
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/phrase_table.h"
 #include "tools/itembank/text_file_check.h"
+#include "tools/itembank/whole_file.h"
 
 namespace itembank {
 
@@ -160,18 +161,6 @@ std::vector<SectionSource> loadAndCheck(const Options& options, Diagnostics& dia
 }
 
 // ---- writing
-
-// Every file the tool writes, DOS files and item sources alike, replaced
-// whole or not at all.
-void writeDosFile(const std::string& path, const std::string& bytes) {
-    try {
-        proctor::TextWriter writer(path);
-        writer.writeBytes(bytes);
-        writer.commit();
-    } catch (const proctor::Failure& failure) {
-        throw CommandError(path + ": cannot write: " + failure.what());
-    }
-}
 
 void makeDirectory(const std::string& dir) {
     std::error_code ec;

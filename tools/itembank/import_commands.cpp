@@ -1,9 +1,7 @@
 #include "tools/itembank/import_commands.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "tools/itembank/aiken_reader.h"
@@ -15,6 +13,7 @@
 #include "tools/itembank/qti_reader.h"
 #include "tools/itembank/qti_writer.h"
 #include "tools/itembank/source_reader.h"
+#include "tools/itembank/whole_file.h"
 
 namespace itembank {
 
@@ -40,23 +39,6 @@ void readInput(const std::string& file, ImportLog& log) {
         readAiken(file, text, log);
     } else {
         readGift(file, text, log);
-    }
-}
-
-void writeWhole(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            throw std::runtime_error(path + ": cannot write");
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw std::runtime_error(path + ": cannot write");
     }
 }
 
@@ -110,7 +92,7 @@ int exportQuestions(const std::vector<std::string>& sources, const std::string& 
     diagnostics.print(err);
     if (diagnostics.hasErrors()) return 1;
     if (format == "gift") {
-        writeWhole(output, writeGift(test));
+        writeDosFile(output, writeGift(test));
     } else {
         writeQtiPackage(test, output);
     }

@@ -3,12 +3,13 @@
 #include <zip.h>
 
 #include <cctype>
-#include <cstdio>
 #include <list>
 #include <memory>
 #include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
+
+#include "tools/itembank/whole_file.h"
 
 namespace itembank {
 
@@ -250,13 +251,22 @@ std::map<std::string, std::string> qtiPackageFiles(const ImportLog& test) {
     return files;
 }
 
-void writeQtiPackage(const ImportLog& test, const std::string& path) {
-    const std::map<std::string, std::string> files = qtiPackageFiles(test);
-    const std::string temp = path + ".tmp";
-    std::remove(temp.c_str());
-    int error = 0;
-    zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (archive == nullptr) throw std::runtime_error(path + ": cannot write");
+namespace {
+
+// The package built in memory: it then reaches the disk as every file the
+// tool writes does.
+std::string zipArchive(const std::map<std::string, std::string>& files, const std::string& path) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (buffer == nullptr) throw std::runtime_error(path + ": cannot write");
+    // Kept past zip_close, which leaves the archive in it.
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (archive == nullptr) {
+        zip_source_free(buffer);
+        throw std::runtime_error(path + ": cannot write");
+    }
     // The manifest first, as readers of packages look for it there.
     std::vector<std::string> order = {"imsmanifest.xml"};
     for (const auto& [name, bytes] : files) {
@@ -269,20 +279,36 @@ void writeQtiPackage(const ImportLog& test, const std::string& path) {
             zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             if (source != nullptr) zip_source_free(source);
             zip_discard(archive);
-            std::remove(temp.c_str());
+            zip_source_free(buffer);
             throw std::runtime_error(path + ": cannot write " + name);
         }
     }
-    // The buffers stay alive until here: zip_close reads them.
+    // The entries' buffers stay alive until here: zip_close reads them.
     if (zip_close(archive) != 0) {
         zip_discard(archive);
-        std::remove(temp.c_str());
+        zip_source_free(buffer);
         throw std::runtime_error(path + ": cannot write");
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw std::runtime_error(path + ": cannot write");
+    std::string bytes;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool read = zip_source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+                      zip_source_open(buffer) == 0;
+    if (read) {
+        bytes.resize(static_cast<size_t>(stat.size));
+        const zip_int64_t got = zip_source_read(buffer, bytes.data(), stat.size);
+        zip_source_close(buffer);
+        if (got != static_cast<zip_int64_t>(stat.size)) bytes.clear();
     }
+    zip_source_free(buffer);
+    if (!read || bytes.empty()) throw std::runtime_error(path + ": cannot write");
+    return bytes;
+}
+
+}  // namespace
+
+void writeQtiPackage(const ImportLog& test, const std::string& path) {
+    writeDosFile(path, zipArchive(qtiPackageFiles(test), path));
 }
 
 }  // namespace itembank
