@@ -1,15 +1,13 @@
 #include "tools/results/command_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 
+#include "console/failure.h"
+#include "console/files.h"
 #include "tools/results/formats.h"
 #include "tools/results/student_loader.h"
 
@@ -67,25 +65,15 @@ std::string directoryName(const std::string& path) {
 // Writes the whole report to FILE or not at all: a failure half-way leaves
 // any old file as it was.
 bool writeFileWhole(const std::string& path, const std::string& text, std::ostream& err) {
-    const std::string temporary = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << text;
-        file.flush();
-        if (!file) {
-            err << kCommand << ": cannot write " << path << "\n";
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, path, error);
-    if (error) {
-        err << kCommand << ": cannot write " << path << ": " << error.message() << "\n";
-        std::remove(temporary.c_str());
+    try {
+        proctor::TextWriter file(path);
+        file.writeBytes(text);
+        file.commit();
+        return true;
+    } catch (const proctor::Failure& failure) {
+        err << kCommand << ": cannot write " << path << ": " << failure.what() << "\n";
         return false;
     }
-    return true;
 }
 
 void writeReport(std::ostream& out, const Options& options, const ClassResults& results) {
