@@ -3,9 +3,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <system_error>
 
+#include "console/failure.h"
+#include "console/files.h"
 #include "tools/proctor/process.h"
 
 namespace proctor_cmd {
@@ -127,16 +131,27 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
            packSourceFolder(sources.path(), stage, layout, err);
 }
 
-// Copies every staged file into `dir`, each written beside and renamed
-// into place so that no file is left half-written.
+std::string readWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        throw fs::filesystem_error("cannot read", file,
+                                   std::make_error_code(std::errc::io_error));
+    }
+    return bytes.str();
+}
+
+// Copies every staged file into `dir` with the programs' own whole-file
+// writer, so that no file is left half-written (and an old file of the same
+// name in another case is the one replaced).
 size_t copyInto(const fs::path& stage, const fs::path& dir) {
     fs::create_directories(dir);
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(stage)) {
-        const std::string name = entry.path().filename().string();
-        const fs::path beside = dir / ("." + name + ".new");
-        fs::copy_file(entry.path(), beside, fs::copy_options::overwrite_existing);
-        fs::rename(beside, dir / name);
+        proctor::TextWriter file((dir / entry.path().filename()).string());
+        file.writeBytes(readWhole(entry.path()));
+        file.commit();
         ++count;
     }
     return count;
@@ -169,6 +184,9 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
         return 0;
     } catch (const fs::filesystem_error& e) {
         err << "proctor: " << e.code().message() << ": " << e.path1().string() << "\n";
+        return 1;
+    } catch (const proctor::Failure& failure) {
+        err << "proctor: cannot write " << dir.string() << ": " << failure.what() << "\n";
         return 1;
     }
 }
