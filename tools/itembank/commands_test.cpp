@@ -8,6 +8,7 @@
 
 #include "common/section_format.h"
 #include "tests/support/test_files.h"
+#include "tools/itembank/itembank_run_fixture.h"
 
 namespace itembank {
 namespace {
@@ -15,17 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using proctor::testing::readFile;
 using proctor::testing::writeFile;
-
-struct ToolRun {
-    int status;
-    std::string out, err;
-};
-
-ToolRun itembank(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = runItembank(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const char* const kSection =
     "section 2\n"

@@ -7,6 +7,7 @@
 #include "console/printable_text.h"
 #include "tests/support/test_files.h"
 #include "tools/itembank/commands.h"
+#include "tools/itembank/itembank_run_fixture.h"
 
 namespace itembank {
 namespace {
@@ -14,17 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 using proctor::testing::readFile;
 using proctor::testing::writeFile;
-
-struct ToolRun {
-    int status;
-    std::string err;
-};
-
-ToolRun itembank(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = runItembank(args, out, err);
-    return {status, err.str()};
-}
 
 std::string fixture(const std::string& name) {
     return std::string(std::getenv("PROCTOR_SOURCE_DIR")) + "/tools/itembank/testdata/" + name;
