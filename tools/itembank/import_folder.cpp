@@ -9,6 +9,7 @@
 #include "common/item_bank.h"
 #include "console/cp437.h"
 #include "tools/itembank/folder_templates.h"
+#include "tools/itembank/item_screen_geometry.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/screen_text.h"
 
@@ -18,10 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kStemWidth = 65;
-constexpr size_t kChoiceWidth = 62;
-constexpr size_t kExplanationWidth = 66;
-constexpr size_t kMaterialWidth = 76;
+// Wrapped to the widths that check measures against.
+constexpr size_t kStemWidth = geometry::kAreaWidth;
+constexpr size_t kChoiceWidth = geometry::kChoiceWidth;
+constexpr size_t kExplanationWidth = geometry::kExplanationWidth;
+constexpr size_t kMaterialWidth = geometry::kMaterialColumns;
 constexpr int kMostSections = 10;
 constexpr size_t kSectionNameWidth = 10;
 

@@ -9,25 +9,16 @@
 #include "console/failure.h"
 #include "console/screen.h"
 #include "tools/itembank/cp437_text.h"
+#include "tools/itembank/item_screen_geometry.h"
 
 namespace itembank {
 
 namespace {
 
 // The item screen as the engine draws it.
-constexpr int kAreaTop = 4;
-constexpr int kAreaBottom = 20;
-constexpr int kAreaRows = kAreaBottom - kAreaTop + 1;
-constexpr int kStemColumn = 3;
-constexpr int kChoiceColumn = 6;
-constexpr int kAreaWidth = 65;                                            // columns 3-67
-constexpr int kChoiceWidth = kAreaWidth - (kChoiceColumn - kStemColumn);  // 62
-constexpr int kExplanationWidth = 66;                                     // window columns 3-68
-constexpr int kExplanationRows = 7;                                       // window rows 15-21
+using namespace geometry;
 constexpr int kExplanationTop = 15;
 constexpr int kListLines = 14;
-constexpr int kMaterialRows = 20;     // info window rows 4-23
-constexpr int kMaterialColumns = 76;  // inside the window's frame, columns 3-78
 constexpr int kTitleColumn = 25;
 constexpr int kInfoLabelColumn = 55;
 constexpr unsigned char kCursorLeft = 29;

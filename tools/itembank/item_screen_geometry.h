@@ -1,0 +1,19 @@
+#pragma once
+// Where the engine draws an item, its explanations and its material: what
+// `check` measures sources against and what `import` wraps them to.
+
+namespace itembank::geometry {
+
+constexpr int kAreaTop = 4;
+constexpr int kAreaBottom = 20;
+constexpr int kAreaRows = kAreaBottom - kAreaTop + 1;
+constexpr int kStemColumn = 3;
+constexpr int kChoiceColumn = 6;
+constexpr int kAreaWidth = 65;                                            // columns 3-67
+constexpr int kChoiceWidth = kAreaWidth - (kChoiceColumn - kStemColumn);  // 62
+constexpr int kExplanationWidth = 66;                                     // window columns 3-68
+constexpr int kExplanationRows = 7;                                       // window rows 15-21
+constexpr int kMaterialRows = 20;     // info window rows 4-23
+constexpr int kMaterialColumns = 76;  // inside the window's frame, columns 3-78
+
+}  // namespace itembank::geometry
