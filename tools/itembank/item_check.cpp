@@ -349,9 +349,9 @@ class SectionChecker {
             return;
         }
         const std::vector<std::string> lines = readTextLines(readWholeFile(*path));
-        if (static_cast<int>(lines.size()) > kMaterialRows) {
+        if (static_cast<int>(lines.size()) > kMostMaterialLines) {
             error(item.infoLine, name + " has " + std::to_string(lines.size()) +
-                                     " lines; the info window shows 20");
+                                     " lines; the info window shows at most 200, 20 a page");
         }
         for (size_t k = 0; k < lines.size(); ++k) {
             const size_t width = shownWidth(lines[k]);
