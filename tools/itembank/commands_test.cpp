@@ -152,7 +152,7 @@ TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
         {{"frobnicate"}, 1, "itembank: unknown command \"frobnicate\" (see itembank --help)\n"},
         {{"pack", "x.items"}, 1, "itembank pack: -o is needed"},
         {{"pack", "-o"}, 1, "itembank pack: -o needs a value\n"},
-        {{"check", "--verbose", "x"}, 1, "itembank check: unknown option --verbose\n"},
+        {{"check", "--loud", "x"}, 1, "itembank check: unknown option --loud\n"},
         {{"check"}, 1, "itembank check: nothing to read"},
         {{"check", "/nonexistent/x.items"}, 1, "/nonexistent/x.items: cannot read: "},
         {{"unpack", "/nonexistent", "-o", "x"}, 1, "/nonexistent: not a directory\n"},
