@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/section_digit.h"
@@ -480,22 +481,43 @@ int runImport(const Options& options, std::ostream& err) {
         request.seed = static_cast<uint32_t>(
             numberOption(options.seed, "--seed", 0, 4294967295LL, "a number 0-4294967295"));
     }
-    ImportOutcome outcome = importQuestions(request, err);
-    if (outcome.tests.empty()) return 1;
-    // The written sources as pack will see them: what does not fit the
-    // screen is reported by the item it came from.
-    for (const ImportedTest& test : outcome.tests) {
-        Options check;
-        check.inputs = test.itemFiles;
-        check.parms = test.parms;
-        Diagnostics diagnostics;
-        const std::vector<SectionSource> sections = loadAndCheck(check, diagnostics);
-        for (const Diagnostic& d : diagnostics.list()) {
-            outcome.layoutMessages.add(namedByOrigin(d, sections, test));
+    // An item the check finds cannot be shown is skipped, and the bank
+    // imported again without it: a few attempts at most, each finding
+    // fewer.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        std::ostringstream held;
+        ImportOutcome outcome = importQuestions(request, held);
+        if (outcome.tests.empty()) {
+            err << held.str();
+            return 1;
         }
+        // The written sources as pack will see them: what does not fit the
+        // screen is reported by the item it came from.
+        Diagnostics found;
+        std::map<std::string, std::string> unshowable;
+        for (const ImportedTest& test : outcome.tests) {
+            Options check;
+            check.inputs = test.itemFiles;
+            check.parms = test.parms;
+            Diagnostics diagnostics;
+            const std::vector<SectionSource> sections = loadAndCheck(check, diagnostics);
+            for (const Diagnostic& d : diagnostics.list()) {
+                const Diagnostic named = namedByOrigin(d, sections, test);
+                if (!d.warning && named.file != d.file) unshowable.emplace(named.file, d.message);
+                found.add(named);
+            }
+        }
+        if (unshowable.empty() || attempt == kAttempts) {
+            for (const Diagnostic& d : found.list()) outcome.layoutMessages.add(d);
+            err << held.str();
+            printImportReport(outcome, options.verbose, err);
+            return 0;
+        }
+        removeImportedTests(outcome);
+        request.unshowable.insert(unshowable.begin(), unshowable.end());
+        if (request.draw > 0) request.seed = outcome.seed;
     }
-    printImportReport(outcome, options.verbose, err);
-    return 0;
 }
 
 int runExport(const Options& options, std::ostream& err) {

@@ -88,7 +88,24 @@ void removeWritten(const std::vector<ImportedTest>& tests) {
     for (const ImportedTest& test : tests) fs::remove_all(test.dir, ec);
 }
 
+void skipUnshowable(ImportLog& log, const std::map<std::string, std::string>& unshowable) {
+    if (unshowable.empty()) return;
+    std::vector<ImportedItem> kept;
+    for (ImportedItem& item : log.items) {
+        if (const auto at = unshowable.find(item.origin); at != unshowable.end()) {
+            log.skip(item.origin, "cannot be shown as written (" + at->second + ")");
+        } else {
+            kept.push_back(std::move(item));
+        }
+    }
+    log.items = std::move(kept);
+}
+
 }  // namespace
+
+void removeImportedTests(const ImportOutcome& outcome) {
+    removeWritten(outcome.tests);
+}
 
 ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     ImportLog log;
@@ -102,6 +119,7 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     }
     // An item that cannot be shown is skipped, not a reason to refuse the rest.
     fitItems(log);
+    skipUnshowable(log, request.unshowable);
     for (const std::string& line : log.warnings) outcome.readMessages.add(readerWarning(line));
     outcome.skips = log.skips;
     const auto refuse = [&](const std::string& why) {
@@ -125,6 +143,7 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     std::string drawn;
     if (request.draw > 0) {
         const uint32_t seed = request.seed ? *request.seed : std::random_device{}();
+        outcome.seed = seed;
         const std::vector<size_t> chosen = drawItems(log, groups, request.draw, seed);
         std::vector<ImportedItem> items;
         for (size_t i : chosen) items.push_back(std::move(log.items[i]));

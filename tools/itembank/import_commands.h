@@ -5,6 +5,7 @@
 // the package written.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -26,6 +27,9 @@ struct ImportRequest {
     int draw = 0;
     std::optional<uint32_t> seed;  // the draw's; none: a fresh one, printed
     bool verbose = false;          // every message, none counted
+    // Items the check of an earlier attempt found cannot be shown, by
+    // origin, with why: skipped this time.
+    std::map<std::string, std::string> unshowable;
 };
 
 // One source folder written.
@@ -43,7 +47,11 @@ struct ImportOutcome {
     std::vector<std::string> skips;   // "origin: skipped: why"
     Diagnostics layoutMessages;       // what laying out and checking found
     std::string summary;              // "N items imported, M skipped (...)"
+    uint32_t seed = 0;                // the draw's, to draw the same again
 };
+
+// Removes the source folders an outcome wrote.
+void removeImportedTests(const ImportOutcome& outcome);
 
 // A fault that stops the import (and the report so far) is printed on
 // `err` and leaves the outcome without tests; otherwise nothing is printed

@@ -113,7 +113,8 @@ std::string sentences(int count, const std::string& text) {
 
 // One item too long for a window never refuses the bank: an explanation is
 // cut at a sentence, a stem hands its opening to the info window (paged
-// when long), and what still cannot be shown is skipped with the reason.
+// when long), and what still cannot be shown (by the fitting or by the
+// check of what was written) is skipped with the reason.
 TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
     const std::string dir = proctor::testing::makeTempDir(false);
     const std::string longChoice(1000, 'x');
@@ -122,7 +123,9 @@ TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
                   sentences(100, "The passage goes on") + "What is asked? {=this ~that}\n\n" +
                   std::string(1500, 'w') + "? {=a ~b}\n\n" +
                   "Long choices? {=" + longChoice + " ~b}\n\n" +
-                  "Plain? {=yes ~no}\n");
+                  "Plain? {=yes ~no}\n\n" +
+                  // The engine would find choice A in the stem.
+                  "If A is 3, what is A + 1? {=4 ~5}\n");
     const ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/src"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string source = readFile(dir + "/src/section1.items");
@@ -148,8 +151,12 @@ TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
         << run.err;
     EXPECT_NE(run.err.find(dir + "/q.gift:7: skipped: too long for the item screen (the choices"),
               std::string::npos);
-    EXPECT_NE(run.err.find("3 items imported, 2 skipped (1 section, 0 topics)\n"
-                           "  2 skipped: too long for the item screen\n"),
+    EXPECT_NE(run.err.find(dir + "/q.gift:11: skipped: cannot be shown as written (choice A "
+                           "would be found on row 4"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("3 items imported, 3 skipped (1 section, 0 topics)\n"
+                           "  2 skipped: too long for the item screen\n"
+                           "  1 skipped: cannot be shown as written\n"),
               std::string::npos)
         << run.err;
     // What was written packs as it stands, the long passage and all.
