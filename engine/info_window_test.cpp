@@ -181,7 +181,8 @@ TEST(ShowInfoWindow, LongFileIsShownAPageAtATime) {
         SCOPED_TRACE(s.screen);
         const proctor::Screen& window = screens[s.screen];
         const int first = (s.page - 1) * 20 + 1;
-        EXPECT_EQ(textAt(window, 4, 3, 8), "line " + std::to_string(first) + (first < 10 ? "  " : " "));
+        EXPECT_EQ(textAt(window, 4, 3, 8),
+                  "line " + std::to_string(first) + (first < 10 ? "  " : " "));
         EXPECT_EQ(textAt(window, 24, 3, 71), "Page " + std::to_string(s.page) + " of 3" + prompt);
         EXPECT_TRUE(colourAt(window, 24, 3, 71, 4));
     }

@@ -421,8 +421,8 @@ int runText(const Options& options, std::ostream& err) {
 }
 
 // A whole number from `first` to `last` given for `option`, or a refusal.
-long long numberOption(const std::string& text, const char* option, long long first,
-                       long long last, const char* range) {
+long long numberOption(const std::string& text, const char* option, long long first, long long last,
+                       const char* range) {
     size_t used = 0;
     long long n = 0;
     try {
@@ -431,8 +431,8 @@ long long numberOption(const std::string& text, const char* option, long long fi
         used = 0;
     }
     if (text.empty() || used != text.size() || n < first || n > last) {
-        throw CommandError(std::string("itembank import: ") + option + " \"" + text +
-                           "\" is not " + range);
+        throw CommandError(std::string("itembank import: ") + option + " \"" + text + "\" is not " +
+                           range);
     }
     return n;
 }
@@ -473,8 +473,8 @@ int runImport(const Options& options, std::ostream& err) {
             numberOption(options.perSection, "--per-section", 1, proctor::limits::kItems, "1-45"));
     }
     if (!options.draw.empty()) {
-        request.draw =
-            static_cast<int>(numberOption(options.draw, "--draw", 1, proctor::limits::kItems, "1-45"));
+        request.draw = static_cast<int>(
+            numberOption(options.draw, "--draw", 1, proctor::limits::kItems, "1-45"));
     }
     if (!options.seed.empty()) {
         if (options.draw.empty()) throw CommandError("itembank import: --seed goes with --draw N");
@@ -593,7 +593,7 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
             continue;
         }
         if (arg == "--split" || arg == "--verbose" || arg == "--quiet") {
-            bool& flag = arg == "--split" ? options.split
+            bool& flag = arg == "--split"     ? options.split
                          : arg == "--verbose" ? options.verbose
                                               : options.quiet;
             flag = true;

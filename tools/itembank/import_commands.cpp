@@ -156,13 +156,12 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     const std::vector<ItemGroup> sections = cutIntoSections(groups, perSection);
     std::vector<std::vector<ItemGroup>> tests = splitIntoTests(sections);
     if (tests.size() > 1 && !request.split) {
-        return refuse(std::to_string(log.items.size()) + " items make " +
-                      std::to_string(sections.size()) + " sections; a test holds at most " +
-                      std::to_string(kMostSections) + " (" +
-                      std::to_string(kMostSections * perSection) + " items of " +
-                      std::to_string(perSection) +
-                      " a section): --split lays them out as several tests, --draw N draws N "
-                      "items from each section");
+        return refuse(
+            std::to_string(log.items.size()) + " items make " + std::to_string(sections.size()) +
+            " sections; a test holds at most " + std::to_string(kMostSections) + " (" +
+            std::to_string(kMostSections * perSection) + " items of " + std::to_string(perSection) +
+            " a section): --split lays them out as several tests, --draw N draws N "
+            "items from each section");
     }
 
     ImportLayout layout;
@@ -182,9 +181,9 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
         std::sort(indexes.begin(), indexes.end());
         for (size_t i : indexes) part.items.push_back(log.items[i]);
         ImportedTest test;
-        test.dir = tests.size() == 1 ? request.output
-                                     : withoutTrailingSlash(request.output) + "-" +
-                                           std::to_string(t + 1);
+        test.dir = tests.size() == 1
+                       ? request.output
+                       : withoutTrailingSlash(request.output) + "-" + std::to_string(t + 1);
         SourceFolder folder;
         try {
             folder = writeImportedFolder(part, layout, test.dir, outcome.layoutMessages);
@@ -198,8 +197,8 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
                        counted(topicCount(log, indexes), "topic", "topics"));
         outcome.tests.push_back(std::move(test));
     }
-    outcome.summary = counted(log.items.size(), "item", "items") + " imported" + drawn + ", " +
-                      skipped + " (";
+    outcome.summary =
+        counted(log.items.size(), "item", "items") + " imported" + drawn + ", " + skipped + " (";
     if (made.size() == 1) {
         outcome.summary += made.front() + ")";
     } else {
@@ -231,10 +230,12 @@ void printImportReport(const ImportOutcome& outcome, bool verbose, std::ostream&
     if (outcome.summary.empty()) return;
     err << outcome.summary << "\n";
     // By reason, once a reason repeats.
-    if (std::none_of(order.begin(), order.end(), [&](const std::string& r) { return reasons[r] > 1; }))
+    if (std::none_of(order.begin(), order.end(),
+                     [&](const std::string& r) { return reasons[r] > 1; }))
         return;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](const std::string& a, const std::string& b) { return reasons[a] > reasons[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
+        return reasons[a] > reasons[b];
+    });
     for (const std::string& reason : order) {
         err << "  " << reasons[reason] << " skipped: " << reason << "\n";
     }

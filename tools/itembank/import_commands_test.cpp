@@ -52,8 +52,7 @@ TEST(Import, GiftAndAikenBecomeATestThatPlaysHeadless) {
     const ToolRun run = itembank({"import", fixture("moodle_examples.gift"),
                                   fixture("moodle_examples.aiken"), "-o", dir + "/src"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("6 items imported, 5 skipped (1 section, 2 topics)"),
-              std::string::npos)
+    EXPECT_NE(run.err.find("6 items imported, 5 skipped (1 section, 2 topics)"), std::string::npos)
         << run.err;
     EXPECT_EQ(readFile(dir + "/src/CATNAMES"), "Grant\nGeography\n");
     EXPECT_NE(run.err.find("\nwarning: 12 choices have no explanation"), std::string::npos)
@@ -118,14 +117,13 @@ std::string sentences(int count, const std::string& text) {
 TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
     const std::string dir = proctor::testing::makeTempDir(false);
     const std::string longChoice(1000, 'x');
-    writeFile(dir + "/q.gift",
-              "Short? {=yes#" + sentences(40, "It is right for reason") + "~no}\n\n" +
-                  sentences(100, "The passage goes on") + "What is asked? {=this ~that}\n\n" +
-                  std::string(1500, 'w') + "? {=a ~b}\n\n" +
-                  "Long choices? {=" + longChoice + " ~b}\n\n" +
-                  "Plain? {=yes ~no}\n\n" +
-                  // The engine would find choice A in the stem.
-                  "If A is 3, what is A + 1? {=4 ~5}\n");
+    writeFile(dir + "/q.gift", "Short? {=yes#" + sentences(40, "It is right for reason") +
+                                   "~no}\n\n" + sentences(100, "The passage goes on") +
+                                   "What is asked? {=this ~that}\n\n" + std::string(1500, 'w') +
+                                   "? {=a ~b}\n\n" + "Long choices? {=" + longChoice + " ~b}\n\n" +
+                                   "Plain? {=yes ~no}\n\n" +
+                                   // The engine would find choice A in the stem.
+                                   "If A is 3, what is A + 1? {=4 ~5}\n");
     const ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/src"});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string source = readFile(dir + "/src/section1.items");
@@ -152,7 +150,7 @@ TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
     EXPECT_NE(run.err.find(dir + "/q.gift:7: skipped: too long for the item screen (the choices"),
               std::string::npos);
     EXPECT_NE(run.err.find(dir + "/q.gift:11: skipped: cannot be shown as written (choice A "
-                           "would be found on row 4"),
+                                 "would be found on row 4"),
               std::string::npos);
     EXPECT_NE(run.err.find("3 items imported, 3 skipped (1 section, 0 topics)\n"
                            "  2 skipped: too long for the item screen\n"
@@ -219,11 +217,11 @@ TEST(Import, ABankLargerThanATestIsSplitOrDrawnFrom) {
     EXPECT_EQ(drawnFrom("T1"), 8u);
     for (const char* topic : {"T2", "T3", "T4", "T5"}) EXPECT_EQ(drawnFrom(topic), 3u) << topic;
 
-    EXPECT_NE(itembank({"import", dir + "/big.gift", "--seed", "1", "-o", dir + "/x"}).err.find(
-                  "--seed goes with --draw N"),
+    EXPECT_NE(itembank({"import", dir + "/big.gift", "--seed", "1", "-o", dir + "/x"})
+                  .err.find("--seed goes with --draw N"),
               std::string::npos);
-    EXPECT_NE(itembank({"import", dir + "/big.gift", "--draw", "46", "-o", dir + "/x"}).err.find(
-                  "--draw \"46\" is not 1-45"),
+    EXPECT_NE(itembank({"import", dir + "/big.gift", "--draw", "46", "-o", dir + "/x"})
+                  .err.find("--draw \"46\" is not 1-45"),
               std::string::npos);
 }
 

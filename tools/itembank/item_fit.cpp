@@ -32,9 +32,9 @@ size_t choiceRows(const ImportedItem& item) {
     size_t rows = 0;
     for (const std::string& choice : item.choices) {
         std::vector<std::string> lacking;
-        rows += wrapLine("A. " + toScreenText(choice, lacking),
-                         static_cast<size_t>(kChoiceWidth), 3)
-                    .size();
+        rows +=
+            wrapLine("A. " + toScreenText(choice, lacking), static_cast<size_t>(kChoiceWidth), 3)
+                .size();
     }
     return rows;
 }
@@ -134,7 +134,8 @@ SplitStem splitStem(const std::vector<std::string>& stem) {
     split.opening.assign(stem.begin(), stem.begin() + static_cast<long>(last - 1));
     if (start > 0) split.opening.push_back(trimmed(line.substr(0, start)));
     split.question = trimmed(line.substr(start));
-    while (!split.opening.empty() && trimmed(split.opening.back()).empty()) split.opening.pop_back();
+    while (!split.opening.empty() && trimmed(split.opening.back()).empty())
+        split.opening.pop_back();
     return split;
 }
 

@@ -61,8 +61,8 @@ std::vector<size_t> shares(const std::vector<size_t>& sizes, size_t total, size_
 
 }  // namespace
 
-std::vector<size_t> drawItems(const ImportLog& log, const std::vector<ItemGroup>& groups,
-                              int count, uint32_t seed) {
+std::vector<size_t> drawItems(const ImportLog& log, const std::vector<ItemGroup>& groups, int count,
+                              uint32_t seed) {
     // The engine's output is the same on every machine; the distributions
     // of the library are not, so the choosing is done here.
     std::mt19937 random(seed);

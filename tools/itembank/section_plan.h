@@ -28,8 +28,8 @@ std::vector<ItemGroup> cutIntoSections(const std::vector<ItemGroup>& groups, int
 // `count` items of each group (all of a smaller one), shared among its
 // categories in proportion to their sizes, chosen at random from `seed`:
 // the same seed draws the same items. The indexes in the bank's order.
-std::vector<size_t> drawItems(const ImportLog& log, const std::vector<ItemGroup>& groups,
-                              int count, uint32_t seed);
+std::vector<size_t> drawItems(const ImportLog& log, const std::vector<ItemGroup>& groups, int count,
+                              uint32_t seed);
 
 // Sections laid out as tests of at most kMostSections each.
 std::vector<std::vector<ItemGroup>> splitIntoTests(const std::vector<ItemGroup>& sections);

@@ -160,7 +160,8 @@ bool stageTests(const Invocation& inv, const fs::path& work, const Layout& layou
         }
     }
     for (size_t t = 0; t < made.size(); ++t) {
-        const fs::path partStage = made.size() == 1 ? stage : work / ("stage-" + std::to_string(t + 1));
+        const fs::path partStage =
+            made.size() == 1 ? stage : work / ("stage-" + std::to_string(t + 1));
         fs::create_directories(partStage);
         // The import has checked these sources and said what it found.
         if (!packSourceFolder(made[t].second, partStage, layout, err, {"--quiet"})) return false;

@@ -159,8 +159,7 @@ TEST_F(ProctorProcessTest, NewSplitsABankTooLargeForATestWhenAsked) {
     // Laid out again, each part is a test already there.
     const Ran again = proctor({"new", "t", "--from", "big.gift", "--split"}, work);
     EXPECT_EQ(again.status, 1);
-    EXPECT_NE(again.err.find("proctor: t-1 already holds a test"), std::string::npos)
-        << again.err;
+    EXPECT_NE(again.err.find("proctor: t-1 already holds a test"), std::string::npos) << again.err;
 }
 
 TEST_F(ProctorProcessTest, ADirectoryWithoutATestIsAUsageError) {
