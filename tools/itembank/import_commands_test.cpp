@@ -119,7 +119,7 @@ TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
     const std::string longChoice(1000, 'x');
     writeFile(dir + "/q.gift", "Short? {=yes#" + sentences(40, "It is right for reason") +
                                    "~no}\n\n" + sentences(100, "The passage goes on") +
-                                   "What is asked? {=this ~that}\n\n" + std::string(1500, 'w') +
+                                   "What is asked? (One answer.) {=this ~that}\n\n" + std::string(1500, 'w') +
                                    "? {=a ~b}\n\n" + "Long choices? {=" + longChoice + " ~b}\n\n" +
                                    "Plain? {=yes ~no}\n\n" +
                                    // The engine would find choice A in the stem.
@@ -135,8 +135,9 @@ TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
     EXPECT_NE(run.err.find(dir + "/q.gift:1: warning: explanation A is longer than its window"),
               std::string::npos)
         << run.err;
-    // The stem keeps its question; its opening is a passage of 33 lines.
-    EXPECT_NE(source.find("info: 1\nstem:\n|Read the passage (press I).\n|What is asked?\n"),
+    // The stem keeps its question and what follows it; its opening is a
+    // passage of 33 lines.
+    EXPECT_NE(source.find("info: 1\nstem:\n|Read the passage (press I).\n|What is asked? (One answer.)\n"),
               std::string::npos)
         << source;
     const std::string passage = readFile(dir + "/src/FP.1");

@@ -113,35 +113,55 @@ void cutExplanations(ImportedItem& item, ImportLog& log) {
     }
 }
 
-// The stem's last sentence, the question, and what comes before it.
+// The stem's question and what comes before it: the question is its last
+// sentence that asks (ends with "?") and what follows it, or without one
+// its last sentence.
 struct SplitStem {
     std::vector<std::string> opening;
-    std::string question;
+    std::vector<std::string> question;
 };
 
 SplitStem splitStem(const std::vector<std::string>& stem) {
     SplitStem split;
-    size_t last = stem.size();
-    while (last > 0 && trimmed(stem[last - 1]).empty()) --last;
-    if (last == 0) return split;
-    const std::string line = trimmed(stem[last - 1]);
-    std::vector<size_t> ends = sentenceEnds(line);
-    // The question starts after the last sentence that ends before the line does.
+    size_t line = stem.size();
     size_t start = 0;
-    for (size_t end : ends) {
-        if (end < line.size()) start = end;
+    bool found = false;
+    for (size_t l = stem.size(); l-- > 0 && !found;) {
+        size_t before = 0;
+        for (size_t end : sentenceEnds(stem[l])) {
+            if (stem[l].find('?', before) < end) {
+                line = l;
+                start = before;
+                found = true;
+            }
+            before = end;
+        }
     }
-    split.opening.assign(stem.begin(), stem.begin() + static_cast<long>(last - 1));
-    if (start > 0) split.opening.push_back(trimmed(line.substr(0, start)));
-    split.question = trimmed(line.substr(start));
-    while (!split.opening.empty() && trimmed(split.opening.back()).empty())
-        split.opening.pop_back();
+    if (!found) {
+        while (line > 0 && trimmed(stem[line - 1]).empty()) --line;
+        if (line == 0) return split;
+        --line;
+        for (size_t end : sentenceEnds(stem[line])) {
+            if (!trimmed(stem[line].substr(end)).empty()) start = end;
+        }
+    }
+    split.opening.assign(stem.begin(), stem.begin() + static_cast<long>(line));
+    if (!trimmed(stem[line].substr(0, start)).empty()) {
+        split.opening.push_back(trimmed(stem[line].substr(0, start)));
+    }
+    split.question.push_back(trimmed(stem[line].substr(start)));
+    split.question.insert(split.question.end(), stem.begin() + static_cast<long>(line) + 1,
+                          stem.end());
+    while (!split.question.empty() && trimmed(split.question.back()).empty()) {
+        split.question.pop_back();
+    }
+    while (!split.opening.empty() && trimmed(split.opening.back()).empty()) split.opening.pop_back();
     return split;
 }
 
 // Why the item cannot be shown, or empty once it fits (with its stem's
 // opening moved to a passage of its own when that is what it took).
-std::string fitItemArea(ImportedItem& item, ImportLog& log) {
+std::string fitItemArea(ImportedItem& item, ImportLog& log, size_t& passagesLeft) {
     const size_t choices = choiceRows(item);
     const std::string room = "rows 4-20 hold the stem, a blank row and the choices: 17";
     if (!fitsItemArea(1, choices)) {
@@ -157,7 +177,8 @@ std::string fitItemArea(ImportedItem& item, ImportLog& log) {
                ", and the item's info window shows its own material)";
     }
     SplitStem split = splitStem(item.stem);
-    std::vector<std::string> stem = {kReadThePassage, split.question};
+    std::vector<std::string> stem = {kReadThePassage};
+    stem.insert(stem.end(), split.question.begin(), split.question.end());
     if (split.opening.empty() ||
         !fitsItemArea(rowsOf(stem, static_cast<size_t>(kAreaWidth)), choices)) {
         return "too long for the item screen (" + taken +
@@ -167,6 +188,11 @@ std::string fitItemArea(ImportedItem& item, ImportLog& log) {
         static_cast<size_t>(kMostMaterialLines)) {
         return "too long for the item screen (" + taken + ", and for the info window's 200 lines)";
     }
+    if (passagesLeft == 0) {
+        return "too long for the item screen (" + taken +
+               ", and the passage numbers, 1-199, are all taken)";
+    }
+    --passagesLeft;
     ImportedMaterial passage;
     passage.id = "stem of " + item.origin;
     passage.kind = MaterialKind::Passage;
@@ -189,6 +215,12 @@ void fitItems(ImportLog& log) {
         const size_t rows = rowsOf(material.lines, static_cast<size_t>(kMaterialColumns));
         if (rows > static_cast<size_t>(kMostMaterialLines)) tooLong[material.id] = rows;
     }
+    // Passages are FP.1 to FP.199.
+    constexpr size_t kPassageNumbers = 199;
+    const size_t passages = static_cast<size_t>(
+        std::count_if(log.materials.begin(), log.materials.end(),
+                      [](const ImportedMaterial& m) { return m.kind == MaterialKind::Passage; }));
+    size_t passagesLeft = passages < kPassageNumbers ? kPassageNumbers - passages : 0;
     std::vector<ImportedItem> kept;
     for (ImportedItem& item : log.items) {
         if (const auto at = tooLong.find(item.materialId); at != tooLong.end()) {
@@ -197,7 +229,7 @@ void fitItems(ImportLog& log) {
                                       " lines; it shows at most 200, 20 a page)");
             continue;
         }
-        const std::string why = fitItemArea(item, log);
+        const std::string why = fitItemArea(item, log, passagesLeft);
         if (!why.empty()) {
             log.skip(item.origin, why);
             continue;
