@@ -119,9 +119,9 @@ TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
     const std::string longChoice(1000, 'x');
     writeFile(dir + "/q.gift", "Short? {=yes#" + sentences(40, "It is right for reason") +
                                    "~no}\n\n" + sentences(100, "The passage goes on") +
-                                   "What is asked? (One answer.) {=this ~that}\n\n" + std::string(1500, 'w') +
-                                   "? {=a ~b}\n\n" + "Long choices? {=" + longChoice + " ~b}\n\n" +
-                                   "Plain? {=yes ~no}\n\n" +
+                                   "What is asked? (One answer.) {=this ~that}\n\n" +
+                                   std::string(1500, 'w') + "? {=a ~b}\n\n" + "Long choices? {=" +
+                                   longChoice + " ~b}\n\n" + "Plain? {=yes ~no}\n\n" +
                                    // The engine would find choice A in the stem.
                                    "If A is 3, what is A + 1? {=4 ~5}\n");
     const ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/src"});
@@ -137,7 +137,8 @@ TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
         << run.err;
     // The stem keeps its question and what follows it; its opening is a
     // passage of 33 lines.
-    EXPECT_NE(source.find("info: 1\nstem:\n|Read the passage (press I).\n|What is asked? (One answer.)\n"),
+    EXPECT_NE(source.find(
+                  "info: 1\nstem:\n|Read the passage (press I).\n|What is asked? (One answer.)\n"),
               std::string::npos)
         << source;
     const std::string passage = readFile(dir + "/src/FP.1");

@@ -155,7 +155,8 @@ SplitStem splitStem(const std::vector<std::string>& stem) {
     while (!split.question.empty() && trimmed(split.question.back()).empty()) {
         split.question.pop_back();
     }
-    while (!split.opening.empty() && trimmed(split.opening.back()).empty()) split.opening.pop_back();
+    while (!split.opening.empty() && trimmed(split.opening.back()).empty())
+        split.opening.pop_back();
     return split;
 }
 
