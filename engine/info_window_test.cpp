@@ -194,6 +194,26 @@ TEST(ShowInfoWindow, LongFileIsShownAPageAtATime) {
     EXPECT_EQ(run.screen().cells(), before.cells());
 }
 
+// Twenty lines fill the window as they always did; one more pages it.
+TEST(ShowInfoWindow, PagesOnlyAFileLongerThanTheWindow) {
+    const struct {
+        int lines;
+        const char* row24;
+    } cases[] = {{20, "Press any key to see question ..."}, {21, "Page 1 of 2: PgDn or Space"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EngineState run("x", testing::endingSection());
+        run.recordScreensAtKeys();
+        proctor::testing::writeFile(run.dataFile("FP.9"), numberedLines(c.lines));
+        setInfoCode(run, 1, 9);
+        ShowInfoWindow(run.state);
+        const proctor::Screen& window = run.screensAtKeys.at(0);
+        const std::string row24 = c.row24;
+        EXPECT_EQ(textAt(window, 24, 3, static_cast<int>(row24.size())), row24);
+        EXPECT_EQ(textAt(window, 23, 3, 7), "line 20");
+    }
+}
+
 TEST(ShowInfoWindow, TooLongAFileIsATableOverrun) {
     EngineState run("<Esc>", testing::endingSection());
     run.recordScreensAtKeys();
