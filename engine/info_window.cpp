@@ -5,6 +5,7 @@
 
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/keys.h"
 #include "console/screen.h"
 #include "engine/clock.h"
 #include "engine/item_screen.h"
@@ -30,8 +31,11 @@ constexpr const char* kWindowTitle = "Info Window - Question #";
 constexpr const char* kWindowPrompt = "Press any key to see question ...";
 constexpr int kFirstMaterialRow = 4;
 constexpr int kMaterialColumn = 3;
-// The line table holds entries 0-20; a longer file is a table overrun.
-constexpr size_t kMaxMaterialLines = 21;
+// A window's worth of lines; a longer file is shown a page at a time.
+constexpr size_t kPageLines = 20;
+// The most a paged file holds; a longer file is a table overrun.
+constexpr size_t kMaxMaterialLines = 200;
+constexpr int kPromptColumn = 3;
 
 const char* infoLabel(int code) {
     if (code == 0) return kLabelNone;
@@ -46,6 +50,32 @@ std::string materialFileName(int code) {
     std::string digits = std::to_string(code);
     if (code >= 1000) digits = digits.substr(digits.size() - 3);
     return "FP." + digits;
+}
+
+size_t pageCount(size_t lines) {
+    return (lines + kPageLines - 1) / kPageLines;
+}
+
+// One page of a long file, and on row 24 how to turn the pages.
+void showPage(Console& console, const std::vector<std::string>& lines, size_t page) {
+    console.setColour(15);
+    for (size_t k = 0; k < kPageLines; ++k) {
+        const int row = kFirstMaterialRow + static_cast<int>(k);
+        console.writeAt(row, kMaterialColumn, std::string(76, ' '));
+        const size_t at = page * kPageLines + k;
+        if (at < lines.size()) {
+            console.moveCursor(row, kMaterialColumn);
+            console.writeLine(lines[at]);
+        }
+    }
+    const std::string pages = std::to_string(pageCount(lines.size()));
+    std::string number = std::to_string(page + 1);
+    number.insert(0, pages.size() - number.size(), ' ');
+    console.setColour(4);
+    console.writeAt(24, kPromptColumn,
+                    "Page " + number + " of " + pages +
+                        ": PgDn or Space for more, PgUp back, any other key: question");
+    console.setColour(15);
 }
 
 }  // namespace
@@ -88,6 +118,8 @@ void ShowInfoWindow(RunState& state) {
             std::string line = reader.readLine();
             if (lines.size() >= kMaxMaterialLines) throw proctor::Failure(proctor::err::kSubscript);
             lines.push_back(std::move(line));
+            // Past the window's rows the file is paged, drawn once it is read.
+            if (lines.size() > kPageLines) continue;
             console.moveCursor(row, kMaterialColumn);
             console.writeLine(lines.back());
             ++row;
@@ -98,16 +130,31 @@ void ShowInfoWindow(RunState& state) {
     console.setColour(4);
     console.writeAt(2, 3, kWindowTitle);
     console.writeNumber(state.item.number);
-    console.writeAt(24, 3, kWindowPrompt);
+    console.writeAt(24, kPromptColumn, kWindowPrompt);
     console.setColour(15);
+    const bool paged = lines.size() > kPageLines;
+    size_t page = 0;
+    if (paged) showPage(console, lines, page);
 
     if (state.item.state == ItemState::Answering) ResumeClock(state);
     // The clock stands still and no error tone follows while the window waits.
     for (;;) {
         state.errorTonePending = false;
         PauseClock(state);
-        if (!console.pollKey().empty()) break;
-        console.idle();
+        const proctor::Key key = console.pollKey();
+        if (key.empty()) {
+            console.idle();
+            continue;
+        }
+        if (!paged) break;
+        const bool forward = key == proctor::keys::kPageDown || key == proctor::keys::kSpace;
+        if (forward && page + 1 < pageCount(lines.size())) {
+            showPage(console, lines, ++page);
+        } else if (key == proctor::keys::kPageUp && page > 0) {
+            showPage(console, lines, --page);
+        } else if (!forward && key != proctor::keys::kPageUp) {
+            break;
+        }
     }
 
     CloseInfoWindow(state);

@@ -152,11 +152,72 @@ TEST(ShowInfoWindow, MissingFileBoxOpensOverTheWindowAndTheRetryReadsIt) {
     EXPECT_EQ(run.screen().cells(), before.cells());
 }
 
+std::string numberedLines(int count) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) text += "line " + std::to_string(n) + "\r\n";
+    return text;
+}
+
+// A file longer than the window is turned a page at a time; the keys that
+// turn pages stop at either end, any other key goes back to the question.
+TEST(ShowInfoWindow, LongFileIsShownAPageAtATime) {
+    EngineState run("<PageUp> <Space> <PageDown> <PageDown> <PageUp> x", testing::endingSection());
+    testing::fillItemScreen(run.console());
+    const proctor::Screen before = run.screen();
+    run.recordScreensAtKeys();
+    proctor::testing::writeFile(run.dataFile("FP.9"), numberedLines(45));
+    setInfoCode(run, 1, 9);
+
+    ShowInfoWindow(run.state);
+
+    const auto& screens = run.screensAtKeys;
+    ASSERT_EQ(screens.size(), 6u);
+    const std::string prompt = ": PgDn or Space for more, PgUp back, any other key: question";
+    const struct {
+        size_t screen;
+        int page;
+    } shown[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 2}};
+    for (const auto& s : shown) {
+        SCOPED_TRACE(s.screen);
+        const proctor::Screen& window = screens[s.screen];
+        const int first = (s.page - 1) * 20 + 1;
+        EXPECT_EQ(textAt(window, 4, 3, 8),
+                  "line " + std::to_string(first) + (first < 10 ? "  " : " "));
+        EXPECT_EQ(textAt(window, 24, 3, 71), "Page " + std::to_string(s.page) + " of 3" + prompt);
+        EXPECT_TRUE(colourAt(window, 24, 3, 71, 4));
+    }
+    // The last page: its five lines, and the rows under them cleared.
+    EXPECT_EQ(textAt(screens[3], 8, 3, 7), "line 45");
+    EXPECT_EQ(textAt(screens[3], 9, 3, 76), std::string(76, ' '));
+    EXPECT_EQ(textAt(screens[3], 23, 3, 76), std::string(76, ' '));
+    EXPECT_EQ(textAt(screens[2], 23, 3, 7), "line 40");
+    EXPECT_EQ(run.screen().cells(), before.cells());
+}
+
+// Twenty lines fill the window as they always did; one more pages it.
+TEST(ShowInfoWindow, PagesOnlyAFileLongerThanTheWindow) {
+    const struct {
+        int lines;
+        const char* row24;
+    } cases[] = {{20, "Press any key to see question ..."}, {21, "Page 1 of 2: PgDn or Space"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        EngineState run("x", testing::endingSection());
+        run.recordScreensAtKeys();
+        proctor::testing::writeFile(run.dataFile("FP.9"), numberedLines(c.lines));
+        setInfoCode(run, 1, 9);
+        ShowInfoWindow(run.state);
+        const proctor::Screen& window = run.screensAtKeys.at(0);
+        const std::string row24 = c.row24;
+        EXPECT_EQ(textAt(window, 24, 3, static_cast<int>(row24.size())), row24);
+        EXPECT_EQ(textAt(window, 23, 3, 7), "line 20");
+    }
+}
+
 TEST(ShowInfoWindow, TooLongAFileIsATableOverrun) {
     EngineState run("<Esc>", testing::endingSection());
     run.recordScreensAtKeys();
-    std::string text;
-    for (int n = 1; n <= 22; ++n) text += "line " + std::to_string(n) + "\r\n";
+    const std::string text = numberedLines(201);
     proctor::testing::writeFile(run.dataFile("FP.9"), text);
     setInfoCode(run, 1, 9);
     const auto outcome = proctor::testing::runToEnd(

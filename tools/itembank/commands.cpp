@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/section_digit.h"
@@ -42,6 +43,11 @@ struct Options {
     std::string sectionBy;   // import: category
     std::string perSection;  // import: items a section
     std::string title;       // import: the package title
+    std::string draw;        // import: items drawn from each section
+    std::string seed;        // import: the draw's seed
+    bool split = false;      // import: a bank too large for a test as several
+    bool verbose = false;    // every warning, none counted
+    bool quiet = false;      // pack, check: errors only
     bool help = false;
 };
 
@@ -172,6 +178,18 @@ void makeDirectory(const std::string& dir) {
 
 // ---- the commands
 
+// Errors always; warnings counted by kind, every one with --verbose, none
+// with --quiet.
+void report(const Diagnostics& diagnostics, const Options& options, std::ostream& err) {
+    if (!options.quiet) {
+        diagnostics.printCounted(err, options.verbose);
+        return;
+    }
+    for (const Diagnostic& d : diagnostics.list()) {
+        if (!d.warning) err << formatDiagnostic(d) << "\n";
+    }
+}
+
 std::vector<std::string> linesToPack(const std::vector<proctor::ItemRecord>& items) {
     std::vector<std::string> lines;
     for (const proctor::ItemRecord& item : items) {
@@ -222,7 +240,7 @@ int runPack(const Options& options, std::ostream& err) {
             outputs.push_back({digit, bank.index, std::move(data)});
         }
     }
-    diagnostics.print(err);
+    report(diagnostics, options, err);
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
     for (const Output& o : outputs) {
@@ -244,7 +262,7 @@ int runPack(const Options& options, std::ostream& err) {
 int runCheck(const Options& options, std::ostream& err) {
     Diagnostics diagnostics;
     loadAndCheck(options, diagnostics);
-    diagnostics.print(err);
+    report(diagnostics, options, err);
     return diagnostics.hasErrors() ? 1 : 0;
 }
 
@@ -402,6 +420,40 @@ int runText(const Options& options, std::ostream& err) {
     return 0;
 }
 
+// A whole number from `first` to `last` given for `option`, or a refusal.
+long long numberOption(const std::string& text, const char* option, long long first, long long last,
+                       const char* range) {
+    size_t used = 0;
+    long long n = 0;
+    try {
+        n = std::stoll(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (text.empty() || used != text.size() || n < first || n > last) {
+        throw CommandError(std::string("itembank import: ") + option + " \"" + text + "\" is not " +
+                           range);
+    }
+    return n;
+}
+
+// The check's messages name the written sources; the teacher knows the
+// items by where they came from.
+Diagnostic namedByOrigin(Diagnostic d, const std::vector<SectionSource>& sections,
+                         const ImportedTest& test) {
+    for (size_t k = 0; k < sections.size() && k < test.origins.size(); ++k) {
+        if (sections[k].file != d.file || test.origins[k].empty()) continue;
+        size_t item = 0;
+        for (size_t j = 0; j < sections[k].items.size(); ++j) {
+            if (sections[k].items[j].line <= d.line) item = j;
+        }
+        d.file = test.origins[k][std::min(item, test.origins[k].size() - 1)];
+        d.line = 0;
+        break;
+    }
+    return d;
+}
+
 // import and export: the readers and writers of other formats, with the
 // source folder and the checks in between.
 int runImport(const Options& options, std::ostream& err) {
@@ -409,50 +461,63 @@ int runImport(const Options& options, std::ostream& err) {
     request.inputs = options.inputs;
     request.output = options.output;
     request.title = options.title;
+    request.split = options.split;
+    request.verbose = options.verbose;
     if (!options.sectionBy.empty() && options.sectionBy != "category") {
         throw CommandError("itembank import: --section-by \"" + options.sectionBy +
                            "\" is not category");
     }
     request.byCategory = options.sectionBy == "category";
     if (!options.perSection.empty()) {
-        size_t used = 0;
-        int n = 0;
-        try {
-            n = std::stoi(options.perSection, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used != options.perSection.size() || n < 1 || n > proctor::limits::kItems) {
-            throw CommandError("itembank import: --per-section \"" + options.perSection +
-                               "\" is not 1-45");
-        }
-        request.perSection = n;
+        request.perSection = static_cast<int>(
+            numberOption(options.perSection, "--per-section", 1, proctor::limits::kItems, "1-45"));
     }
-    const ImportOutcome outcome = importQuestions(request, err);
-    if (outcome.itemFiles.empty()) return 1;
-    // The written sources as pack will see them: what does not fit the
-    // screen is reported where the author can edit it.
-    Options check;
-    check.inputs = outcome.itemFiles;
-    check.parms = outcome.parms;
-    Diagnostics diagnostics;
-    loadAndCheck(check, diagnostics);
-    // Question banks often hold no feedback at all: one line says so
-    // rather than one for every choice.
-    int unexplained = 0;
-    for (const Diagnostic& d : diagnostics.list()) {
-        if (d.warning && d.message.ends_with(" has no explanation")) {
-            ++unexplained;
-        } else {
-            err << formatDiagnostic(d) << "\n";
+    if (!options.draw.empty()) {
+        request.draw = static_cast<int>(
+            numberOption(options.draw, "--draw", 1, proctor::limits::kItems, "1-45"));
+    }
+    if (!options.seed.empty()) {
+        if (options.draw.empty()) throw CommandError("itembank import: --seed goes with --draw N");
+        request.seed = static_cast<uint32_t>(
+            numberOption(options.seed, "--seed", 0, 4294967295LL, "a number 0-4294967295"));
+    }
+    // An item the check finds cannot be shown is skipped, and the bank
+    // imported again without it: a few attempts at most, each finding
+    // fewer.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        std::ostringstream held;
+        ImportOutcome outcome = importQuestions(request, held);
+        if (outcome.tests.empty()) {
+            err << held.str();
+            return 1;
         }
+        // The written sources as pack will see them: what does not fit the
+        // screen is reported by the item it came from.
+        Diagnostics found;
+        std::map<std::string, std::string> unshowable;
+        for (const ImportedTest& test : outcome.tests) {
+            Options check;
+            check.inputs = test.itemFiles;
+            check.parms = test.parms;
+            Diagnostics diagnostics;
+            const std::vector<SectionSource> sections = loadAndCheck(check, diagnostics);
+            for (const Diagnostic& d : diagnostics.list()) {
+                const Diagnostic named = namedByOrigin(d, sections, test);
+                if (!d.warning && named.file != d.file) unshowable.emplace(named.file, d.message);
+                found.add(named);
+            }
+        }
+        if (unshowable.empty() || attempt == kAttempts) {
+            for (const Diagnostic& d : found.list()) outcome.layoutMessages.add(d);
+            err << held.str();
+            printImportReport(outcome, options.verbose, err);
+            return 0;
+        }
+        removeImportedTests(outcome);
+        request.unshowable.insert(unshowable.begin(), unshowable.end());
+        if (request.draw > 0) request.seed = outcome.seed;
     }
-    if (unexplained > 0) {
-        err << "warning: " << unexplained << (unexplained == 1 ? " choice has" : " choices have")
-            << " no explanation (Tutor mode shows an empty window there)\n";
-    }
-    err << outcome.summary << "\n";
-    return 0;
 }
 
 int runExport(const Options& options, std::ostream& err) {
@@ -463,15 +528,17 @@ int runExport(const Options& options, std::ostream& err) {
 }
 
 const Command kCommands[] = {
-    {"pack", "pack SOURCE... -o DIR [--parms FILE] [--data DIR]",
+    {"pack", "pack SOURCE... -o DIR [--parms FILE] [--data DIR] [--verbose|--quiet]",
      "check item sources, then write their SECTIDX.d and SECTDAT.d into DIR", true, runPack},
     {"unpack", "unpack DIR -o OUT [--section N]",
      "turn the SECTIDX.d/SECTDAT.d pairs of DIR back into item sources", true, runUnpack},
-    {"check", "check SOURCE... [--parms FILE] [--data DIR]",
+    {"check", "check SOURCE... [--parms FILE] [--data DIR] [--verbose|--quiet]",
      "report every item that would not show as written", false, runCheck},
     {"text", "text FILE... -o DIR",
      "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR", true, runText},
-    {"import", "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT]",
+    {"import",
+     "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT]\n"
+     "         [--split | --draw N [--seed S]] [--verbose]",
      "turn GIFT, Aiken or QTI 2.1/3.0 questions into a source folder", true, runImport},
     {"export", "export SOURCE... --format gift|qti -o OUT",
      "write item sources as a GIFT file or a QTI 3.0 package (.zip)", true, runExport},
@@ -493,6 +560,13 @@ void printHelp(std::ostream& out) {
         << "  --per-section N    import: items a section (default 45)\n"
         << "  --section-by category  import: one section per category\n"
         << "  --title TEXT       import: the package title\n"
+        << "  --split            import: a bank too large for one test (10 sections) as\n"
+        << "                     several source folders, SRCDIR-1, SRCDIR-2, ...\n"
+        << "  --draw N           import: N items drawn from each section, shared among its\n"
+        << "                     topics in proportion\n"
+        << "  --seed S           import: the draw's seed; the same seed draws the same items\n"
+        << "  --verbose          every warning, none counted together\n"
+        << "  --quiet            pack, check: errors only\n"
         << "  --format gift|qti  export: the format to write\n"
         << "  -h, --help         show this help\n"
         << "  --version          show the version\n\n"
@@ -516,6 +590,13 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
         }
         if (arg == "-h" || arg == "--help") {
             options.help = true;
+            continue;
+        }
+        if (arg == "--split" || arg == "--verbose" || arg == "--quiet") {
+            bool& flag = arg == "--split"     ? options.split
+                         : arg == "--verbose" ? options.verbose
+                                              : options.quiet;
+            flag = true;
             continue;
         }
         std::string value;
@@ -543,6 +624,10 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
             target = &options.perSection;
         else if (arg == "--title")
             target = &options.title;
+        else if (arg == "--draw")
+            target = &options.draw;
+        else if (arg == "--seed")
+            target = &options.seed;
         if (target == nullptr) {
             throw CommandError(std::string(kProgram) + " " + command.name + ": unknown option " +
                                arg);

@@ -102,6 +102,37 @@ TEST(Commands, PackRefusesItemsThatFailTheCheckAndWritesNothing) {
     EXPECT_EQ(itembank({"check", dir + "/bad.items"}).status, 1);
 }
 
+// A warning met again and again is one line with its count; --verbose
+// lists them, --quiet keeps to errors.
+TEST(Commands, CheckCountsRepeatedWarnings) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    std::string source = "section 1\ntitle: Plain\n";
+    for (int k = 1; k <= 2; ++k) {
+        source += "item " + std::to_string(k) + "\nkey: A\ncategory: 0\nstem:\n|Which?\n" +
+                  "choices:\n|A. one\n|B. two\n";
+    }
+    writeFile(dir + "/s.items", source);
+    const struct {
+        std::vector<std::string> options;
+        std::string err;
+    } cases[] = {
+        {{}, "warning: 4 choices have no explanation (Tutor mode shows an empty window "
+                     "there); --verbose lists them\n"},
+        {{"--verbose"}, dir + "/s.items:3: warning: choice A has no explanation\n" + dir +
+                          "/s.items:3: warning: choice B has no explanation\n" + dir +
+                          "/s.items:11: warning: choice A has no explanation\n" + dir +
+                          "/s.items:11: warning: choice B has no explanation\n"},
+        {{"--quiet"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"check", dir + "/s.items"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = itembank(args);
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(c.options);
+        EXPECT_EQ(run.err, c.err) << testing::PrintToString(c.options);
+    }
+}
+
 TEST(Commands, TwoSourcesForOneFileDigitAreRefused) {
     const std::string dir = proctor::testing::makeTempDir(false);
     writeFile(dir + "/a.items", kSection);
@@ -152,7 +183,7 @@ TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
         {{"frobnicate"}, 1, "itembank: unknown command \"frobnicate\" (see itembank --help)\n"},
         {{"pack", "x.items"}, 1, "itembank pack: -o is needed"},
         {{"pack", "-o"}, 1, "itembank pack: -o needs a value\n"},
-        {{"check", "--verbose", "x"}, 1, "itembank check: unknown option --verbose\n"},
+        {{"check", "--loud", "x"}, 1, "itembank check: unknown option --loud\n"},
         {{"check"}, 1, "itembank check: nothing to read"},
         {{"check", "/nonexistent/x.items"}, 1, "/nonexistent/x.items: cannot read: "},
         {{"unpack", "/nonexistent", "-o", "x"}, 1, "/nonexistent: not a directory\n"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -51,8 +52,7 @@ TEST(Import, GiftAndAikenBecomeATestThatPlaysHeadless) {
     const ToolRun run = itembank({"import", fixture("moodle_examples.gift"),
                                   fixture("moodle_examples.aiken"), "-o", dir + "/src"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find("6 items imported, 5 skipped (1 section in " + dir + "/src)"),
-              std::string::npos)
+    EXPECT_NE(run.err.find("6 items imported, 5 skipped (1 section, 2 topics)"), std::string::npos)
         << run.err;
     EXPECT_EQ(readFile(dir + "/src/CATNAMES"), "Grant\nGeography\n");
     EXPECT_NE(run.err.find("\nwarning: 12 choices have no explanation"), std::string::npos)
@@ -97,9 +97,162 @@ TEST(Import, TextIsLaidOutForTheScreenAndWhatDoesNotFitIsReported) {
                                  "form in code page 437: written as ?"),
               std::string::npos)
         << run.err;
-    // The explanation is kept whole, and check names its line.
-    EXPECT_NE(run.err.find("/src/section1.items:"), std::string::npos);
-    EXPECT_NE(run.err.find("explanation"), std::string::npos) << run.err;
+    // The explanation is cut to its window, and the warning names the question.
+    EXPECT_NE(run.err.find(dir + "/q.gift:1: warning: explanation A is longer than its window"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("/src/"), std::string::npos) << run.err;
+}
+
+std::string sentences(int count, const std::string& text) {
+    std::string out;
+    for (int i = 1; i <= count; ++i) out += text + " " + std::to_string(i) + ". ";
+    return out;
+}
+
+// One item too long for a window never refuses the bank: an explanation is
+// cut at a sentence, a stem hands its opening to the info window (paged
+// when long), and what still cannot be shown (by the fitting or by the
+// check of what was written) is skipped with the reason.
+TEST(Import, ItemsTooLongForTheScreenAreFittedOrSkipped) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const std::string longChoice(1000, 'x');
+    writeFile(dir + "/q.gift", "Short? {=yes#" + sentences(40, "It is right for reason") +
+                                   "~no}\n\n" + sentences(100, "The passage goes on") +
+                                   "What is asked? (One answer.) {=this ~that}\n\n" +
+                                   std::string(1500, 'w') + "? {=a ~b}\n\n" + "Long choices? {=" +
+                                   longChoice + " ~b}\n\n" + "Plain? {=yes ~no}\n\n" +
+                                   // The engine would find choice A in the stem.
+                                   "If A is 3, what is A + 1? {=4 ~5}\n");
+    const ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/src"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string source = readFile(dir + "/src/section1.items");
+    // Five lines of the window's seven, ending at a whole sentence.
+    EXPECT_NE(source.find("explain A:\n|\n|It is right for reason 1. It is right for reason 2."),
+              std::string::npos)
+        << source;
+    EXPECT_NE(source.find("reason 12.\nexplain B:"), std::string::npos) << source;
+    EXPECT_NE(run.err.find(dir + "/q.gift:1: warning: explanation A is longer than its window"),
+              std::string::npos)
+        << run.err;
+    // The stem keeps its question and what follows it; its opening is a
+    // passage of 33 lines.
+    EXPECT_NE(source.find(
+                  "info: 1\nstem:\n|Read the passage (press I).\n|What is asked? (One answer.)\n"),
+              std::string::npos)
+        << source;
+    const std::string passage = readFile(dir + "/src/FP.1");
+    EXPECT_EQ(passage.substr(0, 40), "The passage goes on 1. The passage goes ");
+    EXPECT_EQ(std::count(passage.begin(), passage.end(), '\n'), 33);
+    EXPECT_NE(passage.find("passage goes on 100.\n"), std::string::npos);
+    EXPECT_NE(run.err.find(dir + "/q.gift:3: warning: the stem is too long"), std::string::npos);
+    EXPECT_NE(run.err.find(dir + "/q.gift:5: skipped: too long for the item screen (the stem"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(dir + "/q.gift:7: skipped: too long for the item screen (the choices"),
+              std::string::npos);
+    EXPECT_NE(run.err.find(dir + "/q.gift:11: skipped: cannot be shown as written (choice A "
+                                 "would be found on row 4"),
+              std::string::npos);
+    EXPECT_NE(run.err.find("3 items imported, 3 skipped (1 section, 0 topics)\n"
+                           "  2 skipped: too long for the item screen\n"
+                           "  1 skipped: cannot be shown as written\n"),
+              std::string::npos)
+        << run.err;
+    // What was written packs as it stands, the long passage and all.
+    packFolder(dir + "/src", dir + "/play");
+    EXPECT_TRUE(fs::exists(dir + "/play/SECTDAT.1"));
+}
+
+// A bank larger than a test is refused, naming the two ways out; both work.
+TEST(Import, ABankLargerThanATestIsSplitOrDrawnFrom) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    std::string bank;
+    for (int topic = 1; topic <= 5; ++topic) {
+        bank += "$CATEGORY: Topic " + std::to_string(topic) + "\n\n";
+        // Topic 1 has 180 questions, the others 80.
+        for (int q = 0; q < (topic == 1 ? 180 : 80); ++q) {
+            bank += "T" + std::to_string(topic) + " question " + std::to_string(q) +
+                    "? {=right ~wrong}\n\n";
+        }
+    }
+    writeFile(dir + "/big.gift", bank);
+    ToolRun run = itembank({"import", dir + "/big.gift", "-o", dir + "/out"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("500 items make 12 sections; a test holds at most 10 (450 items of 45 "
+                           "a section): --split lays them out as several tests, --draw N draws N "
+                           "items from each section\nnothing was written\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("imported"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir + "/out"));
+
+    run = itembank({"import", dir + "/big.gift", "--split", "-o", dir + "/out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("500 items imported, 0 skipped (2 tests: 10 sections, 5 topics; 2 "
+                           "sections, 1 topic)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::exists(dir + "/out-1/section10.items"));
+    EXPECT_TRUE(fs::exists(dir + "/out-2/section2.items"));
+    EXPECT_FALSE(fs::exists(dir + "/out-2/section3.items"));
+    EXPECT_EQ(readFile(dir + "/out-2/CATNAMES"), "Topic 5\n");
+
+    const auto draw = [&](const std::string& seed, const std::string& out) {
+        const ToolRun drawn = itembank(
+            {"import", dir + "/big.gift", "--draw", "20", "--seed", seed, "-o", dir + "/" + out});
+        EXPECT_EQ(drawn.status, 0) << drawn.err;
+        return readFile(dir + "/" + out + "/section1.items");
+    };
+    const std::string first = draw("7", "a");
+    EXPECT_EQ(draw("7", "b"), first);  // the same seed, the same items
+    EXPECT_NE(draw("8", "c"), first);
+    EXPECT_FALSE(fs::exists(dir + "/a/section2.items"));
+    // 20 shared as the topics are: 180 of 500 is 7.2, 80 of 500 3.2 each.
+    const auto drawnFrom = [&](const std::string& topic) {
+        size_t n = 0;
+        for (size_t at = first.find("|" + topic + " "); at != std::string::npos;
+             at = first.find("|" + topic + " ", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(drawnFrom("T1"), 8u);
+    for (const char* topic : {"T2", "T3", "T4", "T5"}) EXPECT_EQ(drawnFrom(topic), 3u) << topic;
+
+    EXPECT_NE(itembank({"import", dir + "/big.gift", "--seed", "1", "-o", dir + "/x"})
+                  .err.find("--seed goes with --draw N"),
+              std::string::npos);
+    EXPECT_NE(itembank({"import", dir + "/big.gift", "--draw", "46", "-o", dir + "/x"})
+                  .err.find("--draw \"46\" is not 1-45"),
+              std::string::npos);
+}
+
+// Warnings and skips of one kind are counted unless --verbose lists them,
+// and every message names the question's own file and line.
+TEST(Import, RepeatedMessagesAreCountedAndVerboseListsThem) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    std::string bank = questions(5);
+    for (int i = 0; i < 4; ++i) bank += "Who? {=no one =nobody}\n\n";
+    writeFile(dir + "/q.gift", bank);
+    ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/counted"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err,
+              "warning: 10 choices have no explanation (Tutor mode shows an empty window there); "
+              "--verbose lists them\n"
+              "5 items imported, 4 skipped (1 section, 0 topics)\n"
+              "  4 skipped: a short-answer question\n"
+              "  (--verbose lists every item skipped)\n");
+
+    run = itembank({"import", dir + "/q.gift", "--verbose", "-o", dir + "/listed"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(dir + "/q.gift:1: warning: choice A has no explanation\n" + dir +
+                           "/q.gift:1: warning: choice B has no explanation\n" + dir +
+                           "/q.gift:3: warning: choice A has no explanation\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(dir + "/q.gift:17: skipped: a short-answer question"),
+              std::string::npos);
+    EXPECT_EQ(run.err.find("/listed"), std::string::npos) << run.err;
 }
 
 TEST(Import, ItemsAreSplitIntoSectionsByCountOrByCategory) {

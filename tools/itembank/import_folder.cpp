@@ -12,6 +12,7 @@
 #include "tools/itembank/item_screen_geometry.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/screen_text.h"
+#include "tools/itembank/section_plan.h"
 
 namespace itembank {
 
@@ -24,7 +25,6 @@ constexpr size_t kStemWidth = geometry::kAreaWidth;
 constexpr size_t kChoiceWidth = geometry::kChoiceWidth;
 constexpr size_t kExplanationWidth = geometry::kExplanationWidth;
 constexpr size_t kMaterialWidth = geometry::kMaterialColumns;
-constexpr int kMostSections = 10;
 constexpr size_t kSectionNameWidth = 10;
 
 struct Converter {
@@ -120,37 +120,6 @@ struct WorkFolder {
     }
 };
 
-struct Section {
-    std::string title;
-    std::vector<size_t> items;  // indexes into log.items
-};
-
-std::vector<Section> groupSections(const ImportLog& log, const ImportLayout& layout) {
-    std::vector<Section> groups;
-    std::map<std::string, size_t> byName;
-    for (size_t i = 0; i < log.items.size(); ++i) {
-        const ImportedItem& item = log.items[i];
-        const std::string name = layout.byCategory ? item.category : item.section;
-        auto [at, fresh] = byName.emplace(name, groups.size());
-        if (fresh) groups.push_back({name, {}});
-        groups[at->second].items.push_back(i);
-    }
-    std::vector<Section> sections;
-    const size_t per =
-        static_cast<size_t>(std::clamp(layout.perSection, 1, proctor::limits::kItems));
-    for (const Section& group : groups) {
-        for (size_t start = 0; start < group.items.size(); start += per) {
-            Section part;
-            part.title = group.title;
-            part.items.assign(
-                group.items.begin() + static_cast<long>(start),
-                group.items.begin() + static_cast<long>(std::min(start + per, group.items.size())));
-            sections.push_back(std::move(part));
-        }
-    }
-    return sections;
-}
-
 }  // namespace
 
 SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layout,
@@ -186,7 +155,8 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         }
         infoCode[item.materialId] = next[kind]++;
     }
-    const std::vector<Section> sections = groupSections(log, layout);
+    const std::vector<ItemGroup> sections =
+        cutIntoSections(groupItems(log, layout.byCategory), layout.perSection);
     if (static_cast<int>(sections.size()) > kMostSections) {
         throw std::runtime_error(std::to_string(log.items.size()) + " items make " +
                                  std::to_string(sections.size()) +
@@ -222,12 +192,13 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
 
     std::vector<std::string> sectionTitles;
     for (size_t s = 0; s < sections.size(); ++s) {
-        const Section& section = sections[s];
+        const ItemGroup& section = sections[s];
         const int number = static_cast<int>(s + 1);
         std::string sectionTitle =
             section.title.empty() ? "Section " + std::to_string(number) : section.title;
         sectionTitle = convert.cp437(sectionTitle, "section " + std::to_string(number));
         std::vector<proctor::ItemRecord> records;
+        std::vector<std::string>& origins = folder.itemOrigins.emplace_back();
         int n = 0;
         for (size_t index : section.items) {
             const ImportedItem& item = log.items[index];
@@ -236,6 +207,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
                                  ? 0
                                  : infoCode[item.materialId];
             records.push_back(layOut(item, ++n, category, info, convert));
+            origins.push_back(item.origin);
         }
         const std::string name = "section" + std::to_string(number) + ".items";
         std::string source =

@@ -19,6 +19,8 @@ struct ImportLayout {
 
 struct SourceFolder {
     std::vector<std::string> itemFiles;  // section*.items
+    // Per item file, where each of its items came from, in order.
+    std::vector<std::vector<std::string>> itemOrigins;
     std::vector<std::string> textFiles;  // every other file
 };
 

@@ -89,8 +89,8 @@ class SectionChecker {
     void error(int line, std::string message) {
         diagnostics_.error(section_.file, line, std::move(message));
     }
-    void warning(int line, std::string message) {
-        diagnostics_.warning(section_.file, line, std::move(message));
+    void warning(int line, std::string message, std::string kind = {}) {
+        diagnostics_.warning(section_.file, line, std::move(message), std::move(kind));
     }
 
     void checkTitle() {
@@ -182,7 +182,8 @@ class SectionChecker {
             }
             if (fits && c <= found && explanation.lines.empty()) {
                 warning(explanation.headerLine ? explanation.headerLine : item.line,
-                        "choice " + letter(c) + " has no explanation");
+                        "choice " + letter(c) + " has no explanation",
+                        "choices have no explanation (Tutor mode shows an empty window there)");
             }
         }
         if (item.categoryLine != 0 &&
@@ -349,9 +350,9 @@ class SectionChecker {
             return;
         }
         const std::vector<std::string> lines = readTextLines(readWholeFile(*path));
-        if (static_cast<int>(lines.size()) > kMaterialRows) {
+        if (static_cast<int>(lines.size()) > kMostMaterialLines) {
             error(item.infoLine, name + " has " + std::to_string(lines.size()) +
-                                     " lines; the info window shows 20");
+                                     " lines; the info window shows at most 200, 20 a page");
         }
         for (size_t k = 0; k < lines.size(); ++k) {
             const size_t width = shownWidth(lines[k]);

@@ -147,11 +147,12 @@ TEST(ItemCheck, CategoriesAreBoundedByTheGivenCount) {
 
 TEST(ItemCheck, MaterialFilesMustExistAndFitTheWindow) {
     const std::string dir = proctor::testing::makeTempDir(false);
-    std::string twenty, twentyOne;
-    for (int i = 0; i < 20; ++i) twenty += "line\r\n";
-    twentyOne = twenty + "one more\r\n";
-    proctor::testing::writeFile(dir + "/FP.7", twenty);
-    proctor::testing::writeFile(dir + "/fp.250", twentyOne);  // found without regard to case
+    // Past 20 lines the window pages the file, up to 200 lines.
+    std::string pages, tooLong;
+    for (int i = 0; i < 200; ++i) pages += "line\r\n";
+    tooLong = pages + "one more\r\n";
+    proctor::testing::writeFile(dir + "/FP.7", pages);
+    proctor::testing::writeFile(dir + "/fp.250", tooLong);  // found without regard to case
     proctor::testing::writeFile(dir + "/FP.234", "short\n");
     CheckOptions options;
     options.materialDirs = {dir};
@@ -162,7 +163,7 @@ TEST(ItemCheck, MaterialFilesMustExistAndFitTheWindow) {
     EXPECT_EQ(check(withInfo(7), options), "");
     EXPECT_EQ(check(withInfo(1234), options), "");  // the last three digits
     EXPECT_EQ(check(withInfo(250), options),
-              "s:6: FP.250 has 21 lines; the info window shows 20\n");
+              "s:6: FP.250 has 201 lines; the info window shows at most 200, 20 a page\n");
     EXPECT_EQ(check(withInfo(12), options), "s:6: FP.12 is missing (looked in " + dir + ")\n");
     EXPECT_EQ(check(withInfo(-1), options),
               "s:6: info code -1 is negative (0 for none, else an FP. file number)\n");

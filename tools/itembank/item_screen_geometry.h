@@ -14,6 +14,8 @@ constexpr int kChoiceWidth = kAreaWidth - (kChoiceColumn - kStemColumn);  // 62
 constexpr int kExplanationWidth = 66;                                     // window columns 3-68
 constexpr int kExplanationRows = 7;                                       // window rows 15-21
 constexpr int kMaterialRows = 20;     // info window rows 4-23
+// A longer file is shown a page of kMaterialRows at a time, up to this.
+constexpr int kMostMaterialLines = 200;
 constexpr int kMaterialColumns = 76;  // inside the window's frame, columns 3-78
 
 }  // namespace itembank::geometry

@@ -21,6 +21,17 @@ std::optional<Invocation> readNew(const std::vector<std::string>& args, std::str
                 return std::nullopt;
             }
             readingFrom = true;
+        } else if (arg == "--split" || arg == "--verbose") {
+            inv.importOptions.push_back(arg);
+            inv.split = inv.split || arg == "--split";
+            readingFrom = false;
+        } else if (arg == "--draw" || arg == "--seed") {
+            if (i + 1 >= args.size()) {
+                error = "new: " + arg + " needs a number";
+                return std::nullopt;
+            }
+            inv.importOptions.insert(inv.importOptions.end(), {arg, args[++i]});
+            readingFrom = false;
         } else if (isOption(arg)) {
             error = "new: unknown option '" + arg + "'";
             return std::nullopt;
@@ -40,6 +51,10 @@ std::optional<Invocation> readNew(const std::vector<std::string>& args, std::str
     }
     if (readingFrom && inv.from.empty()) {
         error = "new: --from needs a source folder or item files";
+        return std::nullopt;
+    }
+    if (!inv.importOptions.empty() && inv.from.empty()) {
+        error = "new: " + inv.importOptions.front() + " goes with --from FILE...";
         return std::nullopt;
     }
     return inv;
@@ -88,6 +103,7 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
 std::string usageText() {
     return "usage: proctor [DIR]\n"
            "       proctor new DIR [--force] [--from SOURCES...]\n"
+           "                   [--split | --draw N [--seed S]] [--verbose]\n"
            "       proctor results ARGS...\n"
            "       proctor --help | --version\n"
            "\n"
@@ -96,6 +112,9 @@ std::string usageText() {
            "    --from SRCDIR    ... or pack the test from a folder of sources\n"
            "    --from FILE...   ... or import item files and pack those\n"
            "    --force          lay out over a test that DIR already holds\n"
+           "    --split          a bank too large for one test as DIR-1, DIR-2, ...\n"
+           "    --draw N         ... or N items drawn from each section [--seed S]\n"
+           "    --verbose        list every warning of the import, none counted\n"
            "  results ARGS...    the results tool (proctor results --help)\n"
            "  -h, --help         show this help\n"
            "  --version          show the version\n"

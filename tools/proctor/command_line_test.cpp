@@ -43,6 +43,19 @@ TEST(CommandLineTest, ReadsEachCommand) {
     }
 }
 
+TEST(CommandLineTest, ImportOptionsOfNewArePassedOnInOrder) {
+    std::string error;
+    const auto inv = readCommandLine(
+        {"new", "t", "--from", "a.gift", "--draw", "20", "--seed", "7", "--verbose"}, error);
+    ASSERT_TRUE(inv) << error;
+    EXPECT_EQ(inv->from, Args{"a.gift"});
+    EXPECT_EQ(inv->importOptions, (Args{"--draw", "20", "--seed", "7", "--verbose"}));
+    EXPECT_FALSE(inv->split);
+    const auto split = readCommandLine({"new", "t", "--split", "--from", "a.gift"}, error);
+    ASSERT_TRUE(split) << error;
+    EXPECT_TRUE(split->split);
+}
+
 TEST(CommandLineTest, UsageErrorsSayWhatWasWrong) {
     const std::pair<Args, std::string> cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},
@@ -50,8 +63,11 @@ TEST(CommandLineTest, UsageErrorsSayWhatWasWrong) {
         {{"new"}, "new: which directory? (proctor new DIR)"},
         {{"new", "a", "b"}, "new: one directory only (got 'a' and 'b')"},
         {{"new", "t", "--from"}, "new: --from needs a source folder or item files"},
-        {{"new", "t", "--from", "a", "--from", "b"}, "new: --from is given once, with every source after it"},
+        {{"new", "t", "--from", "a", "--from", "b"},
+         "new: --from is given once, with every source after it"},
         {{"new", "t", "-x"}, "new: unknown option '-x'"},
+        {{"new", "t", "--split"}, "new: --split goes with --from FILE..."},
+        {{"new", "t", "--from", "a.gift", "--draw"}, "new: --draw needs a number"},
     };
     for (const auto& [args, message] : cases) {
         std::string error;

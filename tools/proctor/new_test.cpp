@@ -74,8 +74,9 @@ bool runItembank(const Layout& layout, std::vector<std::string> args, std::ostre
 }
 
 // Packs the sources in `src` into `stage`; false with the reason on `err`.
+// `extra` goes to pack (--quiet for sources the import has checked).
 bool packSourceFolder(const fs::path& src, const fs::path& stage, const Layout& layout,
-                      std::ostream& err) {
+                      std::ostream& err, const std::vector<std::string>& extra = {}) {
     const Sources s = readSourceFolder(src);
     if (s.parms.empty()) {
         err << "proctor: " << src.string() << " has no PARMS.TXT; a test's sources need one\n";
@@ -86,6 +87,7 @@ bool packSourceFolder(const fs::path& src, const fs::path& stage, const Layout& 
         return false;
     }
     std::vector<std::string> pack = {"pack", "--parms", s.parms};
+    pack.insert(pack.end(), extra.begin(), extra.end());
     pack.insert(pack.end(), s.items.begin(), s.items.end());
     pack.insert(pack.end(), {"-o", stage.string()});
     std::vector<std::string> text = {"text"};
@@ -94,9 +96,18 @@ bool packSourceFolder(const fs::path& src, const fs::path& stage, const Layout& 
     return runItembank(layout, pack, err) && runItembank(layout, text, err);
 }
 
-// Fills `stage` with the test to lay out; false with the reason on `err`.
-bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layout,
-               std::ostream& err) {
+// A test ready to be copied into its directory.
+struct StagedTest {
+    fs::path dir;
+    fs::path stage;
+};
+
+// Fills folders under `work` with the tests to lay out; false with the
+// reason on `err`.
+bool stageTests(const Invocation& inv, const fs::path& work, const Layout& layout,
+                std::vector<StagedTest>& tests, std::ostream& err) {
+    const fs::path stage = work / "stage";
+    fs::create_directory(stage);
     if (inv.from.empty()) {
         if (!fs::exists(layout.sampleDir / "PARMS.TXT")) {
             err << "proctor: the sample test is not installed (no " << layout.sampleDir.string()
@@ -109,9 +120,16 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
                 fs::copy_file(entry.path(), stage / name);
             }
         }
+        tests.push_back({inv.dir, stage});
         return true;
     }
     if (inv.from.size() == 1 && fs::is_directory(inv.from[0])) {
+        if (!inv.importOptions.empty()) {
+            err << "proctor: " << inv.importOptions.front()
+                << " is for item files to import, not a source folder\n";
+            return false;
+        }
+        tests.push_back({inv.dir, stage});
         return packSourceFolder(inv.from[0], stage, layout, err);
     }
     for (const std::string& file : inv.from) {
@@ -123,12 +141,44 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
             return false;
         }
     }
-    TempDir sources;
+    const fs::path sources = work / "src";
     std::vector<std::string> import = {"import"};
     import.insert(import.end(), inv.from.begin(), inv.from.end());
-    import.insert(import.end(), {"-o", sources.path().string()});
-    return runItembank(layout, import, err) &&
-           packSourceFolder(sources.path(), stage, layout, err);
+    import.insert(import.end(), inv.importOptions.begin(), inv.importOptions.end());
+    import.insert(import.end(), {"-o", sources.string()});
+    if (!runItembank(layout, import, err)) return false;
+    // A bank split into several tests comes as src-1, src-2, ...
+    std::vector<std::pair<std::string, fs::path>> made;
+    std::string base = inv.dir;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const auto part = [&](int k) { return fs::path(sources.string() + "-" + std::to_string(k)); };
+    if (fs::is_directory(sources)) {
+        made.push_back({inv.dir, sources});
+    } else {
+        for (int k = 1; fs::is_directory(part(k)); ++k) {
+            made.push_back({base + "-" + std::to_string(k), part(k)});
+        }
+    }
+    for (size_t t = 0; t < made.size(); ++t) {
+        const fs::path partStage =
+            made.size() == 1 ? stage : work / ("stage-" + std::to_string(t + 1));
+        fs::create_directories(partStage);
+        // The import has checked these sources and said what it found.
+        if (!packSourceFolder(made[t].second, partStage, layout, err, {"--quiet"})) return false;
+        tests.push_back({made[t].first, partStage});
+    }
+    return !tests.empty();
+}
+
+// Why `dir` cannot take a test, or empty.
+std::string refusalFor(const fs::path& dir, bool force) {
+    if (fs::exists(dir) && !fs::is_directory(dir)) return dir.string() + " is not a directory";
+    const fs::path existing = fs::exists(dir) ? findWithoutCase(dir, "PARMS.TXT") : fs::path();
+    if (!existing.empty() && !force) {
+        return dir.string() + " already holds a test (" + existing.filename().string() +
+               "); --force lays the new one over it, results and all";
+    }
+    return {};
 }
 
 std::string readWhole(const fs::path& file) {
@@ -162,25 +212,29 @@ size_t copyInto(const fs::path& stage, const fs::path& dir) {
 int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, std::ostream& err) {
     const fs::path dir = inv.dir;
     try {
-        if (fs::exists(dir) && !fs::is_directory(dir)) {
-            err << "proctor: " << dir.string() << " is not a directory\n";
+        // Without --split the test's directory is known before any work.
+        if (const std::string why = refusalFor(dir, inv.force); !why.empty() && !inv.split) {
+            err << "proctor: " << why << "\n";
             return 1;
         }
-        const fs::path existing = fs::exists(dir) ? findWithoutCase(dir, "PARMS.TXT") : fs::path();
-        if (!existing.empty() && !inv.force) {
-            err << "proctor: " << dir.string() << " already holds a test ("
-                << existing.filename().string()
-                << "); --force lays the new one over it, results and all\n";
-            return 1;
-        }
-        TempDir stage;
-        if (!stageTest(inv, stage.path(), layout, err)) {
+        TempDir work;
+        std::vector<StagedTest> tests;
+        if (!stageTests(inv, work.path(), layout, tests, err)) {
             err << "proctor: nothing was written to " << dir.string() << "\n";
             return 1;
         }
-        const size_t count = copyInto(stage.path(), dir);
-        out << "Laid out a test in " << dir.string() << " (" << count
-            << " files). Run it with: proctor " << dir.string() << "\n";
+        for (const StagedTest& test : tests) {
+            if (const std::string why = refusalFor(test.dir, inv.force); !why.empty()) {
+                err << "proctor: " << why << "\n";
+                err << "proctor: nothing was written\n";
+                return 1;
+            }
+        }
+        for (const StagedTest& test : tests) {
+            const size_t count = copyInto(test.stage, test.dir);
+            out << "Laid out a test in " << test.dir.string() << " (" << count
+                << " files). Run it with: proctor " << test.dir.string() << "\n";
+        }
         return 0;
     } catch (const fs::filesystem_error& e) {
         err << "proctor: " << e.code().message() << ": " << e.path1().string() << "\n";

@@ -117,6 +117,51 @@ TEST_F(ProctorProcessTest, NewFromBadSourcesWritesNothing) {
     EXPECT_EQ(missing.err, "proctor: a.txt: no such file\nproctor: nothing was written to t\n");
 }
 
+// A question bank becomes a test though one explanation is longer than its
+// window, and what is said names the teacher's file, never the folder the
+// import worked in.
+TEST_F(ProctorProcessTest, NewFromAQuestionBankFitsItsItemsAndSaysItOnce) {
+    std::string feedback;
+    for (int i = 1; i <= 30; ++i) feedback += "Reason number " + std::to_string(i) + ". ";
+    std::string bank = "Why? {=because #" + feedback + "~no}\n\n";
+    for (int i = 1; i <= 449; ++i) bank += "Question " + std::to_string(i) + "? {=yes ~no}\n\n";
+    writeFile((work / "bank.gift").string(), bank);
+    const Ran made = proctor({"new", "t", "--from", "bank.gift"}, work);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err,
+              "bank.gift:1: warning: explanation A is longer than its window: cut after the last "
+              "sentence that fits (5 lines)\n"
+              "warning: 899 choices have no explanation (Tutor mode shows an empty window there); "
+              "--verbose lists them\n"
+              "450 items imported, 0 skipped (10 sections, 0 topics)\n");
+    EXPECT_TRUE(fs::exists(work / "t/SECTDAT.0"));
+}
+
+TEST_F(ProctorProcessTest, NewSplitsABankTooLargeForATestWhenAsked) {
+    std::string bank;
+    for (int i = 1; i <= 460; ++i) bank += "Question " + std::to_string(i) + "? {=yes ~no}\n\n";
+    writeFile((work / "big.gift").string(), bank);
+    const Ran refused = proctor({"new", "t", "--from", "big.gift"}, work);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--split lays them out as several tests, --draw N"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("proctor: nothing was written to t\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(work / "t"));
+
+    const Ran split = proctor({"new", "t/", "--from", "big.gift", "--split"}, work);
+    ASSERT_EQ(split.status, 0) << split.err;
+    EXPECT_NE(split.out.find("Run it with: proctor t-1\n"), std::string::npos) << split.out;
+    EXPECT_NE(split.out.find("Run it with: proctor t-2\n"), std::string::npos);
+    EXPECT_TRUE(fs::exists(work / "t-1/SECTDAT.0"));
+    EXPECT_TRUE(fs::exists(work / "t-2/SECTDAT.1"));
+    EXPECT_FALSE(fs::exists(work / "t-2/SECTDAT.2"));
+    // Laid out again, each part is a test already there.
+    const Ran again = proctor({"new", "t", "--from", "big.gift", "--split"}, work);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("proctor: t-1 already holds a test"), std::string::npos) << again.err;
+}
+
 TEST_F(ProctorProcessTest, ADirectoryWithoutATestIsAUsageError) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "proctor: . holds no test (no PARMS.TXT)\nMake one there with: proctor new .\n"},
