@@ -104,6 +104,14 @@ Completion completeSourceFolder(const std::string& sourceDir, const std::string&
     for (const std::string& file : itemFiles) {
         Diagnostics quiet;
         const SectionSource source = parseItemSource(file, readWholeFile(file), quiet);
+        if (source.section < 1) {
+            // Without its section number nothing can be made for it.
+            for (const Diagnostic& d : quiet.list()) {
+                if (!d.warning) diagnostics.error(d.file, d.line, d.message);
+            }
+            if (!diagnostics.hasErrors()) diagnostics.error(file, 0, "no \"section N\" line");
+            return {};
+        }
         SectionFacts& facts = sections[source.section];
         facts.title = proctor::cp437ToUtf8(source.title);
         facts.items = source.items.size();

@@ -43,7 +43,7 @@ Erase all results and start again
 )";
 
 const char* const kTargetTemplate = " 1 \n";
-const char* const kFreshSectNum = " 1 \n 0 \n";
+const char* const kFreshSectNum = " 1 \n 1 \n";  // as the erase writes it
 
 std::string centredScreenLine(const std::string& utf8, size_t width) {
     std::string text;

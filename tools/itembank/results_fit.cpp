@@ -51,9 +51,11 @@ bool readTestCounts(const std::string& parmsPath, TestCounts& counts, Diagnostic
     return true;
 }
 
-void checkResultsFit(const std::string& file, const TestCounts& counts,
-                     const std::string& parmsPath, Diagnostics& diagnostics) {
-    const std::string name = upper(std::filesystem::path(file).filename().string());
+void checkResultsFit(const std::string& path, const TestCounts& counts,
+                     const std::string& parmsPath, Diagnostics& diagnostics,
+                     const std::string& shownAs) {
+    const std::string& file = shownAs.empty() ? path : shownAs;
+    const std::string name = upper(std::filesystem::path(path).filename().string());
     const bool sectionFile = name.size() == 9 && std::isdigit(static_cast<unsigned char>(name[8])) &&
                              (name.starts_with("SECTRES.") || name.starts_with("SECTIDX."));
     const std::string sections = std::to_string(counts.sections);
@@ -64,7 +66,7 @@ void checkResultsFit(const std::string& file, const TestCounts& counts,
         return;
     }
     if (name == "SECT.NUM") {
-        const std::vector<std::string> lines = readTextLines(readWholeFile(file));
+        const std::vector<std::string> lines = readTextLines(readWholeFile(path));
         const int next = lines.empty() ? -1 : numberOn(lines[0]);
         if (next < 1 || next > counts.sections + 1) {
             diagnostics.error(file, 1,
@@ -77,7 +79,7 @@ void checkResultsFit(const std::string& file, const TestCounts& counts,
     }
     if (!sectionFile || !name.starts_with("SECTRES.")) return;
     // A topic line for each topic, then "$", then at most 45 item numbers.
-    const std::vector<std::string> lines = readTextLines(readWholeFile(file));
+    const std::vector<std::string> lines = readTextLines(readWholeFile(path));
     size_t separator = 0;
     while (separator < lines.size() && trimmed(lines[separator]) != "$") ++separator;
     const std::string topics = std::to_string(counts.categories);

@@ -19,8 +19,10 @@ struct TestCounts {
 bool readTestCounts(const std::string& parmsPath, TestCounts& counts, Diagnostics& diagnostics);
 
 // Reports every way `file` (whose name says which results file it is)
-// does not fit `counts` read from `parmsPath`. Files of other names pass.
+// does not fit `counts` read from `parmsPath`, naming it `shownAs` when
+// that is given. Files of other names pass.
 void checkResultsFit(const std::string& file, const TestCounts& counts,
-                     const std::string& parmsPath, Diagnostics& diagnostics);
+                     const std::string& parmsPath, Diagnostics& diagnostics,
+                     const std::string& shownAs = "");
 
 }  // namespace itembank

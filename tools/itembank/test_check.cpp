@@ -102,7 +102,8 @@ void checkSection(TestFiles& test, int section, const TestCounts& counts) {
                    "missing: the reports stop with error 53 (file not found) for " + sectionName +
                        kRemake);
     } else {
-        checkResultsFit(results, counts, test.shown("PARMS.TXT"), test.diagnostics);
+        checkResultsFit(results, counts, test.shown("PARMS.TXT"), test.diagnostics,
+                        test.shown("SECTRES." + digit));
     }
     const std::string index = test.path(indexName);
     const std::string data = test.path(dataName);
@@ -253,7 +254,7 @@ void checkLaidOutTest(const std::string& dir, const std::string& shownAs,
                                "(error 53)") +
                        kRemake);
     } else {
-        checkResultsFit(next, counts, test.shown("PARMS.TXT"), diagnostics);
+        checkResultsFit(next, counts, test.shown("PARMS.TXT"), diagnostics, test.shown("SECT.NUM"));
     }
     if (const auto lines = test.lines("CATNAMES", "the topic report stops with error 53")) {
         if (lines->size() < static_cast<size_t>(counts.categories)) {
