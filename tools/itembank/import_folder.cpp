@@ -267,7 +267,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     text("TSTSHLL.1", kShellTemplate);
     text("LOGO", logoFile(title));
     text("COPYRITE", copyriteFile(title, count,
-                                  "made from an existing question bank with itembank import"));
+                                  "made from a question bank with itembank import"));
     for (int s = 1; s <= count; ++s) {
         const size_t items = sections[static_cast<size_t>(s - 1)].items.size();
         const std::string digit(1, static_cast<char>('0' + s % 10));

@@ -145,14 +145,13 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
         return packSourceFolder(inv.from[0], stage, inv, layout, err);
     }
     for (const std::string& file : inv.from) {
-        if (!fs::is_regular_file(file)) {
-            err << "proctor: " << file
-                << (fs::is_directory(file) ? " is a folder; give one source folder alone"
-                                           : ": no such file")
-                << "\n";
+        if (!fs::exists(file)) {
+            err << "proctor: " << file << ": no such file\n";
             return false;
         }
     }
+    // Question files, with item sources among them: all come in through the
+    // import, which numbers the sections and the topics across them.
     TempDir sources;
     std::vector<std::string> import = {"import"};
     import.insert(import.end(), inv.from.begin(), inv.from.end());
@@ -161,9 +160,24 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
     if (!inv.perSection.empty()) import.insert(import.end(), {"--per-section", inv.perSection});
     if (!inv.sectionBy.empty()) import.insert(import.end(), {"--section-by", inv.sectionBy});
     if (!runItembank(layout, import, err)) return false;
-    // The import's results files are made again beside the rest.
+    // The import's results files are made again beside the rest; a source
+    // folder's own screens (its logo, menu, frame) replace the templates,
+    // but not its notices, which the import may have numbered otherwise.
     for (const auto& entry : fs::directory_iterator(sources.path())) {
         if (isResultsFile(entry.path().filename().string())) fs::remove(entry.path());
+    }
+    for (const std::string& folder : inv.from) {
+        if (!fs::is_directory(folder)) continue;
+        for (const std::string& file : readSourceFolder(folder).texts) {
+            const std::string name = upper(fs::path(file).filename().string());
+            const bool remade = name == "PARMS.TXT" || name == "CATNAMES" ||
+                                name.starts_with("FP.") || name.starts_with("NOTICE.") ||
+                                (name == "TITLE" && !inv.title.empty());
+            if (remade) continue;
+            const fs::path old = findWithoutCase(sources.path(), name);
+            if (!old.empty()) fs::remove(old);
+            fs::copy_file(file, sources.path() / fs::path(file).filename());
+        }
     }
     return packSourceFolder(sources.path(), stage, inv, layout, err);
 }

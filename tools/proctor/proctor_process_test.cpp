@@ -167,6 +167,24 @@ TEST_F(ProctorProcessTest, NewFromAPartialFolderMakesWhatItLacksAndTheTestRuns) 
     EXPECT_EQ(transcript.find("error"), std::string::npos);
 }
 
+// Item sources and a question bank in one test: the import numbers the
+// sections and topics across both, and the imported screens pass the check.
+TEST_F(ProctorProcessTest, NewMixesItemSourcesWithAQuestionBank) {
+    partialSources(work);
+    writeFile((work / "physics.gift").string(),
+              "$CATEGORY: $course$/top/Physics\n::P1:: What is the unit of force?{=newton "
+              "~joule ~watt}\n");
+    const Ran made = proctor({"new", "t", "--from", "src", "physics.gift"}, work);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto files = filesOf(work / "t");
+    const std::string parms = files.at("PARMS.TXT");
+    EXPECT_NE(parms.find("Number of sections:\r\n4\r\n"), std::string::npos) << parms;
+    EXPECT_TRUE(files.at("CATNAMES").ends_with("Averages and Change\r\nPhysics\r\n"));
+    EXPECT_EQ(files.at("FP.201"), sample.at("FP.201"));
+    EXPECT_NE(files.at("NOTICE.4").find("This section has 1 item."), std::string::npos);
+    EXPECT_EQ(files.at("SECTRES.4"), "0 , 0\r\n" + sample.at("SECTRES.1"));  // 11 topics
+}
+
 TEST_F(ProctorProcessTest, NewRefusesWhatCannotBeMadeOrLaidOut) {
     fs::create_directories(work / "empty-src");
     writeFile((work / "empty-src/PARMS.TXT").string(), sample.at("PARMS.TXT"));
