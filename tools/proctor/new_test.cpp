@@ -142,6 +142,12 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
         return true;
     }
     if (inv.from.size() == 1 && fs::is_directory(inv.from[0])) {
+        if (!inv.perSection.empty() || !inv.sectionBy.empty()) {
+            err << "proctor: --per-section and --section-by divide questions to import; the "
+                   "sections of "
+                << inv.from[0] << " are its .items files\n";
+            return false;
+        }
         return packSourceFolder(inv.from[0], stage, inv, layout, err);
     }
     for (const std::string& file : inv.from) {
