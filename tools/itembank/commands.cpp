@@ -584,6 +584,7 @@ void printHelp(std::ostream& out) {
         << "  --section-by category  import: one section per category\n"
         << "  --title TEXT       import, complete: the package title\n"
         << "  --test DIR         check: the laid-out test in DIR (its DOS files)\n"
+        << "  --shown-as NAME    check --test: the name the test's files go by in messages\n"
         << "  --format gift|qti  export: the format to write\n"
         << "  -h, --help         show this help\n"
         << "  --version          show the version\n\n"
