@@ -25,6 +25,7 @@ constexpr size_t kReportsTitleRoom = 80 - std::char_traits<char>::length(" - Rep
 constexpr size_t kBarNameWidth = 10;
 constexpr size_t kHeaderTitleWidth = 19;
 constexpr size_t kMenuEntryWidth = 51;
+constexpr size_t kTopicNameWidth = 28;  // the percent follows 29 columns on
 const char* const kRemake = " (proctor new DIR --from SOURCES makes it)";
 
 struct TestFiles {
@@ -262,6 +263,14 @@ void checkLaidOutTest(const std::string& dir, const std::string& shownAs,
                        "names " + std::to_string(lines->size()) + " topics, but PARMS.TXT gives "
                        "the test " + std::to_string(counts.categories) +
                            ": the topic report stops with error 62. Fix: one topic name a line");
+        }
+        for (size_t k = 1; k <= lines->size() && k <= static_cast<size_t>(counts.categories); ++k) {
+            if ((*lines)[k - 1].size() > kTopicNameWidth) {
+                test.warning("CATNAMES", k,
+                             "the topic report writes topic " + std::to_string(k) + "'s percent 29 "
+                             "columns after the start of its name " + inQuotes((*lines)[k - 1]) +
+                                 ", over its end. Fix: shorten it to 28 characters");
+            }
         }
     }
     for (int s = 1; s <= counts.sections; ++s) checkSection(test, s, counts);

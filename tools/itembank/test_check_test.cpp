@@ -76,12 +76,17 @@ TEST(TestCheck, SaysFileByFileWhyATestWillNotRun) {
          "t/PARMS.TXT:2: the package title is 70 characters; the reports menu shows it on row 2 "
          "followed by \" - Reports Menu\", which fits only a title of up to 65. Fix: shorten "
          "line 2, or lay the test out with proctor new --title"},
+        {"CATNAMES", lines(9, "Numbers") + "Reading Tables and Graphs in Context\r\n",
+         "t/CATNAMES:10: warning: the topic report writes topic 10's percent 29 columns after the "
+         "start of its name \"Reading Tables and Graphs in Context\", over its end. Fix: shorten "
+         "it to 28 characters"},
         {"CATNAMES", "Numbers\r\nReading\r\n",
          "t/CATNAMES:2: names 2 topics, but PARMS.TXT gives the test 10: the topic report stops "
          "with error 62. Fix: one topic name a line"},
     };
+    int n = 0;
     for (const Case& c : cases) {
-        const std::string broken = dir + "/" + c.name;
+        const std::string broken = dir + "/" + std::to_string(++n);
         fs::create_directories(broken);
         fs::copy(dir + "/t", broken + "/t", fs::copy_options::recursive);
         if (c.bytes.empty()) {
