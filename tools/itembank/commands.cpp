@@ -1,5 +1,6 @@
 #include "tools/itembank/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -17,10 +18,13 @@
 #include "console/printable_text.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/diagnostics.h"
+#include "tools/itembank/folder_completion.h"
 #include "tools/itembank/import_commands.h"
 #include "tools/itembank/item_check.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/phrase_table.h"
+#include "tools/itembank/results_fit.h"
+#include "tools/itembank/test_check.h"
 #include "tools/itembank/text_file_check.h"
 #include "tools/itembank/whole_file.h"
 
@@ -42,12 +46,14 @@ struct Options {
     std::string format;      // export: gift or qti
     std::string sectionBy;   // import: category
     std::string perSection;  // import: items a section
-    std::string title;       // import: the package title
     std::string draw;        // import: items drawn from each section
     std::string seed;        // import: the draw's seed
     bool split = false;      // import: a bank too large for a test as several
     bool verbose = false;    // every warning, none counted
     bool quiet = false;      // pack, check: errors only
+    std::string title;       // import, complete: the package title
+    std::string test;        // check: a laid-out test's directory
+    std::string shownAs;     // check --test: the name its files go by in messages
     bool help = false;
 };
 
@@ -205,9 +211,26 @@ std::vector<std::string> linesToPack(const std::vector<proctor::ItemRecord>& ite
     return lines;
 }
 
+// The results files beside a PARMS.TXT are the test's: written for
+// another test's counts, the reports would call a fresh test damaged.
+void checkResultsBeside(const std::string& parms, Diagnostics& diagnostics) {
+    if (parms.empty() || !fs::is_regular_file(parms)) return;
+    TestCounts counts;
+    Diagnostics ignored;  // a PARMS.TXT that cannot be read is reported where it is read
+    if (!readTestCounts(parms, counts, ignored)) return;
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(directoryOf(parms), ec)) {
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) checkResultsFit(file, counts, parms, diagnostics);
+}
+
 int runPack(const Options& options, std::ostream& err) {
     Diagnostics diagnostics;
     const std::vector<SectionSource> sections = loadAndCheck(options, diagnostics);
+    checkResultsBeside(options.parms, diagnostics);
     struct Output {
         char digit;
         proctor::SectionIndex index;
@@ -261,9 +284,54 @@ int runPack(const Options& options, std::ostream& err) {
 
 int runCheck(const Options& options, std::ostream& err) {
     Diagnostics diagnostics;
+    if (!options.test.empty()) {
+        if (!options.inputs.empty()) {
+            throw CommandError("itembank check: --test DIR checks a laid-out test; give no "
+                               "sources with it");
+        }
+        if (!fs::is_directory(options.test)) throw CommandError(options.test + ": no such directory");
+        const std::string shown = options.shownAs.empty() ? options.test : options.shownAs;
+        checkLaidOutTest(options.test, shown, diagnostics);
+        diagnostics.print(err);
+        int errors = 0;
+        for (const Diagnostic& d : diagnostics.list()) errors += d.warning ? 0 : 1;
+        if (errors == 0) {
+            err << shown << ": the test will run\n";
+        } else {
+            err << shown << ": the test will not run (" << errors
+                << (errors == 1 ? " fault" : " faults") << " above)\n";
+        }
+        return errors == 0 ? 0 : 1;
+    }
     loadAndCheck(options, diagnostics);
     report(diagnostics, options, err);
     return diagnostics.hasErrors() ? 1 : 0;
+}
+
+int runComplete(const Options& options, std::ostream& err) {
+    if (options.inputs.size() != 1 || !fs::is_directory(options.inputs.front())) {
+        throw CommandError("itembank complete: give one source folder");
+    }
+    Diagnostics diagnostics;
+    const Completion completion =
+        completeSourceFolder(options.inputs.front(), options.output, options.title, diagnostics);
+    diagnostics.print(err);
+    if (diagnostics.hasErrors()) return 1;
+    const auto names = [](const std::vector<std::string>& list) {
+        std::string joined;
+        for (const std::string& name : list) joined += (joined.empty() ? "" : " ") + name;
+        return joined;
+    };
+    const std::string& folder = options.inputs.front();
+    if (!completion.lacking.empty()) {
+        err << folder << " lacks " << names(completion.lacking)
+            << ": made from the templates\n";
+    }
+    if (!completion.unused.empty()) {
+        err << folder << ": " << names(completion.unused)
+            << " not used: the results files are made fresh for each test\n";
+    }
+    return 0;
 }
 
 std::optional<std::string> findFile(const std::string& dir, const std::string& name) {
@@ -411,6 +479,21 @@ int runText(const Options& options, std::ostream& err) {
                               "writes " + name + aside + " as " + it->second.source + " does");
         }
     }
+    // Results files are measured against the PARMS.TXT given with them, or
+    // else the one beside them.
+    const auto givenParms = outputs.find("PARMS.TXT");
+    for (const auto& [dosName, output] : outputs) {
+        if (!isResultsFile(dosName)) continue;
+        const std::string parms = givenParms != outputs.end()
+                                      ? givenParms->second.source
+                                      : findFile(directoryOf(output.source), "PARMS.TXT")
+                                            .value_or("");
+        TestCounts counts;
+        Diagnostics ignored;
+        if (!parms.empty() && readTestCounts(parms, counts, ignored)) {
+            checkResultsFit(output.source, counts, parms, diagnostics);
+        }
+    }
     diagnostics.print(err);
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
@@ -532,8 +615,15 @@ const Command kCommands[] = {
      "check item sources, then write their SECTIDX.d and SECTDAT.d into DIR", true, runPack},
     {"unpack", "unpack DIR -o OUT [--section N]",
      "turn the SECTIDX.d/SECTDAT.d pairs of DIR back into item sources", true, runUnpack},
-    {"check", "check SOURCE... [--parms FILE] [--data DIR] [--verbose|--quiet]",
-     "report every item that would not show as written", false, runCheck},
+    {"check", "check SOURCE... [--parms FILE] [--data DIR] [--verbose|--quiet] | check --test DIR",
+     "report every item that would not show as written; with --test, whether a laid-out "
+     "test will run, file by file",
+     false, runCheck},
+    {"complete", "complete SRCDIR -o OUT [--title TEXT]",
+     "write into OUT every file a test needs that SRCDIR lacks, fresh results files and its "
+     "PARMS.TXT",
+     true,
+     runComplete},
     {"text", "text FILE... -o DIR",
      "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR", true, runText},
     {"import",
@@ -559,7 +649,6 @@ void printHelp(std::ostream& out) {
         << "  --section N        unpack only section N (1-10)\n"
         << "  --per-section N    import: items a section (default 45)\n"
         << "  --section-by category  import: one section per category\n"
-        << "  --title TEXT       import: the package title\n"
         << "  --split            import: a bank too large for one test (10 sections) as\n"
         << "                     several source folders, SRCDIR-1, SRCDIR-2, ...\n"
         << "  --draw N           import: N items drawn from each section, shared among its\n"
@@ -567,6 +656,9 @@ void printHelp(std::ostream& out) {
         << "  --seed S           import: the draw's seed; the same seed draws the same items\n"
         << "  --verbose          every warning, none counted together\n"
         << "  --quiet            pack, check: errors only\n"
+        << "  --title TEXT       import, complete: the package title\n"
+        << "  --test DIR         check: the laid-out test in DIR (its DOS files)\n"
+        << "  --shown-as NAME    check --test: the name the test's files go by in messages\n"
         << "  --format gift|qti  export: the format to write\n"
         << "  -h, --help         show this help\n"
         << "  --version          show the version\n\n"
@@ -628,6 +720,10 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
             target = &options.draw;
         else if (arg == "--seed")
             target = &options.seed;
+        else if (arg == "--test")
+            target = &options.test;
+        else if (arg == "--shown-as")
+            target = &options.shownAs;
         if (target == nullptr) {
             throw CommandError(std::string(kProgram) + " " + command.name + ": unknown option " +
                                arg);
@@ -685,7 +781,7 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
                 << command->summary << "\n";
             return 0;
         }
-        if (options.inputs.empty()) {
+        if (options.inputs.empty() && options.test.empty()) {
             throw CommandError(std::string(kProgram) + " " + command->name +
                                ": nothing to read (usage: " + kProgram + " " + command->usage +
                                ")");

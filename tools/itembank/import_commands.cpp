@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "tools/itembank/aiken_reader.h"
@@ -32,8 +33,29 @@ std::string lowerExtension(const std::string& file) {
     return ext;
 }
 
+// A test's own item sources (a folder of them, or .items files) come in
+// with the questions of other formats, their topics and material by name.
+void readItemSources(const std::string& source, ImportLog& log) {
+    Diagnostics diagnostics;
+    ImportLog sources = readTestSources({source}, diagnostics);
+    if (diagnostics.hasErrors()) {
+        std::ostringstream faults;
+        diagnostics.print(faults);
+        throw std::runtime_error(faults.str() + source + ": not imported (the faults above)");
+    }
+    if (log.title.empty()) log.title = sources.title;
+    for (ImportedItem& item : sources.items) log.items.push_back(std::move(item));
+    for (ImportedMaterial& material : sources.materials) {
+        log.materials.push_back(std::move(material));
+    }
+}
+
 void readInput(const std::string& file, ImportLog& log) {
     const std::string ext = lowerExtension(file);
+    if (ext == ".items" || fs::is_directory(file)) {
+        readItemSources(file, log);
+        return;
+    }
     if (ext == ".zip" || ext == ".xml" || ext == ".qti") {
         readQti(file, log);
         return;

@@ -90,21 +90,6 @@ std::string utf8Line(const std::string& cp437) {
     return proctor::cp437ToUtf8(cp437);
 }
 
-// A line of a screen file (UTF-8), centred, and cut to fit: a line of 80
-// characters or more would run on into the next row.
-std::string centred(const std::string& utf8, size_t width = 78) {
-    std::string text;
-    size_t shown = 0;
-    for (size_t i = 0; i < utf8.size() && shown < width;) {
-        size_t length = 1;
-        proctor::decodeUtf8One(std::string_view(utf8).substr(i), &length);
-        text += utf8.substr(i, length);
-        i += length;
-        ++shown;
-    }
-    return std::string((width - shown) / 2, ' ') + text;
-}
-
 std::string fileStem(const std::string& origin) {
     const std::string file = origin.substr(0, origin.find(':'));
     return fs::path(file).stem().string();
@@ -249,51 +234,20 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         catnames += utf8Line(convert.cp437(name, "category")) + "\n";
     }
     text("CATNAMES", catnames);
-    text("TITLE", title + "\n");
+    text("TITLE", titleFile(title));
     text("MENUDAT", kMenuTemplate);
     text("TSTSHLL.1", kShellTemplate);
-    const std::string upper = [&] {
-        std::string u = title;
-        std::transform(u.begin(), u.end(), u.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        return u;
-    }();
-    text("LOGO",
-         "\n\n\n\n\n\n\n\n\n" + centred(upper) + "\n\n" + centred("A PRACTICE TEST") + "\n");
-    text("COPYRITE", "\n\n" + centred(upper) +
-                         "\n\n   This practice test was made from an "
-                         "existing question bank with itembank import.\n   It has " +
-                         std::to_string(count) + (count == 1 ? " section" : " sections") +
-                         ", taken one after the other.\n");
+    text("LOGO", logoFile(title));
+    text("COPYRITE", copyriteFile(title, count,
+                                  "made from a question bank with itembank import"));
     for (int s = 1; s <= count; ++s) {
         const size_t items = sections[static_cast<size_t>(s - 1)].items.size();
         const std::string digit(1, static_cast<char>('0' + s % 10));
-        std::string notice =
-            "\n" + centred(upper) + "\n" +
-            centred("SECTION " + std::to_string(s) + " OF " + std::to_string(count) + ":  " +
-                    sectionTitles[s - 1]) +
-            "\n\n  This section has " + std::to_string(items) + (items == 1 ? " item" : " items") +
-            ". Choose the one best answer to each.\n"
-            "  When the top line of the screen names a Passage, Hint or "
-            "Graph/Table,\n  press I to see it.\n\n"
-            "  KEYS\n"
-            "     Up and Down arrows ...... move the marker from choice to choice\n"
-            "     A B C D E  (or 1-5) ..... mark that choice at once\n"
-            "     Enter ................... answer with the marked choice\n"
-            "     I ....................... show the item's passage, hint or table\n"
-            "     O ....................... omit the item (it is scored as missed)\n"
-            "     S ....................... turn the sound off or on\n"
-            "     Esc ..................... leave the section\n"
-            "     N ....................... (Tutor mode) go on to the next item\n";
-        text("NOTICE." + digit, notice);
-        std::string results;
-        for (size_t c = 0; c < categories.size(); ++c) results += "0 , 0\n";
-        results += "$\n";
-        for (int k = 0; k < proctor::limits::kItems; ++k) results += "0\n";
-        text("SECTRES." + digit, results);
+        text("NOTICE." + digit, noticeFile(title, s, count, sectionTitles[s - 1], items));
+        text("SECTRES." + digit, freshResultsFile(static_cast<int>(categories.size())));
     }
-    text("TARGET.TST", " 1 \n");
-    text("SECT.NUM", " 1 \n 0 \n");
+    text("TARGET.TST", kTargetTemplate);
+    text("SECT.NUM", kFreshSectNum);
     if (fs::exists(target)) fs::remove(target, ec);
     fs::rename(work, target, ec);
     if (ec) throw std::runtime_error(dir + ": cannot write: " + ec.message());

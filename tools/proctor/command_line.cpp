@@ -10,9 +10,22 @@ std::optional<Invocation> readNew(const std::vector<std::string>& args, std::str
     inv.command = Command::New;
     bool haveDir = false;
     bool readingFrom = false;
+    bool sawFrom = false;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--force" || arg == "-f") {
+        std::string* value = arg == "--title"         ? &inv.title
+                             : arg == "--per-section" ? &inv.perSection
+                             : arg == "--section-by"  ? &inv.sectionBy
+                             : arg == "--students"    ? &inv.students
+                                                      : nullptr;
+        if (value != nullptr) {
+            if (i + 1 >= args.size()) {
+                error = "new: " + arg + " needs a value";
+                return std::nullopt;
+            }
+            *value = args[++i];
+            readingFrom = false;
+        } else if (arg == "--force" || arg == "-f") {
             inv.force = true;
             readingFrom = false;
         } else if (arg == "--from") {
@@ -21,6 +34,7 @@ std::optional<Invocation> readNew(const std::vector<std::string>& args, std::str
                 return std::nullopt;
             }
             readingFrom = true;
+            sawFrom = true;
         } else if (arg == "--split" || arg == "--verbose") {
             inv.importOptions.push_back(arg);
             inv.split = inv.split || arg == "--split";
@@ -49,7 +63,7 @@ std::optional<Invocation> readNew(const std::vector<std::string>& args, std::str
         error = "new: which directory? (proctor new DIR)";
         return std::nullopt;
     }
-    if (readingFrom && inv.from.empty()) {
+    if (sawFrom && inv.from.empty()) {
         error = "new: --from needs a source folder or item files";
         return std::nullopt;
     }
@@ -75,6 +89,15 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
         return inv;
     }
     if (first == "new") return readNew(args, error);
+    if (first == "check") {
+        if (args.size() != 2 || isOption(args[1])) {
+            error = "check: which test? (proctor check DIR)";
+            return std::nullopt;
+        }
+        inv.command = Command::Check;
+        inv.dir = args[1];
+        return inv;
+    }
     if (first == "results") {
         inv.command = Command::Results;
         inv.passOn.assign(args.begin() + 1, args.end());
@@ -102,19 +125,29 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
 
 std::string usageText() {
     return "usage: proctor [DIR]\n"
-           "       proctor new DIR [--force] [--from SOURCES...]\n"
-           "                   [--split | --draw N [--seed S]] [--verbose]\n"
+           "       proctor new DIR [--force] [--from SOURCES...] [--title TEXT]\n"
+           "                       [--per-section N] [--section-by category] [--students FILE]\n"
+           "                       [--split | --draw N [--seed S]] [--verbose]\n"
+           "       proctor check DIR\n"
            "       proctor results ARGS...\n"
            "       proctor --help | --version\n"
            "\n"
            "  proctor [DIR]      run the practice test in DIR (default: the current directory)\n"
            "  new DIR            lay out a fresh copy of the sample test in DIR\n"
-           "    --from SRCDIR    ... or pack the test from a folder of sources\n"
-           "    --from FILE...   ... or import item files and pack those\n"
+           "    --from SRCDIR    ... or pack the test from a folder of sources; what it\n"
+           "                     lacks but the items is made from templates\n"
+           "    --from FILE...   ... or import question files (GIFT, Aiken, QTI) and pack\n"
+           "                     those\n"
            "    --force          lay out over a test that DIR already holds\n"
            "    --split          a bank too large for one test as DIR-1, DIR-2, ...\n"
            "    --draw N         ... or N items drawn from each section [--seed S]\n"
            "    --verbose        list every warning of the import, none counted\n"
+           "    --title TEXT     the package title (menus, notices, logo, exit line)\n"
+           "    --per-section N  import: items a section (default 45)\n"
+           "    --section-by category  import: one section per category\n"
+           "    --students FILE  one test for each student of FILE (a name a line, or a\n"
+           "                     CSV with a name column) in DIR/NAME/\n"
+           "  check DIR          say whether the test in DIR will run, file by file\n"
            "  results ARGS...    the results tool (proctor results --help)\n"
            "  -h, --help         show this help\n"
            "  --version          show the version\n"

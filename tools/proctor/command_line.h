@@ -9,16 +9,20 @@
 
 namespace proctor_cmd {
 
-enum class Command { Run, New, Results, Help, Version };
+enum class Command { Run, New, Check, Results, Help, Version };
 
 struct Invocation {
     Command command = Command::Run;
-    std::string dir = ".";              // Run, New: the test's directory
+    std::string dir = ".";              // Run, New, Check: the test's directory
     bool force = false;                 // New: lay out over an existing test
     std::vector<std::string> from;      // New: a source folder, or item files to import
     // New: passed on to itembank import (--split, --draw N, --seed S, --verbose).
     std::vector<std::string> importOptions;
     bool split = false;                 // New: a bank too large for a test as DIR-1, DIR-2, ...
+    std::string title;                  // New: the package title
+    std::string perSection;             // New: items a section, for the import
+    std::string sectionBy;              // New: "category", for the import
+    std::string students;               // New: a roster; DIR is the class's directory
     std::vector<std::string> passOn;    // Results: the arguments for proctor-results
 };
 

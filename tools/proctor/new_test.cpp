@@ -3,14 +3,17 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
 #include "console/failure.h"
 #include "console/files.h"
 #include "tools/proctor/process.h"
+#include "tools/proctor/roster.h"
 
 namespace proctor_cmd {
 namespace fs = std::filesystem;
@@ -41,13 +44,30 @@ private:
     fs::path path_;
 };
 
+std::string upper(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+// The files the tool makes for each test (where it stands, the results):
+// a source folder's own are never laid out, so a folder copied from
+// another test cannot bring that test's counts along.
+bool isResultsFile(const std::string& name) {
+    const std::string dos = upper(name);
+    const auto perSection = [&](const char* stem) {
+        return dos.size() == 9 && dos.starts_with(stem) &&
+               std::isdigit(static_cast<unsigned char>(dos[8]));
+    };
+    return dos == "SECT.NUM" || perSection("SECTRES.") || perSection("SECTIDX.") ||
+           perSection("SECTDAT.");
+}
+
 // What a folder of sources holds for itembank: item files to pack, and
-// every other file as DOS text; hidden files, READMEs and editor backups
-// are not part of a test.
+// every other file as DOS text; hidden files, READMEs, editor backups and
+// results files are not part of a test's sources.
 struct Sources {
     std::vector<std::string> items;
     std::vector<std::string> texts;
-    std::string parms;
 };
 
 Sources readSourceFolder(const fs::path& dir) {
@@ -56,12 +76,14 @@ Sources readSourceFolder(const fs::path& dir) {
         if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
         if (name.starts_with(".") || name.starts_with("README") || name.ends_with("~")) continue;
-        (name.ends_with(".items") ? s.items : s.texts).push_back(entry.path().string());
+        if (name.ends_with(".items")) {
+            s.items.push_back(entry.path().string());
+        } else if (!isResultsFile(name)) {
+            s.texts.push_back(entry.path().string());
+        }
     }
     std::sort(s.items.begin(), s.items.end());
     std::sort(s.texts.begin(), s.texts.end());
-    const fs::path parms = findWithoutCase(dir, "PARMS.TXT");
-    if (!parms.empty()) s.parms = parms.string();
     return s;
 }
 
@@ -74,26 +96,57 @@ bool runItembank(const Layout& layout, std::vector<std::string> args, std::ostre
 }
 
 // Packs the sources in `src` into `stage`; false with the reason on `err`.
-// `extra` goes to pack (--quiet for sources the import has checked).
-bool packSourceFolder(const fs::path& src, const fs::path& stage, const Layout& layout,
-                      std::ostream& err, const std::vector<std::string>& extra = {}) {
+// What the folder lacks (all but the items) is made from the templates
+// first, and the results files always are. `extra` goes to pack (--quiet
+// for sources the import has checked and reported on).
+bool packSourceFolder(const fs::path& src, const fs::path& stage, const Invocation& inv,
+                      const Layout& layout, std::ostream& err,
+                      const std::vector<std::string>& extra = {}) {
+    TempDir made;
+    std::vector<std::string> complete = {"complete", src.string(), "-o", made.path().string()};
+    if (!inv.title.empty()) complete.insert(complete.end(), {"--title", inv.title});
+    if (!runItembank(layout, complete, err)) return false;
     const Sources s = readSourceFolder(src);
-    if (s.parms.empty()) {
-        err << "proctor: " << src.string() << " has no PARMS.TXT; a test's sources need one\n";
-        return false;
+    std::set<std::string> madeNames;
+    std::vector<std::string> texts;
+    for (const auto& entry : fs::directory_iterator(made.path())) {
+        madeNames.insert(upper(entry.path().filename().string()));
+        texts.push_back(entry.path().string());
     }
-    if (s.items.empty()) {
-        err << "proctor: " << src.string() << " has no .items files to pack\n";
-        return false;
+    for (const std::string& file : s.texts) {
+        if (!madeNames.count(upper(fs::path(file).filename().string()))) texts.push_back(file);
     }
-    std::vector<std::string> pack = {"pack", "--parms", s.parms};
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> pack = {"pack", "--parms", (made.path() / "PARMS.TXT").string()};
     pack.insert(pack.end(), extra.begin(), extra.end());
     pack.insert(pack.end(), s.items.begin(), s.items.end());
     pack.insert(pack.end(), {"-o", stage.string()});
     std::vector<std::string> text = {"text"};
-    text.insert(text.end(), s.texts.begin(), s.texts.end());
+    text.insert(text.end(), texts.begin(), texts.end());
     text.insert(text.end(), {"-o", stage.string()});
     return runItembank(layout, pack, err) && runItembank(layout, text, err);
+}
+
+// The import's results files are made again beside the rest; a source
+// folder's own screens (its logo, menu, frame) replace the templates, but
+// not its notices, which the import may have numbered otherwise.
+void takeFolderScreens(const Invocation& inv, const fs::path& sources) {
+    for (const auto& entry : fs::directory_iterator(sources)) {
+        if (isResultsFile(entry.path().filename().string())) fs::remove(entry.path());
+    }
+    for (const std::string& folder : inv.from) {
+        if (!fs::is_directory(folder)) continue;
+        for (const std::string& file : readSourceFolder(folder).texts) {
+            const std::string name = upper(fs::path(file).filename().string());
+            const bool remade = name == "PARMS.TXT" || name == "CATNAMES" ||
+                                name.starts_with("FP.") || name.starts_with("NOTICE.") ||
+                                (name == "TITLE" && !inv.title.empty());
+            if (remade) continue;
+            const fs::path old = findWithoutCase(sources, name);
+            if (!old.empty()) fs::remove(old);
+            fs::copy_file(file, sources / fs::path(file).filename());
+        }
+    }
 }
 
 // A test ready to be copied into its directory.
@@ -124,28 +177,36 @@ bool stageTests(const Invocation& inv, const fs::path& work, const Layout& layou
         return true;
     }
     if (inv.from.size() == 1 && fs::is_directory(inv.from[0])) {
+        if (!inv.perSection.empty() || !inv.sectionBy.empty()) {
+            err << "proctor: --per-section and --section-by divide questions to import; the "
+                   "sections of "
+                << inv.from[0] << " are its .items files\n";
+            return false;
+        }
         if (!inv.importOptions.empty()) {
             err << "proctor: " << inv.importOptions.front()
                 << " is for item files to import, not a source folder\n";
             return false;
         }
         tests.push_back({inv.dir, stage});
-        return packSourceFolder(inv.from[0], stage, layout, err);
+        return packSourceFolder(inv.from[0], stage, inv, layout, err);
     }
     for (const std::string& file : inv.from) {
-        if (!fs::is_regular_file(file)) {
-            err << "proctor: " << file
-                << (fs::is_directory(file) ? " is a folder; give one source folder alone"
-                                           : ": no such file")
-                << "\n";
+        if (!fs::exists(file)) {
+            err << "proctor: " << file << ": no such file\n";
             return false;
         }
     }
+    // Question files, with item sources among them: all come in through the
+    // import, which numbers the sections and the topics across them.
     const fs::path sources = work / "src";
     std::vector<std::string> import = {"import"};
     import.insert(import.end(), inv.from.begin(), inv.from.end());
     import.insert(import.end(), inv.importOptions.begin(), inv.importOptions.end());
     import.insert(import.end(), {"-o", sources.string()});
+    if (!inv.title.empty()) import.insert(import.end(), {"--title", inv.title});
+    if (!inv.perSection.empty()) import.insert(import.end(), {"--per-section", inv.perSection});
+    if (!inv.sectionBy.empty()) import.insert(import.end(), {"--section-by", inv.sectionBy});
     if (!runItembank(layout, import, err)) return false;
     // A bank split into several tests comes as src-1, src-2, ...
     std::vector<std::pair<std::string, fs::path>> made;
@@ -163,22 +224,34 @@ bool stageTests(const Invocation& inv, const fs::path& work, const Layout& layou
         const fs::path partStage =
             made.size() == 1 ? stage : work / ("stage-" + std::to_string(t + 1));
         fs::create_directories(partStage);
-        // The import has checked these sources and said what it found.
-        if (!packSourceFolder(made[t].second, partStage, layout, err, {"--quiet"})) return false;
+        takeFolderScreens(inv, made[t].second);
+        if (!packSourceFolder(made[t].second, partStage, inv, layout, err, {"--quiet"})) {
+            return false;
+        }
         tests.push_back({made[t].first, partStage});
     }
     return !tests.empty();
 }
 
-// Why `dir` cannot take a test, or empty.
+// Why `dir` cannot take a test, or empty when it can: a test is laid out
+// in a new or empty directory, or over a test with --force; never among a
+// teacher's other files, which a case-blind name would replace.
 std::string refusalFor(const fs::path& dir, bool force) {
-    if (fs::exists(dir) && !fs::is_directory(dir)) return dir.string() + " is not a directory";
-    const fs::path existing = fs::exists(dir) ? findWithoutCase(dir, "PARMS.TXT") : fs::path();
-    if (!existing.empty() && !force) {
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return "";
+    if (!fs::is_directory(dir, ec)) return dir.string() + " is not a directory";
+    const fs::path existing = findWithoutCase(dir, "PARMS.TXT");
+    if (!existing.empty()) {
+        if (force) return "";
         return dir.string() + " already holds a test (" + existing.filename().string() +
                "); --force lays the new one over it, results and all";
     }
-    return {};
+    if (!fs::is_empty(dir, ec)) {
+        return dir.string() +
+               " is not empty and holds no test; lay the test out in a new or empty directory "
+               "(--force replaces only a test)";
+    }
+    return "";
 }
 
 std::string readWhole(const fs::path& file) {
@@ -212,10 +285,42 @@ size_t copyInto(const fs::path& stage, const fs::path& dir) {
 int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, std::ostream& err) {
     const fs::path dir = inv.dir;
     try {
-        // Without --split the test's directory is known before any work.
-        if (const std::string why = refusalFor(dir, inv.force); !why.empty() && !inv.split) {
-            err << "proctor: " << why << "\n";
-            return 1;
+        std::vector<Student> students;
+        if (!inv.students.empty()) {
+            if (inv.split) {
+                err << "proctor: --split and --students go separately: split the bank first, "
+                       "then lay out one of its tests for the class\n";
+                return 1;
+            }
+            std::string error;
+            const auto roster = readRoster(inv.students, error);
+            if (!roster) {
+                err << "proctor: " << error << "\nproctor: nothing was written to "
+                    << dir.string() << "\n";
+                return 1;
+            }
+            students = *roster;
+            if (!findWithoutCase(dir, "PARMS.TXT").empty()) {
+                err << "proctor: " << dir.string()
+                    << " holds a test itself; a class's directory holds one folder a student\n";
+                return 1;
+            }
+        }
+        // Where the tests go, when that is known before any work: a split
+        // bank's directories are known once it is imported.
+        std::vector<fs::path> targets;
+        if (students.empty()) {
+            targets.push_back(dir);
+        } else {
+            for (const Student& student : students) targets.push_back(dir / student.folder);
+        }
+        if (!inv.split) {
+            for (const fs::path& target : targets) {
+                if (const std::string refusal = refusalFor(target, inv.force); !refusal.empty()) {
+                    err << "proctor: " << refusal << "\n";
+                    return 1;
+                }
+            }
         }
         TempDir work;
         std::vector<StagedTest> tests;
@@ -224,17 +329,35 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
             return 1;
         }
         for (const StagedTest& test : tests) {
-            if (const std::string why = refusalFor(test.dir, inv.force); !why.empty()) {
+            const fs::path shownAs = students.empty() ? test.dir : targets.front();
+            const std::vector<std::string> check = {"check", "--test", test.stage.string(),
+                                                    "--shown-as", shownAs.string()};
+            if (!runItembank(layout, check, err)) {
+                err << "proctor: nothing was written to " << dir.string() << "\n";
+                return 1;
+            }
+            if (const std::string why = refusalFor(test.dir, inv.force);
+                !why.empty() && students.empty()) {
                 err << "proctor: " << why << "\n";
                 err << "proctor: nothing was written\n";
                 return 1;
             }
         }
-        for (const StagedTest& test : tests) {
-            const size_t count = copyInto(test.stage, test.dir);
-            out << "Laid out a test in " << test.dir.string() << " (" << count
-                << " files). Run it with: proctor " << test.dir.string() << "\n";
+        if (students.empty()) {
+            for (const StagedTest& test : tests) {
+                const size_t count = copyInto(test.stage, test.dir);
+                out << "Laid out a test in " << test.dir.string() << " (" << count
+                    << " files). Run it with: proctor " << test.dir.string() << "\n";
+            }
+            return 0;
         }
+        for (const fs::path& target : targets) copyInto(tests.front().stage, target);
+        out << "Laid out a test for each of " << students.size() << " students in "
+            << dir.string() << ":";
+        for (const Student& student : students) out << " " << student.folder;
+        out << "\nA student runs theirs with: proctor " << (dir / students.front().folder).string()
+            << "\nRead the class's results with: proctor results " << (dir / "*").string()
+            << "\n";
         return 0;
     } catch (const fs::filesystem_error& e) {
         err << "proctor: " << e.code().message() << ": " << e.path1().string() << "\n";

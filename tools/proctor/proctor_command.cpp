@@ -96,6 +96,11 @@ int runProctor(const std::vector<std::string>& args, const fs::path& selfDir, st
             return layOutTest(*inv, layout, out, err);
         case Command::Results:
             return runResults(*inv, layout, err);
+        case Command::Check: {
+            const int status = runAndWait(layout.itembank, {"check", "--test", inv->dir});
+            if (status == 127) err << "proctor: cannot run " << layout.itembank.string() << "\n";
+            return status;
+        }
         case Command::Run:
             break;
     }

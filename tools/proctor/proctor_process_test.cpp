@@ -103,8 +103,8 @@ TEST_F(ProctorProcessTest, NewFromBadSourcesWritesNothing) {
     writeFile((work / "src/section1.items").string(), "not an item\n");
     const Ran noParms = proctor({"new", "t", "--from", "src"}, work);
     EXPECT_EQ(noParms.status, 1);
-    EXPECT_EQ(noParms.err, "proctor: src has no PARMS.TXT; a test's sources need one\n"
-                           "proctor: nothing was written to t\n");
+    EXPECT_NE(noParms.err.find("src/section1.items:1:"), std::string::npos) << noParms.err;
+    EXPECT_TRUE(noParms.err.ends_with("proctor: nothing was written to t\n")) << noParms.err;
 
     fs::copy_file(kSourceDir / "sample/src/PARMS.TXT", work / "src/PARMS.TXT");
     const Ran badItems = proctor({"new", "t", "--from", "src"}, work);
@@ -133,7 +133,8 @@ TEST_F(ProctorProcessTest, NewFromAQuestionBankFitsItsItemsAndSaysItOnce) {
               "sentence that fits (5 lines)\n"
               "warning: 899 choices have no explanation (Tutor mode shows an empty window there); "
               "--verbose lists them\n"
-              "450 items imported, 0 skipped (10 sections, 0 topics)\n");
+              "450 items imported, 0 skipped (10 sections, 0 topics)\n"
+              "t: the test will run\n");
     EXPECT_TRUE(fs::exists(work / "t/SECTDAT.0"));
 }
 
@@ -160,6 +161,130 @@ TEST_F(ProctorProcessTest, NewSplitsABankTooLargeForATestWhenAsked) {
     const Ran again = proctor({"new", "t", "--from", "big.gift", "--split"}, work);
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.err.find("proctor: t-1 already holds a test"), std::string::npos) << again.err;
+}
+
+// A teacher's source folder with only what cannot be made (the items,
+// their material, PARMS.TXT and the topic names), and results files
+// copied from a test of other counts.
+fs::path partialSources(const fs::path& work) {
+    const fs::path src = work / "src";
+    fs::create_directories(src);
+    for (const auto& e : fs::directory_iterator(kSourceDir / "sample/src")) {
+        const std::string name = e.path().filename().string();
+        if (name.ends_with(".items") || name.starts_with("FP.") || name == "PARMS.TXT" ||
+            name == "CATNAMES") {
+            fs::copy_file(e.path(), src / name);
+        }
+    }
+    std::string stale;
+    for (int c = 0; c < 12; ++c) stale += "3 , 4\n";
+    writeFile((src / "SECTRES.1").string(), stale + "$\n 2 \n");
+    writeFile((src / "SECT.NUM").string(), " 3 \n 0 \n");
+    return src;
+}
+
+TEST_F(ProctorProcessTest, NewFromAPartialFolderMakesWhatItLacksAndTheTestRuns) {
+    partialSources(work);
+    const Ran made = proctor({"new", "t", "--from", "src", "--title", "Year 9 Science"}, work);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err,
+              "src lacks COPYRITE LOGO MENUDAT NOTICE.1 NOTICE.2 NOTICE.3 TARGET.TST TITLE "
+              "TSTSHLL.1: made from the templates\n"
+              "src: SECT.NUM SECTRES.1 not used: the results files are made fresh for each test\n"
+              "t: the test will run\n");
+    const auto files = filesOf(work / "t");
+    for (const char* name : {"SECT.NUM", "SECTRES.1", "SECTRES.2", "SECTRES.3", "SECTIDX.1",
+                             "SECTDAT.2", "TSTSHLL.1", "MENUDAT", "FP.201"}) {
+        EXPECT_EQ(files.at(name), sample.at(name)) << name;
+    }
+    EXPECT_EQ(files.at("TITLE"), "Year 9 Science\r\n");
+    EXPECT_NE(files.at("LOGO").find("YEAR 9 SCIENCE"), std::string::npos);
+    EXPECT_NE(files.at("NOTICE.2").find("SECTION 2 OF 3:  Critical Reading"), std::string::npos);
+    EXPECT_TRUE(files.at("PARMS.TXT").starts_with("Package title:\r\nYear 9 Science\r\n"));
+
+    // Through the splash and the menu into the first item.
+    writeFile((work / "keys").string(), "<Enter> 1 <Space>\n");
+    const Ran r = proctor({"t"}, work,
+                          {"PROCTOR_KEYS=keys", "PROCTOR_TRANSCRIPT=transcript",
+                           "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    const std::string transcript = readFile((work / "transcript").string());
+    EXPECT_NE(transcript.find("What is the value of 3/4 + 5/6 ?"), std::string::npos);
+    EXPECT_EQ(transcript.find("error"), std::string::npos);
+}
+
+// Item sources and a question bank in one test: the import numbers the
+// sections and topics across both, and the imported screens pass the check.
+TEST_F(ProctorProcessTest, NewMixesItemSourcesWithAQuestionBank) {
+    partialSources(work);
+    writeFile((work / "physics.gift").string(),
+              "$CATEGORY: $course$/top/Physics\n::P1:: What is the unit of force?{=newton "
+              "~joule ~watt}\n");
+    const Ran made = proctor({"new", "t", "--from", "src", "physics.gift"}, work);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const auto files = filesOf(work / "t");
+    const std::string parms = files.at("PARMS.TXT");
+    EXPECT_NE(parms.find("Number of sections:\r\n4\r\n"), std::string::npos) << parms;
+    EXPECT_TRUE(files.at("CATNAMES").ends_with("Averages and Change\r\nPhysics\r\n"));
+    EXPECT_EQ(files.at("FP.201"), sample.at("FP.201"));
+    EXPECT_NE(files.at("NOTICE.4").find("This section has 1 item."), std::string::npos);
+    EXPECT_EQ(files.at("SECTRES.4"), "0 , 0\r\n" + sample.at("SECTRES.1"));  // 11 topics
+}
+
+TEST_F(ProctorProcessTest, NewRefusesWhatCannotBeMadeOrLaidOut) {
+    fs::create_directories(work / "empty-src");
+    writeFile((work / "empty-src/PARMS.TXT").string(), sample.at("PARMS.TXT"));
+    const Ran noItems = proctor({"new", "t", "--from", "empty-src"}, work);
+    EXPECT_EQ(noItems.status, 1);
+    EXPECT_EQ(noItems.err,
+              "empty-src: no .items files: the items are the one part of a test that cannot be "
+              "made (write them as FORMAT.md shows, or give a GIFT, Aiken or QTI file to "
+              "import)\nproctor: nothing was written to t\n");
+    EXPECT_FALSE(fs::exists(work / "t"));
+
+    // A teacher's own files are never replaced, --force or not.
+    fs::create_directories(work / "mine");
+    writeFile((work / "mine/LOGO").string(), "my logo");
+    writeFile((work / "mine/Title").string(), "my title");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"new", "mine"}, {"new", "--force", "mine"}}) {
+        const Ran r = proctor(args, work);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "proctor: mine is not empty and holds no test; lay the test out in a new "
+                         "or empty directory (--force replaces only a test)\n");
+    }
+    EXPECT_EQ(filesOf(work / "mine"),
+              (std::map<std::string, std::string>{{"LOGO", "my logo"}, {"Title", "my title"}}));
+    fs::create_directories(work / "empty");
+    EXPECT_EQ(proctor({"new", "empty"}, work).status, 0);
+}
+
+TEST_F(ProctorProcessTest, NewForAClassLaysOutOneTestAStudent) {
+    partialSources(work);
+    writeFile((work / "roster.csv").string(), "id,name\n1,Amara Okafor\n2,Ben\n3,Chloé\n");
+    const Ran made = proctor({"new", "class", "--from", "src", "--students", "roster.csv"}, work);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.out,
+              "Laid out a test for each of 3 students in class: Amara_Okafor Ben Chloé\n"
+              "A student runs theirs with: proctor class/Amara_Okafor\n"
+              "Read the class's results with: proctor results class/*\n");
+    for (const char* student : {"Amara_Okafor", "Ben", "Chloé"}) {
+        EXPECT_EQ(filesOf(work / "class" / student).at("SECTRES.1"), sample.at("SECTRES.1"));
+    }
+    // Another class into the same directory needs --force for each test;
+    // a roster naming one student twice writes nothing.
+    writeFile((work / "twice.txt").string(), "Dev\nAmara Okafor\namara okafor\n");
+    const Ran twice = proctor({"new", "c2", "--from", "src", "--students", "twice.txt"}, work);
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("twice.txt:3: \"amara okafor\" makes the folder amara_okafor, as "
+                             "\"Amara Okafor\" on line 2 does"),
+              std::string::npos)
+        << twice.err;
+    EXPECT_FALSE(fs::exists(work / "c2"));
+    const Ran again = proctor({"new", "class", "--students", "roster.csv"}, work);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "proctor: class/Amara_Okafor already holds a test (PARMS.TXT); --force "
+                         "lays the new one over it, results and all\n");
 }
 
 TEST_F(ProctorProcessTest, ADirectoryWithoutATestIsAUsageError) {
