@@ -10,6 +10,8 @@
 #include "tools/itembank/gift_writer.h"
 #include "tools/itembank/import_bounds.h"
 #include "tools/itembank/import_folder.h"
+#include "tools/itembank/input_format.h"
+#include "tools/itembank/moodle_xml_reader.h"
 #include "tools/itembank/qti_reader.h"
 #include "tools/itembank/qti_writer.h"
 #include "tools/itembank/source_reader.h"
@@ -21,25 +23,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lowerExtension(const std::string& file) {
-    std::string ext = fs::path(file).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
-void readInput(const std::string& file, ImportLog& log) {
-    const std::string ext = lowerExtension(file);
-    if (ext == ".zip" || ext == ".xml" || ext == ".qti") {
-        readQti(file, log);
-        return;
-    }
+// Reads one input; returns the format it was read as.
+std::string readInput(const std::string& file, ImportLog& log) {
+    const bool folder = fs::is_directory(file);
+    const InputFormat format = detectInputFormat(file, folder, folder ? "" : readHead(file));
+    if (format == InputFormat::Qti) return readQti(file, log);
     const std::string text = readImportFile(file);
-    if (ext == ".aiken" || (ext != ".gift" && looksLikeAiken(text))) {
-        readAiken(file, text, log);
-    } else {
-        readGift(file, text, log);
+    if (format == InputFormat::MoodleXml) {
+        readMoodleXml(file, text, log);
+        return "Moodle XML";
     }
+    if (format == InputFormat::Aiken || (format == InputFormat::Text && looksLikeAiken(text))) {
+        readAiken(file, text, log);
+        return "Aiken";
+    }
+    readGift(file, text, log);
+    return "GIFT";
 }
 
 }  // namespace
@@ -49,7 +48,8 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     ImportOutcome outcome;
     for (const std::string& file : request.inputs) {
         try {
-            readInput(file, log);
+            const std::string format = readInput(file, log);
+            err << visibleText(file) << ": read as " << format << "\n";
         } catch (const std::runtime_error& e) {
             err << visibleText(e.what()) << "\n";
         }
