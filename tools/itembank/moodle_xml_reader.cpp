@@ -13,22 +13,27 @@ namespace itembank {
 namespace {
 
 // A topic from a category path ("$course$/top/Algebra"): its last part.
-// Moodle writes a "/" inside a name as "//".
+// Moodle writes a "/" inside a name as "//". The one place a path becomes
+// a topic, so that a rule over all of a bank's paths can take its place.
 std::string topicOfPath(const std::string& path) {
-    std::string part, last;
+    std::vector<std::string> parts(1);
     for (size_t i = 0; i < path.size(); ++i) {
         if (path[i] != '/') {
-            part += path[i];
+            parts.back() += path[i];
         } else if (i + 1 < path.size() && path[i + 1] == '/') {
-            part += '/';
+            parts.back() += '/';
             ++i;
         } else {
-            if (!collapseSpaces(part).empty()) last = part;
-            part.clear();
+            parts.emplace_back();
         }
     }
-    if (!collapseSpaces(part).empty()) last = part;
-    return collapseSpaces(last);
+    std::erase_if(parts, [](const std::string& part) { return collapseSpaces(part).empty(); });
+    // Moodle's own root ("$course$/top") names no topic.
+    if (parts.empty() || (parts.size() == 2 && collapseSpaces(parts[1]) == "top" &&
+                          collapseSpaces(parts[0]).starts_with('$'))) {
+        return "";
+    }
+    return collapseSpaces(parts.back());
 }
 
 std::string escapeHtml(const std::string& text) {

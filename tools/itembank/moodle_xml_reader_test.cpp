@@ -62,6 +62,8 @@ TEST(MoodleXmlReader, SingleChoiceAndTrueFalseComeInWithTheirKeysFeedbackAndTopi
          {{"Seven is odd."}, {"Right: 7 = 2 x 3 + 1."}}},
         // Markdown: marks and the link's address dropped.
         {"markdown", "Maths", {"Squares", "", "What is 3 x 3? See the table."}, {"6", "9"}, 1, {{}, {}}},
+        // Moodle's top category is no topic.
+        {"untopical", "", {"Water is wet."}, {"True", "False"}, 0, {{}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

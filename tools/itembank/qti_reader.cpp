@@ -177,16 +177,15 @@ void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const F
     log.materials.push_back(std::move(material));
 }
 
+// Template variables, or a printed variable in the text (feedback may
+// print an outcome such as the score).
 bool isRandomised(const pugi::xml_node& root) {
-    std::vector<pugi::xml_node> found;
+    if (child(root, "templatedeclaration") || child(root, "templateprocessing")) return true;
+    std::vector<pugi::xml_node> printed;
     descendants(
-        root,
-        [](const std::string& n) {
-            return n == "templatedeclaration" || n == "templateprocessing" ||
-                   n == "printedvariable";
-        },
-        found);
-    return !found.empty();
+        child(root, "itembody"), [](const std::string& n) { return n == "printedvariable"; },
+        printed);
+    return !printed.empty();
 }
 
 std::string lowerCase(std::string text) {
@@ -347,7 +346,8 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
         // Feedback on the outcome of the whole answer: shown when it is
         // right, or when it is wrong.
         const std::string result = lowerCase(identifier);
-        if ((outcome != "FEEDBACK" && outcome != "SCORE") ||
+        const std::string on = lowerCase(outcome);
+        if ((on.rfind("feedback", 0) != 0 && on != "score") ||
             (result != "correct" && result != "incorrect")) {
             continue;
         }
