@@ -194,12 +194,13 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-// The outcomes that show a hint: those set where response processing
-// tests an end-attempt interaction's variable, and any named for a hint.
-std::set<std::string> hintOutcomesOf(const pugi::xml_node& root,
-                                     const std::vector<pugi::xml_node>& endAttempts) {
-    std::set<std::string> outcomes;
-    if (endAttempts.empty()) return outcomes;
+// What shows a hint: the outcome values set where response processing
+// tests an end-attempt interaction's variable, as (outcome, value) pairs.
+using OutcomeValues = std::set<std::pair<std::string, std::string>>;
+
+OutcomeValues hintOutcomesOf(const pugi::xml_node& root,
+                             const std::vector<pugi::xml_node>& endAttempts) {
+    OutcomeValues shown;
     std::set<std::string> asks;
     for (pugi::xml_node e : endAttempts) asks.insert(attribute(e, "responseidentifier").value());
     std::vector<pugi::xml_node> branches;
@@ -217,13 +218,26 @@ std::set<std::string> hintOutcomesOf(const pugi::xml_node& root,
             return asks.contains(attribute(t, "identifier").value());
         });
         if (!onAsk) continue;
-        for (pugi::xml_node set : sets) outcomes.insert(attribute(set, "identifier").value());
+        for (pugi::xml_node set : sets) {
+            shown.emplace(attribute(set, "identifier").value(),
+                          collapseSpaces(child(set, "basevalue").text().get()));
+        }
     }
-    for (pugi::xml_node modal : children(root, "modalfeedback")) {
-        const std::string outcome = attribute(modal, "outcomeidentifier").value();
-        if (lowerCase(outcome).find("hint") != std::string::npos) outcomes.insert(outcome);
+    return shown;
+}
+
+// Feedback on the whole item: modal feedback, and feedback blocks of the
+// body outside the choices (a choice's own feedback is its explanation).
+std::vector<pugi::xml_node> itemFeedback(const pugi::xml_node& root) {
+    std::vector<pugi::xml_node> found = children(root, "modalfeedback");
+    std::vector<pugi::xml_node> inBody;
+    descendants(
+        child(root, "itembody"),
+        [](const std::string& n) { return isFeedback(n) || n == "simplechoice"; }, inBody);
+    for (pugi::xml_node f : inBody) {
+        if (canon(f.name()) != "simplechoice") found.push_back(f);
     }
-    return outcomes;
+    return found;
 }
 
 void readItem(const pugi::xml_node& root, const ItemContext& context, const FileReader& read,
@@ -329,13 +343,14 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
                  "the correct response \"" + visibleText(correct) + "\" is none of the choices");
         return;
     }
-    const std::set<std::string> hintOutcomes = hintOutcomesOf(root, endAttempts);
+    const OutcomeValues hintShown = hintOutcomesOf(root, endAttempts);
     std::vector<std::string> hint;
-    for (pugi::xml_node modal : children(root, "modalfeedback")) {
+    for (pugi::xml_node modal : itemFeedback(root)) {
         const std::string identifier = attribute(modal, "identifier").value();
         const std::string outcome = attribute(modal, "outcomeidentifier").value();
         std::vector<std::string> lines = nodeText(modal, isFeedback, origin, log);
-        if (hintOutcomes.contains(outcome)) {
+        const bool named = lowerCase(identifier + " " + outcome).find("hint") != std::string::npos;
+        if (!endAttempts.empty() && (hintShown.contains({outcome, identifier}) || named)) {
             for (std::string& line : lines) hint.push_back(std::move(line));
             continue;
         }
@@ -347,7 +362,7 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
         // right, or when it is wrong.
         const std::string result = lowerCase(identifier);
         const std::string on = lowerCase(outcome);
-        if ((on.rfind("feedback", 0) != 0 && on != "score") ||
+        if ((on.find("feedback") == std::string::npos && on != "score") ||
             (result != "correct" && result != "incorrect")) {
             continue;
         }

@@ -144,19 +144,27 @@ TEST(QtiReader, TemplateItemsAreSkippedOutcomeFeedbackExplainsAndAnEndAttemptHin
                    "<modalFeedback outcomeIdentifier=\"FEEDBACK\" identifier=\"incorrect\" "
                    "showHide=\"show\">It breathes air.</modalFeedback>");
     proctor::testing::writeFile(dir + "/outcome.xml", outcome);
-    // A hint asked for through an end-attempt interaction.
+    // A hint asked for through an end-attempt interaction, shown in a
+    // feedback block; the branch that shows it also clears the feedback on
+    // the answer, which stays the choices' explanations.
     std::string hint = choiceItem(
-        "hint", "<p><endAttemptInteraction responseIdentifier=\"HINTREQUEST\" title=\"Hint\"/></p>",
+        "hint",
+        "<p><endAttemptInteraction responseIdentifier=\"HINTREQUEST\" title=\"Hint\"/></p>"
+        "<feedbackBlock outcomeIdentifier=\"SHOWN\" identifier=\"H\" showHide=\"show\">"
+        "<p>Look for fins and gills.</p></feedbackBlock>",
         "<responseDeclaration identifier=\"HINTREQUEST\" cardinality=\"single\" "
         "baseType=\"boolean\"/><outcomeDeclaration identifier=\"SHOWN\" cardinality=\"single\" "
         "baseType=\"identifier\"/>");
     hint.insert(hint.find("</assessmentItem>"),
                 "<responseProcessing><responseCondition><responseIf><variable "
                 "identifier=\"HINTREQUEST\"/><setOutcomeValue identifier=\"SHOWN\"><baseValue "
-                "baseType=\"identifier\">H</baseValue></setOutcomeValue></responseIf>"
-                "</responseCondition></responseProcessing>"
-                "<modalFeedback outcomeIdentifier=\"SHOWN\" identifier=\"H\" showHide=\"show\">"
-                "<p>Look for fins and gills.</p></modalFeedback>");
+                "baseType=\"identifier\">H</baseValue></setOutcomeValue><setOutcomeValue "
+                "identifier=\"END_FEEDBACK\"><baseValue baseType=\"identifier\">NONE</baseValue>"
+                "</setOutcomeValue></responseIf></responseCondition></responseProcessing>"
+                "<modalFeedback outcomeIdentifier=\"END_FEEDBACK\" identifier=\"CORRECT\" "
+                "showHide=\"show\">Yes.</modalFeedback><modalFeedback "
+                "outcomeIdentifier=\"END_FEEDBACK\" identifier=\"INCORRECT\" showHide=\"show\">"
+                "No.</modalFeedback>");
     proctor::testing::writeFile(dir + "/hint.xml", hint);
 
     ImportLog log;
@@ -172,7 +180,7 @@ TEST(QtiReader, TemplateItemsAreSkippedOutcomeFeedbackExplainsAndAnEndAttemptHin
     const ImportedItem& hinted = log.items[1];
     EXPECT_EQ(hinted.stem, (Lines{"Which is a fish?"}));
     EXPECT_EQ(hinted.choices, (Lines{"Whale", "Trout", "Seal"}));
-    EXPECT_EQ(hinted.explanations, (std::vector<Lines>{{}, {}, {}}));
+    EXPECT_EQ(hinted.explanations, (std::vector<Lines>{{"No."}, {"Yes."}, {"No."}}));
     ASSERT_EQ(log.materials.size(), 1u);
     EXPECT_EQ(hinted.materialId, log.materials[0].id);
     EXPECT_EQ(log.materials[0].kind, MaterialKind::Hint);
