@@ -54,7 +54,17 @@ InputFormat detectInputFormat(const std::string& file, bool isFolder, std::strin
     if (ext == ".aiken") return InputFormat::Aiken;
     const std::string root = rootElementName(head);
     if (root == "quiz") return InputFormat::MoodleXml;
-    if (!root.empty() || ext == ".xml" || ext == ".qti") return InputFormat::Qti;
+    // GIFT may open with HTML ("<b>Who</b> ... {=me}"): only an XML
+    // declaration or the root of a QTI file makes a text XML.
+    std::string_view start = head;
+    if (start.rfind("\xEF\xBB\xBF", 0) == 0) start.remove_prefix(3);
+    start.remove_prefix(std::min(start.find_first_not_of(" \t\r\n"), start.size()));
+    const bool qtiRoot = root == "questestinterop" || root == "assessmentItem" ||
+                         root == "assessmentTest" || root == "manifest" ||
+                         root.rfind("qti-", 0) == 0;
+    if (qtiRoot || start.rfind("<?xml", 0) == 0 || ext == ".xml" || ext == ".qti") {
+        return InputFormat::Qti;
+    }
     return InputFormat::Text;
 }
 

@@ -32,6 +32,8 @@ TEST(InputFormat, TheContentTellsTheFormatBeforeTheName) {
         {"course.imscp", "", InputFormat::Qti},
         {"broken.xml", "Who? {=me}", InputFormat::Qti},
         {"questions.gift", "<b>Who?</b> {=me ~you}", InputFormat::Gift},
+        {"questions.txt", "<b>Who?</b> {=me ~you}", InputFormat::Text},
+        {"questions.txt", "<?xml version=\"1.0\"?><bank/>", InputFormat::Qti},
         {"questions.aiken", "Who?\nA. me\nANSWER: A\n", InputFormat::Aiken},
         {"questions.txt", "Who?\nA. me\nANSWER: A\n", InputFormat::Text},
     };

@@ -447,12 +447,6 @@ void readRoot(const pugi::xml_node& root, const std::string& file,
     }
 }
 
-bool isQti1Type(const std::string& type) {
-    const std::string t = lower(type);
-    return t.find("qti") != std::string::npos &&
-           (t.find("v1p") != std::string::npos || t.find("asiv1") != std::string::npos);
-}
-
 // "%20" and the like in an href, as the file is named.
 std::string unescapeHref(const std::string& href) {
     std::string out;
@@ -476,6 +470,15 @@ struct Document {
 };
 
 }  // namespace
+
+// QTI 1.x resource types: "imsqti_xmlv1p2", "ims_qtiasiv1p2", and
+// Blackboard's own "assessment/x-bb-qti-pool" and "-test".
+bool isQti1ResourceType(const std::string& type) {
+    const std::string t = lower(type);
+    return t.find("qti") != std::string::npos &&
+           (t.find("v1p") != std::string::npos || t.find("asiv1") != std::string::npos ||
+            t.find("x-bb-qti") != std::string::npos);
+}
 
 void readQti12(const std::string& origin, const std::string& bytes, ImportLog& log) {
     pugi::xml_document doc;
@@ -501,10 +504,12 @@ bool readQti12Package(const pugi::xml_node& manifest, const std::vector<std::str
         for (pugi::xml_node resource : kids(group, "resource")) resources.push_back(resource);
     }
     for (pugi::xml_node resource : resources) {
-        const bool qti = isQti1Type(resource.attribute("type").value());
+        const bool qti = isQti1ResourceType(resource.attribute("type").value());
         std::vector<std::string> files;
-        if (const char* href = resource.attribute("href").value(); *href != '\0') {
-            files.push_back(unescapeHref(href));
+        for (pugi::xml_attribute a : resource.attributes()) {
+            // Blackboard names a resource's file as bb:file.
+            const std::string name = a.name();
+            if (name == "href" || name.ends_with(":file")) files.push_back(unescapeHref(a.value()));
         }
         for (pugi::xml_node f : kids(resource, "file")) files.push_back(unescapeHref(f.attribute("href").value()));
         for (const std::string& path : files) {
@@ -536,7 +541,7 @@ bool readQti12Package(const pugi::xml_node& manifest, const std::vector<std::str
         missing.clear();
         for (const std::string& name : names) {
             const std::string ext = lower(fs::path(name).extension().string());
-            if (ext == ".xml" || ext == ".qti") load(name);
+            if (ext == ".xml" || ext == ".qti" || ext == ".dat") load(name);
         }
         if (!documents.empty() && !wanted.empty()) {
             log.warn(file, "the manifest names " + visibleText(wanted.front()) +

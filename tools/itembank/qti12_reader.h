@@ -17,6 +17,10 @@ namespace itembank {
 // std::runtime_error naming it when it is not XML or not QTI 1.2.
 void readQti12(const std::string& origin, const std::string& bytes, ImportLog& log);
 
+// Whether a manifest's resource type is QTI 1.x: "imsqti_xmlv1p2",
+// "ims_qtiasiv1p2", Blackboard's "assessment/x-bb-qti-pool" and the like.
+bool isQti1ResourceType(const std::string& type);
+
 // Reads the QTI 1.2 of a package: the files its manifest names as QTI 1.x
 // resources (Canvas's own export of a quiz in preference to the cartridge's
 // copy), else any questestinterop file among `names`, the package's files.

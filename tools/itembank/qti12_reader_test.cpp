@@ -125,6 +125,19 @@ TEST(Qti12Reader, AManifestNamingAMissingFileStillFindsTheQuizAndAnEmptyPackageS
               std::string::npos)
         << log.warnings.front();
 
+    // Blackboard's own pool export: the file named by bb:file, a .dat.
+    fs::create_directories(dir + "/pool");
+    proctor::testing::writeFile(
+        dir + "/pool/imsmanifest.xml",
+        "<manifest xmlns:bb=\"http://www.blackboard.com/content-packaging/\"><resources>"
+        "<resource bb:file=\"res00001.dat\" bb:title=\"Seas\" identifier=\"res00001\" "
+        "type=\"assessment/x-bb-qti-pool\"/></resources></manifest>");
+    fs::copy_file(fixture("blackboard_pool.xml"), dir + "/pool/res00001.dat");
+    ImportLog pool;
+    EXPECT_EQ(readQti(zipFolder(dir + "/pool", "pool.zip"), pool), "a QTI 1.2 package");
+    EXPECT_EQ(pool.items.size(), 2u);
+    EXPECT_EQ(pool.warnings.size(), 2u);  // the item's own two
+
     fs::create_directories(dir + "/empty");
     proctor::testing::writeFile(dir + "/empty/imsmanifest.xml",
                                 "<manifest><resources/></manifest>");

@@ -508,9 +508,7 @@ std::string readPackage(const std::string& file, const FileReader& read,
         for (pugi::xml_node resource : children(resources, "resource")) {
             const std::string type = attribute(resource, "type").value();
             // QTI 1.x resources ("imsqti_xmlv1p2/.../assessment") are read below.
-            if (type.find("v1p") != std::string::npos && type.find("qti") != std::string::npos) {
-                continue;
-            }
+            if (isQti1ResourceType(type)) continue;
             const std::string href =
                 fs::path(attribute(resource, "href").value()).lexically_normal().generic_string();
             if (type.find("test") != std::string::npos) tests.push_back(href);
