@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/test_files.h"
 #include "tools/itembank/imported_item.h"
 #include "tools/itembank/moodle_xml_reader.h"
 #include "tools/itembank/qti_reader.h"
-#include "tests/support/test_files.h"
 
 namespace itembank {
 namespace {
@@ -33,8 +33,8 @@ TEST(CorpusImport, RealExportsComeInWithTheSourcesKeysAndEverySkipSaysWhy) {
         const std::string file = entry.path().string();
         EXPECT_NO_THROW(readMoodleXml(file, proctor::testing::readFile(file), log)) << file;
     }
-    for (const char* name : {"bb8.imscc", "bb_vista.imscc", "canvas_all.imscc",
-                             "canvas_respondus.zip"}) {
+    for (const char* name :
+         {"bb8.imscc", "bb_vista.imscc", "canvas_all.imscc", "canvas_respondus.zip"}) {
         EXPECT_NO_THROW(readQti(corpus + "/cartridges/" + name, log)) << name;
     }
     for (const std::string& skip : log.skips) {

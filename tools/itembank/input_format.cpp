@@ -38,7 +38,8 @@ std::string rootElementName(std::string_view text) {
             ++end;
         }
         std::string name(text.substr(1, end - 1));
-        if (const size_t colon = name.find(':'); colon != std::string::npos) name.erase(0, colon + 1);
+        if (const size_t colon = name.find(':'); colon != std::string::npos)
+            name.erase(0, colon + 1);
         return name;
     }
 }

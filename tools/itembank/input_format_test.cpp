@@ -55,11 +55,14 @@ TEST(InputFormat, ImportSaysWhichFormatItReadAndReadsAFolderAsAPackage) {
     ToolRun run = itembank({"import", dir + "/moodle.txt", fixtures + "canvas_cartridge",
                             fixtures + "qti21_package", "-o", dir + "/src"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find(dir + "/moodle.txt: read as Moodle XML\n"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(fixtures + "canvas_cartridge: read as an IMS Common Cartridge (QTI 1.2)\n"),
-              std::string::npos)
+    EXPECT_NE(run.err.find(dir + "/moodle.txt: read as Moodle XML\n"), std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(fixtures + "qti21_package: read as a QTI 2 package\n"), std::string::npos)
+    EXPECT_NE(
+        run.err.find(fixtures + "canvas_cartridge: read as an IMS Common Cartridge (QTI 1.2)\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(fixtures + "qti21_package: read as a QTI 2 package\n"),
+              std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("5 items imported"), std::string::npos) << run.err;
 
@@ -72,8 +75,9 @@ TEST(InputFormat, ImportSaysWhichFormatItReadAndReadsAFolderAsAPackage) {
     fs::create_directories(dir + "/empty");
     run = itembank({"import", dir + "/empty", "-o", dir + "/out"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, dir + "/empty: a folder without imsmanifest.xml (a package folder has its "
-                             "manifest at the top)\n0 items imported, 0 skipped\n");
+    EXPECT_EQ(run.err, dir +
+                           "/empty: a folder without imsmanifest.xml (a package folder has its "
+                           "manifest at the top)\n0 items imported, 0 skipped\n");
     EXPECT_FALSE(fs::exists(dir + "/out"));
 }
 

@@ -40,10 +40,17 @@ std::string escapeHtml(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -137,8 +144,9 @@ std::string typeName(const std::string& type) {
         {"multianswer", "an embedded-answers (cloze) question"},
         {"calculated", "a calculated question"},
         {"calculatedsimple", "a calculated question"},
-        {"calculatedmulti", "a calculated multiple-choice question (its numbers are drawn "
-                            "as it is shown)"},
+        {"calculatedmulti",
+         "a calculated multiple-choice question (its numbers are drawn "
+         "as it is shown)"},
         {"ddwtos", "a drag-and-drop into text question"},
         {"ddimageortext", "a drag-and-drop onto image question"},
         {"ddmarker", "a drag-and-drop markers question"},
@@ -146,8 +154,7 @@ std::string typeName(const std::string& type) {
         {"random", "a random question (drawn from a category as the quiz is shown)"},
     };
     const auto at = names.find(type);
-    return at != names.end() ? at->second
-                             : "a question of type \"" + visibleText(type) + "\"";
+    return at != names.end() ? at->second : "a question of type \"" + visibleText(type) + "\"";
 }
 
 struct Answer {
@@ -175,7 +182,8 @@ void readQuestion(const pugi::xml_node& question, const std::string& type,
         Answer answer;
         answer.fraction = a.attribute("fraction").as_double();
         answer.text = oneLine(moodleText(a, origin, log));
-        if (const pugi::xml_node f = a.child("feedback")) answer.feedback = moodleText(f, origin, log);
+        if (const pugi::xml_node f = a.child("feedback"))
+            answer.feedback = moodleText(f, origin, log);
         answers.push_back(std::move(answer));
     }
     int right = 0, partial = 0;
@@ -204,8 +212,9 @@ void readQuestion(const pugi::xml_node& question, const std::string& type,
     item.category = category;
     item.stem = moodleText(question.child("questiontext"), origin, log);
     const std::vector<std::string> rightFeedback =
-        question.child("correctfeedback") ? moodleText(question.child("correctfeedback"), origin, log)
-                                          : std::vector<std::string>{};
+        question.child("correctfeedback")
+            ? moodleText(question.child("correctfeedback"), origin, log)
+            : std::vector<std::string>{};
     const std::vector<std::string> wrongFeedback =
         question.child("incorrectfeedback")
             ? moodleText(question.child("incorrectfeedback"), origin, log)

@@ -61,7 +61,12 @@ TEST(MoodleXmlReader, SingleChoiceAndTrueFalseComeInWithTheirKeysFeedbackAndTopi
          1,
          {{"Seven is odd."}, {"Right: 7 = 2 x 3 + 1."}}},
         // Markdown: marks and the link's address dropped.
-        {"markdown", "Maths", {"Squares", "", "What is 3 x 3? See the table."}, {"6", "9"}, 1, {{}, {}}},
+        {"markdown",
+         "Maths",
+         {"Squares", "", "What is 3 x 3? See the table."},
+         {"6", "9"},
+         1,
+         {{}, {}}},
         // Moodle's top category is no topic.
         {"untopical", "", {"Water is wet."}, {"True", "False"}, 0, {{}, {}}},
     };
@@ -79,10 +84,11 @@ TEST(MoodleXmlReader, SingleChoiceAndTrueFalseComeInWithTheirKeysFeedbackAndTopi
     // The origin names the question's line, for the teacher to find it.
     EXPECT_NE(log.items[0].origin.find("moodle_quiz.xml:12 (tomato)"), std::string::npos)
         << log.items[0].origin;
-    const Lines warnings = {
-        fixture("moodle_quiz.xml") + ":12 (tomato): warning: an image is shown as \"[image: a tomato]\"",
-        fixture("moodle_quiz.xml") + ":12 (tomato): warning: the negative marks of wrong choices "
-                                     "are not kept"};
+    const Lines warnings = {fixture("moodle_quiz.xml") +
+                                ":12 (tomato): warning: an image is shown as \"[image: a tomato]\"",
+                            fixture("moodle_quiz.xml") +
+                                ":12 (tomato): warning: the negative marks of wrong choices "
+                                "are not kept"};
     EXPECT_EQ(log.warnings, warnings);
 }
 

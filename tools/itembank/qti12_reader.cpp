@@ -79,8 +79,8 @@ void textOf(const pugi::xml_node& node, std::string& html) {
     const std::string name = localName(node);
     if (name == "mattext" || name == "mat_formattedtext" || name == "mat_emtext" ||
         name == "localizable_mattext") {
-        const std::string type = lower(node.attribute("texttype").value()) +
-                                 lower(node.attribute("type").value());
+        const std::string type =
+            lower(node.attribute("texttype").value()) + lower(node.attribute("type").value());
         const std::string text = node.text().get();
         html += type.find("html") != std::string::npos ? text : escapeHtml(text);
         html += " ";
@@ -89,8 +89,8 @@ void textOf(const pugi::xml_node& node, std::string& html) {
     if (name == "matimage") {
         const std::string label = node.attribute("label").value();
         const std::string uri = node.attribute("uri").value();
-        html += "<img alt=\"" + escapeHtml(label.empty() ? fs::path(uri).filename().string() : label) +
-                "\">";
+        html += "<img alt=\"" +
+                escapeHtml(label.empty() ? fs::path(uri).filename().string() : label) + "\">";
         return;
     }
     if (name == "matbreak") {
@@ -191,14 +191,15 @@ struct Condition {
     enum class On { Choice, Other, Combination } on = On::Other;
     std::string choice;  // when on one choice
     bool credits = false;
-    bool goesOn = false;  // continue="Yes"
+    bool goesOn = false;                // continue="Yes"
     std::vector<std::string> feedback;  // linkrefids
 };
 
 Condition readCondition(const pugi::xml_node& condition) {
     Condition c;
     c.goesOn = lower(condition.attribute("continue").value()) == "yes";
-    for (pugi::xml_node setvar : kids(condition, "setvar")) c.credits = c.credits || givesPoints(setvar);
+    for (pugi::xml_node setvar : kids(condition, "setvar"))
+        c.credits = c.credits || givesPoints(setvar);
     for (pugi::xml_node shown : kids(condition, "displayfeedback")) {
         c.feedback.push_back(shown.attribute("linkrefid").value());
     }
@@ -371,7 +372,8 @@ void readItem(const pugi::xml_node& item, const std::string& file, const Place& 
     for (const Condition& c : conditions) {
         for (const std::string& link : c.feedback) {
             if (c.on == Condition::On::Choice) {
-                if (const auto at = byIdent.find(c.choice); at != byIdent.end()) give(at->second, link);
+                if (const auto at = byIdent.find(c.choice); at != byIdent.end())
+                    give(at->second, link);
             } else if (c.on == Condition::On::Other && !scored && c.goesOn) {
                 give(key, link);  // shown whatever is chosen: with the key's, as general feedback
             } else if (c.on == Condition::On::Other) {
@@ -416,8 +418,9 @@ void readSection(const pugi::xml_node& section, const std::string& file, Place p
     if (!any && !banks.empty()) {
         std::string where = file;
         if (!place.section.empty()) where += " (" + visibleText(place.section) + ")";
-        log.skip(where, "questions drawn from a question bank as the quiz is shown; the bank "
-                        "itself comes in when the export holds it");
+        log.skip(where,
+                 "questions drawn from a question bank as the quiz is shown; the bank "
+                 "itself comes in when the export holds it");
     }
 }
 
@@ -430,11 +433,13 @@ void readRoot(const pugi::xml_node& root, const std::string& file,
         if (skipIdents.contains(c.attribute("ident").value())) continue;
         if (name == "assessment") {
             if (log.title.empty()) log.title = collapseSpaces(c.attribute("title").value());
-            for (pugi::xml_node section : kids(c, "section")) readSection(section, file, {}, pool, log);
+            for (pugi::xml_node section : kids(c, "section"))
+                readSection(section, file, {}, pool, log);
         } else if (name == "objectbank") {
             Place place;
             const std::map<std::string, std::string> meta = metadataOf(c);
-            if (const auto at = meta.find("bank_title"); at != meta.end()) place.category = at->second;
+            if (const auto at = meta.find("bank_title"); at != meta.end())
+                place.category = at->second;
             for (pugi::xml_node item : kids(c, "item")) readItem(item, file, place, log);
             for (pugi::xml_node section : kids(c, "section")) {
                 readSection(section, file, place, pool, log);
@@ -451,7 +456,8 @@ void readRoot(const pugi::xml_node& root, const std::string& file,
 std::string unescapeHref(const std::string& href) {
     std::string out;
     for (size_t i = 0; i < href.size(); ++i) {
-        if (href[i] == '%' && i + 2 < href.size() && std::isxdigit(static_cast<unsigned char>(href[i + 1])) &&
+        if (href[i] == '%' && i + 2 < href.size() &&
+            std::isxdigit(static_cast<unsigned char>(href[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(href[i + 2]))) {
             out += static_cast<char>(std::stoi(href.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -511,7 +517,8 @@ bool readQti12Package(const pugi::xml_node& manifest, const std::vector<std::str
             const std::string name = a.name();
             if (name == "href" || name.ends_with(":file")) files.push_back(unescapeHref(a.value()));
         }
-        for (pugi::xml_node f : kids(resource, "file")) files.push_back(unescapeHref(f.attribute("href").value()));
+        for (pugi::xml_node f : kids(resource, "file"))
+            files.push_back(unescapeHref(f.attribute("href").value()));
         for (const std::string& path : files) {
             if (qti || path.rfind("non_cc_assessments/", 0) == 0) want(path);
         }
@@ -559,7 +566,8 @@ bool readQti12Package(const pugi::xml_node& manifest, const std::vector<std::str
     for (const Document& d : documents) {
         if (!d.canvasOwn) continue;
         for (pugi::xml_node c : d.doc.document_element().children()) {
-            if (const char* ident = c.attribute("ident").value(); *ident != '\0') ownCopies.insert(ident);
+            if (const char* ident = c.attribute("ident").value(); *ident != '\0')
+                ownCopies.insert(ident);
         }
     }
     // Questions kept in files of their own come in through the assessment

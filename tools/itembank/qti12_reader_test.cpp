@@ -53,8 +53,8 @@ void expectCanvasCartridge(const ImportLog& log, const std::string& format) {
     // Feedback for all with the key's, then each choice's, the right
     // answer's and the wrong answers'.
     EXPECT_EQ(leaves.explanations, (std::vector<Lines>{{"Water has no colour.", "Not quite."},
-                                                      {"Think of the colour.", "Yes."},
-                                                      {"Not quite."}}));
+                                                       {"Think of the colour.", "Yes."},
+                                                       {"Not quite."}}));
     const ImportedItem& roots = log.items[1];
     EXPECT_EQ(roots.section, "Roots");
     EXPECT_EQ(roots.choices, (Lines{"True", "False"}));
@@ -64,7 +64,8 @@ void expectCanvasCartridge(const ImportLog& log, const std::string& format) {
     EXPECT_EQ(soil.category, "Soil and water");
     EXPECT_EQ(soil.key, 1);
     ASSERT_EQ(log.skips.size(), 3u);
-    EXPECT_TRUE(log.skips[0].ends_with("(q2): skipped: a multiple answers question")) << log.skips[0];
+    EXPECT_TRUE(log.skips[0].ends_with("(q2): skipped: a multiple answers question"))
+        << log.skips[0];
     EXPECT_TRUE(log.skips[1].ends_with("(q4): skipped: an essay question")) << log.skips[1];
     EXPECT_TRUE(log.skips[2].ends_with(
         "(Drawn): skipped: questions drawn from a question bank as the quiz is shown; the bank "
@@ -149,8 +150,9 @@ TEST(Qti12Reader, AManifestNamingAMissingFileStillFindsTheQuizAndAnEmptyPackageS
         ADD_FAILURE() << "an empty package was read";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  zip + ": no questions in the package (its manifest names no QTI test, item or "
-                        "assessment, and none of its files is one)");
+                  zip +
+                      ": no questions in the package (its manifest names no QTI test, item or "
+                      "assessment, and none of its files is one)");
     }
 }
 

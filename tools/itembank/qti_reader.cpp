@@ -1,20 +1,20 @@
 #include "tools/itembank/qti_reader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "tools/itembank/html_text.h"
-#include "tools/itembank/qti12_reader.h"
 #include "tools/itembank/import_bounds.h"
+#include "tools/itembank/qti12_reader.h"
 #include "tools/itembank/xml_load.h"
 #include "tools/itembank/zip_package.h"
 
@@ -206,8 +206,7 @@ OutcomeValues hintOutcomesOf(const pugi::xml_node& root,
     std::vector<pugi::xml_node> branches;
     descendants(
         child(root, "responseprocessing"),
-        [](const std::string& n) { return n == "responseif" || n == "responseelseif"; },
-        branches);
+        [](const std::string& n) { return n == "responseif" || n == "responseelseif"; }, branches);
     for (pugi::xml_node branch : branches) {
         std::vector<pugi::xml_node> tests, sets;
         descendants(
@@ -247,8 +246,9 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
         origin += " (" + visibleText(id) + ")";
     }
     if (isRandomised(root)) {
-        log.skip(origin, "a randomised item (its numbers are drawn from template variables "
-                         "as it is shown; a test holds fixed text)");
+        log.skip(origin,
+                 "a randomised item (its numbers are drawn from template variables "
+                 "as it is shown; a test holds fixed text)");
         return;
     }
     const pugi::xml_node body = child(root, "itembody");
@@ -548,9 +548,8 @@ std::string readPackage(const std::string& file, const FileReader& read,
     if (readQti12Package(manifest.document_element(), names, read, file, log)) {
         const std::string schema = collapseSpaces(
             child(child(manifest.document_element(), "metadata"), "schema").text().get());
-        return schema.find("Cartridge") != std::string::npos
-                   ? "an IMS Common Cartridge (QTI 1.2)"
-                   : "a QTI 1.2 package";
+        return schema.find("Cartridge") != std::string::npos ? "an IMS Common Cartridge (QTI 1.2)"
+                                                             : "a QTI 1.2 package";
     }
     throw std::runtime_error(file +
                              ": no questions in the package (its manifest names no QTI test, "
@@ -660,8 +659,9 @@ std::string packageFolder(const std::string& dir) {
         }
     }
     if (inner.size() == 1) return inner.front().string();
-    throw std::runtime_error(dir + ": a folder without imsmanifest.xml (a package folder has "
-                                   "its manifest at the top)");
+    throw std::runtime_error(dir +
+                             ": a folder without imsmanifest.xml (a package folder has "
+                             "its manifest at the top)");
 }
 
 // An input refused part way leaves nothing of itself in the log.

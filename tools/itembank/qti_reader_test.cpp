@@ -168,15 +168,18 @@ TEST(QtiReader, TemplateItemsAreSkippedOutcomeFeedbackExplainsAndAnEndAttemptHin
     proctor::testing::writeFile(dir + "/hint.xml", hint);
 
     ImportLog log;
-    for (const char* name : {"/template.xml", "/outcome.xml", "/hint.xml"}) readQti(dir + name, log);
+    for (const char* name : {"/template.xml", "/outcome.xml", "/hint.xml"})
+        readQti(dir + name, log);
     ASSERT_EQ(log.skips.size(), 1u);
-    EXPECT_EQ(log.skips[0], dir + "/template.xml (template): skipped: a randomised item (its "
-                                  "numbers are drawn from template variables as it is shown; a "
-                                  "test holds fixed text)");
+    EXPECT_EQ(log.skips[0], dir +
+                                "/template.xml (template): skipped: a randomised item (its "
+                                "numbers are drawn from template variables as it is shown; a "
+                                "test holds fixed text)");
     ASSERT_EQ(log.items.size(), 2u);
     EXPECT_EQ(log.items[0].key, 1);
-    EXPECT_EQ(log.items[0].explanations,
-              (std::vector<Lines>{{"It breathes air."}, {"Trout have gills."}, {"It breathes air."}}));
+    EXPECT_EQ(
+        log.items[0].explanations,
+        (std::vector<Lines>{{"It breathes air."}, {"Trout have gills."}, {"It breathes air."}}));
     const ImportedItem& hinted = log.items[1];
     EXPECT_EQ(hinted.stem, (Lines{"Which is a fish?"}));
     EXPECT_EQ(hinted.choices, (Lines{"Whale", "Trout", "Seal"}));
