@@ -65,6 +65,8 @@ std::string escapeHtml(const std::string& text) {
             out += "&gt;";
         } else if (c == '&') {
             out += "&amp;";
+        } else if (c == '"') {
+            out += "&quot;";
         } else if (c == '\n') {
             out += "<br>";
         } else {
@@ -176,6 +178,10 @@ std::string responseName(const std::string& name) {
 bool givesPoints(const pugi::xml_node& setvar) {
     const std::string action = lower(setvar.attribute("action").value());
     if (!action.empty() && action != "set" && action != "add") return false;
+    // A count of wrong answers (Respondus keeps one) is no score.
+    const std::string variable = lower(std::string(setvar.attribute("varname").value()) +
+                                       setvar.attribute("variablename").value());
+    if (variable.find("incorrect") != std::string::npos) return false;
     const std::string value = collapseSpaces(setvar.text().get());
     if (value.empty()) return false;
     try {
@@ -283,8 +289,8 @@ void readItem(const pugi::xml_node& item, const std::string& file, const Place& 
     }
     std::vector<pugi::xml_node> labels;
     findBelow(render, "response_label", nullptr, labels);
-    if (labels.size() < 2 || labels.size() > 5) {
-        log.skip(origin, std::to_string(labels.size()) + " choices (2 to 5 can be held)");
+    if (labels.size() < 2) {
+        log.skip(origin, labels.empty() ? "no choices" : "one choice only (2 to 5 can be held)");
         return;
     }
     std::set<std::string> idents;
@@ -350,7 +356,7 @@ void readItem(const pugi::xml_node& item, const std::string& file, const Place& 
         shown.push_back(label);
         imported.choices.push_back(text);
     }
-    if (shown.size() < 2) {
+    if (shown.size() < 2 || shown.size() > 5) {
         log.skip(origin, std::to_string(shown.size()) + " choices with text (2 to 5 can be held)");
         return;
     }
