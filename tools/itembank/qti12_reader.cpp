@@ -235,6 +235,12 @@ struct Place {
 // keep each question in a file of its own), with the file each is in.
 using ItemPool = std::map<std::string, std::pair<pugi::xml_node, std::string>>;
 
+// What the whole package holds, for the parts that refer to it.
+struct Holdings {
+    ItemPool items;
+    std::set<std::string> banks;  // the idents of its question banks
+};
+
 void readItem(const pugi::xml_node& item, const std::string& file, const Place& place,
               ImportLog& log) {
     std::string origin = file;
@@ -394,7 +400,7 @@ void readItem(const pugi::xml_node& item, const std::string& file, const Place& 
 }
 
 void readSection(const pugi::xml_node& section, const std::string& file, Place place,
-                 const ItemPool& pool, ImportLog& log) {
+                 const Holdings& held, ImportLog& log) {
     if (const std::string title = collapseSpaces(section.attribute("title").value());
         !title.empty()) {
         place.section = title;
@@ -406,11 +412,11 @@ void readSection(const pugi::xml_node& section, const std::string& file, Place p
             readItem(c, file, place, log);
             any = true;
         } else if (name == "section") {
-            readSection(c, file, place, pool, log);
+            readSection(c, file, place, held, log);
             any = true;
         } else if (name == "itemref") {
             const std::string ref = c.attribute("linkrefid").value();
-            if (const auto at = pool.find(ref); at != pool.end()) {
+            if (const auto at = held.items.find(ref); at != held.items.end()) {
                 readItem(at->second.first, at->second.second, place, log);
             } else {
                 log.skip(file + " (" + visibleText(ref) + ")",
@@ -421,6 +427,10 @@ void readSection(const pugi::xml_node& section, const std::string& file, Place p
     }
     std::vector<pugi::xml_node> banks;
     findBelow(section, "sourcebank_ref", nullptr, banks);
+    // Drawn from a bank of the export: its questions come in with the bank.
+    std::erase_if(banks, [&](const pugi::xml_node& bank) {
+        return held.banks.contains(collapseSpaces(bank.text().get()));
+    });
     if (!any && !banks.empty()) {
         std::string where = file;
         if (!place.section.empty()) where += " (" + visibleText(place.section) + ")";
@@ -433,14 +443,14 @@ void readSection(const pugi::xml_node& section, const std::string& file, Place p
 // The assessments, banks and items of one questestinterop document; those
 // whose ident is in `skipIdents` are left to another copy.
 void readRoot(const pugi::xml_node& root, const std::string& file,
-              const std::set<std::string>& skipIdents, const ItemPool& pool, ImportLog& log) {
+              const std::set<std::string>& skipIdents, const Holdings& held, ImportLog& log) {
     for (pugi::xml_node c : root.children()) {
         const std::string name = localName(c);
         if (skipIdents.contains(c.attribute("ident").value())) continue;
         if (name == "assessment") {
             if (log.title.empty()) log.title = collapseSpaces(c.attribute("title").value());
             for (pugi::xml_node section : kids(c, "section"))
-                readSection(section, file, {}, pool, log);
+                readSection(section, file, {}, held, log);
         } else if (name == "objectbank") {
             Place place;
             const std::map<std::string, std::string> meta = metadataOf(c);
@@ -448,10 +458,10 @@ void readRoot(const pugi::xml_node& root, const std::string& file,
                 place.category = at->second;
             for (pugi::xml_node item : kids(c, "item")) readItem(item, file, place, log);
             for (pugi::xml_node section : kids(c, "section")) {
-                readSection(section, file, place, pool, log);
+                readSection(section, file, place, held, log);
             }
         } else if (name == "section") {
-            readSection(c, file, {}, pool, log);
+            readSection(c, file, {}, held, log);
         } else if (name == "item") {
             readItem(c, file, {}, log);
         }
@@ -581,7 +591,12 @@ bool readQti12Package(const pugi::xml_node& manifest, const std::vector<std::str
     std::vector<pugi::xml_node> refs;
     for (const Document& d : documents) findBelow(d.doc, "itemref", nullptr, refs);
     std::list<Document> pooled;
-    ItemPool pool;
+    Holdings held;
+    for (const Document& d : documents) {
+        for (pugi::xml_node bank : kids(d.doc.document_element(), "objectbank")) {
+            held.banks.insert(bank.attribute("ident").value());
+        }
+    }
     if (!refs.empty()) {
         for (const std::string& name : names) {
             const std::string ext = lower(fs::path(name).extension().string());
@@ -597,14 +612,14 @@ bool readQti12Package(const pugi::xml_node& manifest, const std::vector<std::str
             std::vector<pugi::xml_node> items;
             findBelow(d.doc, "item", nullptr, items);
             for (pugi::xml_node item : items) {
-                pool.emplace(item.attribute("ident").value(),
-                             std::make_pair(item, file + ": " + visibleText(name)));
+                held.items.emplace(item.attribute("ident").value(),
+                                   std::make_pair(item, file + ": " + visibleText(name)));
             }
         }
     }
     for (const Document& d : documents) {
         readRoot(d.doc.document_element(), file + ": " + visibleText(d.path),
-                 d.canvasOwn ? std::set<std::string>{} : ownCopies, pool, log);
+                 d.canvasOwn ? std::set<std::string>{} : ownCopies, held, log);
     }
     return true;
 }

@@ -59,7 +59,8 @@ void expectCanvasCartridge(const ImportLog& log, const std::string& format) {
     EXPECT_EQ(roots.section, "Roots");
     EXPECT_EQ(roots.choices, (Lines{"True", "False"}));
     EXPECT_EQ(roots.key, 0);
-    // A question bank's name is its questions' topic.
+    // A question bank's name is its questions' topic; a section drawing from
+    // it is no skip, one drawing from a bank not exported is.
     const ImportedItem& soil = log.items[2];
     EXPECT_EQ(soil.category, "Soil and water");
     EXPECT_EQ(soil.key, 1);
