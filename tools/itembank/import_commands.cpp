@@ -14,6 +14,8 @@
 #include "tools/itembank/import_bounds.h"
 #include "tools/itembank/import_folder.h"
 #include "tools/itembank/item_fit.h"
+#include "tools/itembank/input_format.h"
+#include "tools/itembank/moodle_xml_reader.h"
 #include "tools/itembank/qti_reader.h"
 #include "tools/itembank/qti_writer.h"
 #include "tools/itembank/section_plan.h"
@@ -50,22 +52,38 @@ void readItemSources(const std::string& source, ImportLog& log) {
     }
 }
 
-void readInput(const std::string& file, ImportLog& log) {
-    const std::string ext = lowerExtension(file);
-    if (ext == ".items" || fs::is_directory(file)) {
+// A folder of a test's own sources holds .items files; any other folder is
+// read as a package (a QTI or cartridge export unzipped).
+bool isItemSourceFolder(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.is_regular_file(ec) && lowerExtension(entry.path().string()) == ".items") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads one input; returns the format it was read as.
+std::string readInput(const std::string& file, ImportLog& log) {
+    const bool folder = fs::is_directory(file);
+    if (lowerExtension(file) == ".items" || (folder && isItemSourceFolder(file))) {
         readItemSources(file, log);
-        return;
+        return "item sources";
     }
-    if (ext == ".zip" || ext == ".xml" || ext == ".qti") {
-        readQti(file, log);
-        return;
-    }
+    const InputFormat format = detectInputFormat(file, folder, folder ? "" : readHead(file));
+    if (format == InputFormat::Qti) return readQti(file, log);
     const std::string text = readImportFile(file);
-    if (ext == ".aiken" || (ext != ".gift" && looksLikeAiken(text))) {
-        readAiken(file, text, log);
-    } else {
-        readGift(file, text, log);
+    if (format == InputFormat::MoodleXml) {
+        readMoodleXml(file, text, log);
+        return "Moodle XML";
     }
+    if (format == InputFormat::Aiken || (format == InputFormat::Text && looksLikeAiken(text))) {
+        readAiken(file, text, log);
+        return "Aiken";
+    }
+    readGift(file, text, log);
+    return "GIFT";
 }
 
 std::string counted(size_t n, const char* one, const char* many) {
@@ -134,7 +152,8 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     ImportOutcome outcome;
     for (const std::string& file : request.inputs) {
         try {
-            readInput(file, log);
+            const std::string format = readInput(file, log);
+            err << visibleText(file) << ": read as " << format << "\n";
         } catch (const std::runtime_error& e) {
             err << visibleText(e.what()) << "\n";
         }

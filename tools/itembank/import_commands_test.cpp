@@ -237,6 +237,7 @@ TEST(Import, RepeatedMessagesAreCountedAndVerboseListsThem) {
     ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/counted"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err,
+              dir + "/q.gift: read as GIFT\n"
               "warning: 10 choices have no explanation (Tutor mode shows an empty window there); "
               "--verbose lists them\n"
               "5 items imported, 4 skipped (1 section, 0 topics)\n"
@@ -288,7 +289,7 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     writeFile(dir + "/none.gift", "::bad\x1b[2J:: Who? {=no one =nobody}\n");
     run = itembank({"import", dir + "/none.gift", "-o", dir + "/out"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, dir +
+    EXPECT_EQ(run.err, dir + "/none.gift: read as GIFT\n" + dir +
                            "/none.gift:1 (bad\\x1b[2J): skipped: a short-answer question (no ~ "
                            "wrong answers)\n0 items imported, 1 skipped\n");
     EXPECT_EQ(itembank({"import", dir + "/none.gift", "--per-section", "50", "-o", "x"}).status, 1);

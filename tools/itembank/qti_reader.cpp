@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "tools/itembank/html_text.h"
 #include "tools/itembank/import_bounds.h"
+#include "tools/itembank/qti12_reader.h"
+#include "tools/itembank/xml_load.h"
 #include "tools/itembank/zip_package.h"
 
 namespace itembank {
@@ -19,9 +23,6 @@ namespace itembank {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The files of a package or of a folder, by their path inside it.
-using FileReader = std::function<std::optional<std::string>(const std::string&)>;
 
 // An element's name the same in 2.1 and 3.0: "qti-choice-interaction" and
 // "choiceInteraction" are both "choiceinteraction".
@@ -69,39 +70,6 @@ void descendants(const pugi::xml_node& node, const std::function<bool(const std:
             descendants(c, want, found);
         }
     }
-}
-
-// How deep a document nests, found without recursion: the readers that
-// walk it recurse.
-bool nestsDeeperThan(const pugi::xml_document& doc, int most) {
-    int depth = 0;
-    for (pugi::xml_node node = doc.first_child(); node;) {
-        if (node.first_child()) {
-            node = node.first_child();
-            if (++depth > most) return true;
-            continue;
-        }
-        while (!node.next_sibling()) {
-            node = node.parent();
-            --depth;
-            if (node == doc) return false;
-        }
-        node = node.next_sibling();
-    }
-    return false;
-}
-
-// Parses `bytes` into `doc`: empty, or why it cannot be read. pugixml
-// expands no entities but the five predefined and character references, and
-// reads no DTD or any other file.
-std::string loadXml(const std::string& bytes, pugi::xml_document& doc) {
-    const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
-    if (!parsed) return std::string("not XML (") + parsed.description() + ")";
-    if (nestsDeeperThan(doc, kMostXmlDepth)) {
-        doc.reset();
-        return "elements nested deeper than " + std::to_string(kMostXmlDepth);
-    }
-    return "";
 }
 
 bool isFeedback(const std::string& name) {
@@ -209,17 +177,92 @@ void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const F
     log.materials.push_back(std::move(material));
 }
 
+// Template variables, or a printed variable in the text (feedback may
+// print an outcome such as the score).
+bool isRandomised(const pugi::xml_node& root) {
+    if (child(root, "templatedeclaration") || child(root, "templateprocessing")) return true;
+    std::vector<pugi::xml_node> printed;
+    descendants(
+        child(root, "itembody"), [](const std::string& n) { return n == "printedvariable"; },
+        printed);
+    return !printed.empty();
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// What shows a hint: the outcome values set where response processing
+// tests an end-attempt interaction's variable, as (outcome, value) pairs.
+using OutcomeValues = std::set<std::pair<std::string, std::string>>;
+
+OutcomeValues hintOutcomesOf(const pugi::xml_node& root,
+                             const std::vector<pugi::xml_node>& endAttempts) {
+    OutcomeValues shown;
+    std::set<std::string> asks;
+    for (pugi::xml_node e : endAttempts) asks.insert(attribute(e, "responseidentifier").value());
+    std::vector<pugi::xml_node> branches;
+    descendants(
+        child(root, "responseprocessing"),
+        [](const std::string& n) { return n == "responseif" || n == "responseelseif"; }, branches);
+    for (pugi::xml_node branch : branches) {
+        std::vector<pugi::xml_node> tests, sets;
+        descendants(
+            branch, [](const std::string& n) { return n == "variable"; }, tests);
+        descendants(
+            branch, [](const std::string& n) { return n == "setoutcomevalue"; }, sets);
+        const bool onAsk = std::any_of(tests.begin(), tests.end(), [&](const pugi::xml_node& t) {
+            return asks.contains(attribute(t, "identifier").value());
+        });
+        if (!onAsk) continue;
+        for (pugi::xml_node set : sets) {
+            shown.emplace(attribute(set, "identifier").value(),
+                          collapseSpaces(child(set, "basevalue").text().get()));
+        }
+    }
+    return shown;
+}
+
+// Feedback on the whole item: modal feedback, and feedback blocks of the
+// body outside the choices (a choice's own feedback is its explanation).
+std::vector<pugi::xml_node> itemFeedback(const pugi::xml_node& root) {
+    std::vector<pugi::xml_node> found = children(root, "modalfeedback");
+    std::vector<pugi::xml_node> inBody;
+    descendants(
+        child(root, "itembody"),
+        [](const std::string& n) { return isFeedback(n) || n == "simplechoice"; }, inBody);
+    for (pugi::xml_node f : inBody) {
+        if (canon(f.name()) != "simplechoice") found.push_back(f);
+    }
+    return found;
+}
+
 void readItem(const pugi::xml_node& root, const ItemContext& context, const FileReader& read,
               ImportLog& log) {
     std::string origin = context.origin;
     if (const char* id = attribute(root, "identifier").value(); *id != '\0') {
         origin += " (" + visibleText(id) + ")";
     }
+    if (isRandomised(root)) {
+        log.skip(origin,
+                 "a randomised item (its numbers are drawn from template variables "
+                 "as it is shown; a test holds fixed text)");
+        return;
+    }
     const pugi::xml_node body = child(root, "itembody");
-    std::vector<pugi::xml_node> interactions;
+    std::vector<pugi::xml_node> interactions, endAttempts;
     descendants(
         body, [](const std::string& n) { return n.size() > 11 && n.ends_with("interaction"); },
         interactions);
+    // An end-attempt interaction asks for a hint (or ends the attempt):
+    // it is no question of its own.
+    std::erase_if(interactions, [&](const pugi::xml_node& n) {
+        if (canon(n.name()) != "endattemptinteraction") return false;
+        endAttempts.push_back(n);
+        return true;
+    });
     if (interactions.size() != 1) {
         log.skip(origin, interactions.empty()
                              ? std::string("no interaction")
@@ -300,11 +343,34 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
                  "the correct response \"" + visibleText(correct) + "\" is none of the choices");
         return;
     }
-    for (pugi::xml_node modal : children(root, "modalfeedback")) {
-        const auto at = byIdentifier.find(attribute(modal, "identifier").value());
-        if (at == byIdentifier.end()) continue;
-        for (std::string& line : nodeText(modal, isFeedback, origin, log)) {
-            item.explanations[at->second].push_back(std::move(line));
+    const OutcomeValues hintShown = hintOutcomesOf(root, endAttempts);
+    std::vector<std::string> hint;
+    for (pugi::xml_node modal : itemFeedback(root)) {
+        const std::string identifier = attribute(modal, "identifier").value();
+        const std::string outcome = attribute(modal, "outcomeidentifier").value();
+        std::vector<std::string> lines = nodeText(modal, isFeedback, origin, log);
+        const bool named = lowerCase(identifier + " " + outcome).find("hint") != std::string::npos;
+        if (!endAttempts.empty() && (hintShown.contains({outcome, identifier}) || named)) {
+            for (std::string& line : lines) hint.push_back(std::move(line));
+            continue;
+        }
+        if (const auto at = byIdentifier.find(identifier); at != byIdentifier.end()) {
+            for (std::string& line : lines) item.explanations[at->second].push_back(line);
+            continue;
+        }
+        // Feedback on the outcome of the whole answer: shown when it is
+        // right, or when it is wrong.
+        const std::string result = lowerCase(identifier);
+        const std::string on = lowerCase(outcome);
+        if ((on.find("feedback") == std::string::npos && on != "score") ||
+            (result != "correct" && result != "incorrect")) {
+            continue;
+        }
+        const bool hidden = lowerCase(attribute(modal, "showhide").value()) == "hide";
+        const bool onRight = (result == "correct") != hidden;
+        for (size_t i = 0; i < item.explanations.size(); ++i) {
+            if ((static_cast<int>(i) == item.key) != onRight) continue;
+            for (const std::string& line : lines) item.explanations[i].push_back(line);
         }
     }
     const pugi::xml_node prompt = child(interaction, "prompt");
@@ -328,6 +394,14 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
         readStimulus(ref, context, read, item, log);
     } else if (passage != objects.end()) {
         readPassageObject(*passage, context, read, item, log);
+    }
+    if (!hint.empty()) {
+        if (item.materialId.empty()) {
+            item.materialId = context.path + "#hint";
+            log.materials.push_back({item.materialId, MaterialKind::Hint, std::move(hint)});
+        } else {
+            log.warn(origin, "the hint is left out: the item shows a passage in its place");
+        }
     }
     log.items.push_back(std::move(item));
 }
@@ -413,17 +487,28 @@ std::string metadataCategory(const pugi::xml_node& resource) {
     return "";
 }
 
-void readPackage(const std::string& file, const FileReader& read, ImportLog& log) {
+// What was read, for the import to say.
+std::string packageFormat(const std::vector<std::string>& types) {
+    const bool three = std::any_of(types.begin(), types.end(), [](const std::string& t) {
+        return t.find("v3p") != std::string::npos;
+    });
+    return three ? "a QTI 3.0 package" : "a QTI 2 package";
+}
+
+std::string readPackage(const std::string& file, const FileReader& read,
+                        const std::vector<std::string>& names, ImportLog& log) {
     const std::optional<std::string> manifestText = read("imsmanifest.xml");
     pugi::xml_document manifest;
     if (!manifestText || !loadXml(*manifestText, manifest).empty()) {
         throw std::runtime_error(file + ": no readable imsmanifest.xml in the package");
     }
-    std::vector<std::string> tests, items;
+    std::vector<std::string> tests, items, types;
     std::map<std::string, std::string> categories;
     for (pugi::xml_node resources : children(manifest.document_element(), "resources")) {
         for (pugi::xml_node resource : children(resources, "resource")) {
             const std::string type = attribute(resource, "type").value();
+            // QTI 1.x resources ("imsqti_xmlv1p2/.../assessment") are read below.
+            if (isQti1ResourceType(type)) continue;
             const std::string href =
                 fs::path(attribute(resource, "href").value()).lexically_normal().generic_string();
             if (type.find("test") != std::string::npos) tests.push_back(href);
@@ -432,6 +517,9 @@ void readPackage(const std::string& file, const FileReader& read, ImportLog& log
                 if (std::string category = metadataCategory(resource); !category.empty()) {
                     categories[href] = category;
                 }
+            }
+            if (type.find("test") != std::string::npos || type.find("item") != std::string::npos) {
+                types.push_back(type);
             }
         }
     }
@@ -445,18 +533,44 @@ void readPackage(const std::string& file, const FileReader& read, ImportLog& log
             }
             readTest(doc.document_element(), test, file, categories, read, log);
         }
-        return;
+        return packageFormat(types);
     }
-    for (const std::string& item : items) {
-        ItemContext context{item, file + ": " + visibleText(item), "", ""};
-        if (const auto at = categories.find(item); at != categories.end()) {
-            context.category = at->second;
+    if (!items.empty()) {
+        for (const std::string& item : items) {
+            ItemContext context{item, file + ": " + visibleText(item), "", ""};
+            if (const auto at = categories.find(item); at != categories.end()) {
+                context.category = at->second;
+            }
+            readItemFile(item, context, read, log);
         }
-        readItemFile(item, context, read, log);
+        return packageFormat(types);
     }
+    if (readQti12Package(manifest.document_element(), names, read, file, log)) {
+        const std::string schema = collapseSpaces(
+            child(child(manifest.document_element(), "metadata"), "schema").text().get());
+        return schema.find("Cartridge") != std::string::npos ? "an IMS Common Cartridge (QTI 1.2)"
+                                                             : "a QTI 1.2 package";
+    }
+    throw std::runtime_error(file +
+                             ": no questions in the package (its manifest names no QTI test, "
+                             "item or assessment, and none of its files is one)");
 }
 
-void readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& log) {
+// The regular files of a package folder, by their path inside it.
+std::vector<std::string> filesBelow(const fs::path& base) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && !it->is_symlink(ec)) {
+            names.push_back(fs::relative(it->path(), base).generic_string());
+        }
+        if (names.size() >= 10000) break;  // far past any package
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& log) {
     // A loose file belongs to the package folder around it (the nearest
     // one with a manifest), or else to its own folder.
     const fs::path absolute = fs::absolute(file).lexically_normal();
@@ -487,8 +601,7 @@ void readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& log) {
     };
     const std::string name = fs::relative(absolute, base).generic_string();
     if (fs::path(file).filename() == "imsmanifest.xml") {
-        readPackage(file, fromDisk, log);
-        return;
+        return readPackage(file, fromDisk, filesBelow(base), log);
     }
     const std::string bytes = readImportFile(file);
     pugi::xml_document doc;
@@ -496,14 +609,59 @@ void readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& log) {
         throw std::runtime_error(file + ": " + fault);
     }
     const pugi::xml_node root = doc.document_element();
+    const bool three = std::string_view(root.name()).find("qti-") != std::string_view::npos;
     if (canon(root.name()) == "assessmenttest") {
         readTest(root, name, file, {}, fromDisk, log);
-        return;
+        return three ? "a QTI 3.0 test" : "a QTI 2 test";
+    }
+    if (canon(root.name()) == "questestinterop") {
+        readQti12(file, bytes, log);
+        return "QTI 1.2";
     }
     if (canon(root.name()) != "assessmentitem") {
         throw std::runtime_error(file + ": neither a QTI assessment item nor a test");
     }
     readItem(root, ItemContext{name, file, "", ""}, fromDisk, log);
+    return three ? "a QTI 3.0 item" : "a QTI 2 item";
+}
+
+// A zip whose files all lie in one folder, as a folder zipped whole is:
+// the package is that folder.
+std::map<std::string, std::string> withoutTopFolder(std::map<std::string, std::string> files) {
+    if (files.contains("imsmanifest.xml")) return files;
+    std::string top;
+    for (const auto& [name, bytes] : files) {
+        if (name.rfind("__MACOSX/", 0) == 0) continue;
+        const size_t slash = name.find('/');
+        if (slash == std::string::npos) return files;
+        if (top.empty()) top = name.substr(0, slash + 1);
+        if (name.rfind(top, 0) != 0) return files;
+    }
+    if (top.empty() || !files.contains(top + "imsmanifest.xml")) return files;
+    std::map<std::string, std::string> inside;
+    for (auto& [name, bytes] : files) {
+        if (name.rfind(top, 0) == 0) inside[name.substr(top.size())] = std::move(bytes);
+    }
+    return inside;
+}
+
+// A folder named as an input: the package it holds, at its top or in its
+// one folder.
+std::string packageFolder(const std::string& dir) {
+    if (fs::exists(fs::path(dir) / "imsmanifest.xml")) {
+        return (fs::path(dir) / "imsmanifest.xml").string();
+    }
+    std::vector<fs::path> inner;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.is_directory() && fs::exists(entry.path() / "imsmanifest.xml")) {
+            inner.push_back(entry.path() / "imsmanifest.xml");
+        }
+    }
+    if (inner.size() == 1) return inner.front().string();
+    throw std::runtime_error(dir +
+                             ": a folder without imsmanifest.xml (a package folder has "
+                             "its manifest at the top)");
 }
 
 // An input refused part way leaves nothing of itself in the log.
@@ -539,14 +697,33 @@ class LogRollback {
 
 }  // namespace
 
-void readQti(const std::string& file, ImportLog& log) {
+bool isZipPackage(const std::string& file) {
+    std::string ext = fs::path(file).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".zip" || ext == ".imscc" || ext == ".imscp") return true;
+    char magic[4] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return false;
+    const size_t got = std::fread(magic, 1, sizeof magic, f);
+    std::fclose(f);
+    return got == 4 && std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4);
+}
+
+std::string readQti(const std::string& file, ImportLog& log) {
     LogRollback rollback(log);
+    const size_t before = log.items.size() + log.skips.size();
     ByteBudget reads(kMostBytesRead, file + ": its files are read more than " +
                                          sizeText(kMostBytesRead) +
                                          " in all (the same files referred to again and again)");
-    if (fs::path(file).extension() == ".zip" || fs::path(file).extension() == ".ZIP") {
-        const std::map<std::string, std::string> files = readZipPackage(file);
-        readPackage(
+    std::string format;
+    if (fs::is_directory(file)) {
+        format = readLooseQti(packageFolder(file), reads, log);
+    } else if (isZipPackage(file)) {
+        const std::map<std::string, std::string> files = withoutTopFolder(readZipPackage(file));
+        std::vector<std::string> names;
+        for (const auto& [name, bytes] : files) names.push_back(name);
+        format = readPackage(
             file,
             [&](const std::string& path) -> std::optional<std::string> {
                 const auto at = files.find(path);
@@ -554,11 +731,15 @@ void readQti(const std::string& file, ImportLog& log) {
                 reads.take(at->second.size());
                 return at->second;
             },
-            log);
+            names, log);
     } else {
-        readLooseQti(file, reads, log);
+        format = readLooseQti(file, reads, log);
+    }
+    if (log.items.size() + log.skips.size() == before) {
+        throw std::runtime_error(file + ": " + format + " without questions");
     }
     rollback.keep();
+    return format;
 }
 
 }  // namespace itembank

@@ -101,6 +101,95 @@ TEST(QtiReader, Qti21PackageGivesPassageMetadataTopicModalFeedbackAndImageAndSki
     EXPECT_NE(log.skips[1].find("(text): skipped: a textEntryInteraction"), std::string::npos);
 }
 
+// A QTI 2.1 item of three choices, B right, with `more` inside it.
+std::string choiceItem(const std::string& identifier, const std::string& body,
+                       const std::string& more) {
+    return "<assessmentItem xmlns=\"http://www.imsglobal.org/xsd/imsqti_v2p1\" identifier=\"" +
+           identifier +
+           "\" title=\"t\" adaptive=\"false\" timeDependent=\"false\">"
+           "<responseDeclaration identifier=\"RESPONSE\" cardinality=\"single\" "
+           "baseType=\"identifier\"><correctResponse><value>B</value></correctResponse>"
+           "</responseDeclaration>"
+           "<outcomeDeclaration identifier=\"SCORE\" cardinality=\"single\" baseType=\"float\"/>" +
+           more +
+           "<itemBody><p>Which is a fish?</p>"
+           "<choiceInteraction responseIdentifier=\"RESPONSE\" shuffle=\"false\" maxChoices=\"1\">"
+           "<simpleChoice identifier=\"A\">Whale</simpleChoice>"
+           "<simpleChoice identifier=\"B\">Trout</simpleChoice>"
+           "<simpleChoice identifier=\"C\">Seal</simpleChoice></choiceInteraction>" +
+           body + "</itemBody>" + "</assessmentItem>";
+}
+
+TEST(QtiReader, TemplateItemsAreSkippedOutcomeFeedbackExplainsAndAnEndAttemptHintIsTheHint) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    // Randomised: the numbers are drawn as the item is shown.
+    proctor::testing::writeFile(
+        dir + "/template.xml",
+        "<assessmentItem identifier=\"template\"><templateDeclaration identifier=\"A\" "
+        "cardinality=\"single\" baseType=\"integer\"/><templateProcessing><setTemplateValue "
+        "identifier=\"A\"><randomInteger min=\"1\" max=\"9\"/></setTemplateValue>"
+        "</templateProcessing><responseDeclaration identifier=\"RESPONSE\" cardinality=\"single\">"
+        "<correctResponse><value>X</value></correctResponse></responseDeclaration><itemBody><p>"
+        "What is <printedVariable identifier=\"A\"/> + 1?</p><choiceInteraction "
+        "responseIdentifier=\"RESPONSE\" maxChoices=\"1\"><simpleChoice identifier=\"X\">"
+        "<printedVariable identifier=\"A\"/></simpleChoice><simpleChoice identifier=\"Y\">0"
+        "</simpleChoice></choiceInteraction></itemBody></assessmentItem>");
+    // Modal feedback on the outcome of the whole answer.
+    std::string outcome = choiceItem("outcome", "",
+                                     "<outcomeDeclaration identifier=\"FEEDBACK\" "
+                                     "cardinality=\"single\" baseType=\"identifier\"/>");
+    outcome.insert(outcome.find("</assessmentItem>"),
+                   "<modalFeedback outcomeIdentifier=\"FEEDBACK\" identifier=\"correct\" "
+                   "showHide=\"show\">Trout have gills.</modalFeedback>"
+                   "<modalFeedback outcomeIdentifier=\"FEEDBACK\" identifier=\"incorrect\" "
+                   "showHide=\"show\">It breathes air.</modalFeedback>");
+    proctor::testing::writeFile(dir + "/outcome.xml", outcome);
+    // A hint asked for through an end-attempt interaction, shown in a
+    // feedback block; the branch that shows it also clears the feedback on
+    // the answer, which stays the choices' explanations.
+    std::string hint = choiceItem(
+        "hint",
+        "<p><endAttemptInteraction responseIdentifier=\"HINTREQUEST\" title=\"Hint\"/></p>"
+        "<feedbackBlock outcomeIdentifier=\"SHOWN\" identifier=\"H\" showHide=\"show\">"
+        "<p>Look for fins and gills.</p></feedbackBlock>",
+        "<responseDeclaration identifier=\"HINTREQUEST\" cardinality=\"single\" "
+        "baseType=\"boolean\"/><outcomeDeclaration identifier=\"SHOWN\" cardinality=\"single\" "
+        "baseType=\"identifier\"/>");
+    hint.insert(hint.find("</assessmentItem>"),
+                "<responseProcessing><responseCondition><responseIf><variable "
+                "identifier=\"HINTREQUEST\"/><setOutcomeValue identifier=\"SHOWN\"><baseValue "
+                "baseType=\"identifier\">H</baseValue></setOutcomeValue><setOutcomeValue "
+                "identifier=\"END_FEEDBACK\"><baseValue baseType=\"identifier\">NONE</baseValue>"
+                "</setOutcomeValue></responseIf></responseCondition></responseProcessing>"
+                "<modalFeedback outcomeIdentifier=\"END_FEEDBACK\" identifier=\"CORRECT\" "
+                "showHide=\"show\">Yes.</modalFeedback><modalFeedback "
+                "outcomeIdentifier=\"END_FEEDBACK\" identifier=\"INCORRECT\" showHide=\"show\">"
+                "No.</modalFeedback>");
+    proctor::testing::writeFile(dir + "/hint.xml", hint);
+
+    ImportLog log;
+    for (const char* name : {"/template.xml", "/outcome.xml", "/hint.xml"})
+        readQti(dir + name, log);
+    ASSERT_EQ(log.skips.size(), 1u);
+    EXPECT_EQ(log.skips[0], dir +
+                                "/template.xml (template): skipped: a randomised item (its "
+                                "numbers are drawn from template variables as it is shown; a "
+                                "test holds fixed text)");
+    ASSERT_EQ(log.items.size(), 2u);
+    EXPECT_EQ(log.items[0].key, 1);
+    EXPECT_EQ(
+        log.items[0].explanations,
+        (std::vector<Lines>{{"It breathes air."}, {"Trout have gills."}, {"It breathes air."}}));
+    const ImportedItem& hinted = log.items[1];
+    EXPECT_EQ(hinted.stem, (Lines{"Which is a fish?"}));
+    EXPECT_EQ(hinted.choices, (Lines{"Whale", "Trout", "Seal"}));
+    EXPECT_EQ(hinted.explanations, (std::vector<Lines>{{"No."}, {"Yes."}, {"No."}}));
+    ASSERT_EQ(log.materials.size(), 1u);
+    EXPECT_EQ(hinted.materialId, log.materials[0].id);
+    EXPECT_EQ(log.materials[0].kind, MaterialKind::Hint);
+    EXPECT_EQ(log.materials[0].lines, (Lines{"Look for fins and gills."}));
+}
+
 TEST(QtiReader, LooseItemFilesOfBothVersionsAreRead) {
     ImportLog log;
     readQti(fixture("qti21_package/choice.xml"), log);

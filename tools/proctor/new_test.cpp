@@ -149,6 +149,19 @@ void takeFolderScreens(const Invocation& inv, const fs::path& sources) {
     }
 }
 
+// An unzipped export (a QTI package or a cartridge) holds its manifest at
+// its top or in its one folder; it goes to the import, not to pack.
+bool isPackageFolder(const fs::path& dir) {
+    if (!findWithoutCase(dir, "imsmanifest.xml").empty()) return true;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (entry.is_directory(ec) && !findWithoutCase(entry.path(), "imsmanifest.xml").empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A test ready to be copied into its directory.
 struct StagedTest {
     fs::path dir;
@@ -176,7 +189,7 @@ bool stageTests(const Invocation& inv, const fs::path& work, const Layout& layou
         tests.push_back({inv.dir, stage});
         return true;
     }
-    if (inv.from.size() == 1 && fs::is_directory(inv.from[0])) {
+    if (inv.from.size() == 1 && fs::is_directory(inv.from[0]) && !isPackageFolder(inv.from[0])) {
         if (!inv.perSection.empty() || !inv.sectionBy.empty()) {
             err << "proctor: --per-section and --section-by divide questions to import; the "
                    "sections of "

@@ -129,6 +129,7 @@ TEST_F(ProctorProcessTest, NewFromAQuestionBankFitsItsItemsAndSaysItOnce) {
     const Ran made = proctor({"new", "t", "--from", "bank.gift"}, work);
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(made.err,
+              "bank.gift: read as GIFT\n"
               "bank.gift:1: warning: explanation A is longer than its window: cut after the last "
               "sentence that fits (5 lines)\n"
               "warning: 899 choices have no explanation (Tutor mode shows an empty window there); "
@@ -229,6 +230,17 @@ TEST_F(ProctorProcessTest, NewMixesItemSourcesWithAQuestionBank) {
     EXPECT_EQ(files.at("FP.201"), sample.at("FP.201"));
     EXPECT_NE(files.at("NOTICE.4").find("This section has 1 item."), std::string::npos);
     EXPECT_EQ(files.at("SECTRES.4"), "0 , 0\r\n" + sample.at("SECTRES.1"));  // 11 topics
+}
+
+// An unzipped course export is a package to import, not a folder of item
+// sources that lacks its items.
+TEST_F(ProctorProcessTest, NewFromAnUnzippedExportImportsIt) {
+    fs::copy(kSourceDir / "tools/itembank/testdata/canvas_cartridge", work / "course",
+             fs::copy_options::recursive);
+    const Ran made = proctor({"new", "t", "--from", "course"}, work);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("course: read as"), std::string::npos) << made.err;
+    EXPECT_TRUE(fs::exists(work / "t/SECTDAT.1"));
 }
 
 TEST_F(ProctorProcessTest, NewRefusesWhatCannotBeMadeOrLaidOut) {
