@@ -195,6 +195,9 @@ const AikenCase kAikenCases[] = {
     {"six choices", "Which?\nA. 1\nB. 2\nC. 3\nD. 4\nE. 5\nF. 6\nANSWER: A\n", {}, 0, "6 choices"},
     {"answer not a choice", "Which?\nA. 1\nB. 2\nANSWER: C\n", {}, 0, "is not one of the choices"},
     {"no answer line", "Which?\nA. 1\nB. 2\n", {}, 0, "no ANSWER: line"},
+    {"answer without its colon", "Which?\nA. 1\nB. 2\nANSWER B\n", {}, 0, "\"ANSWER B\" is not"},
+    {"blank line before the answer", "Which?\n\nA. 1\nB. 2\n\nANSWER: B\n", {"1", "2"}, 1,
+     nullptr},
 };
 
 TEST(AikenReader, EachFormBecomesItsItemOrItsSkip) {
@@ -213,6 +216,32 @@ TEST(AikenReader, EachFormBecomesItsItemOrItsSkip) {
         EXPECT_EQ(log.items[0].choices, c.choices);
         EXPECT_EQ(log.items[0].key, c.key);
     }
+}
+
+// Each faulty question is skipped by itself: the next is read whole, with
+// its own key.
+TEST(AikenReader, AQuestionWithoutAValidAnswerLineNeverJoinsTheNext) {
+    const std::string text =
+        proctor::testing::readFile(std::string(std::getenv("PROCTOR_SOURCE_DIR")) +
+                                   "/tools/itembank/testdata/aiken_errors.aiken");
+    ImportLog log;
+    readAiken("e.aiken", text, log);
+    ASSERT_EQ(log.items.size(), 3u);
+    EXPECT_EQ(log.items[0].stem, Lines{"What is 3 + 3?"});
+    EXPECT_EQ(log.items[0].choices, (Lines{"6", "7"}));
+    EXPECT_EQ(log.items[0].key, 0);
+    EXPECT_EQ(log.items[1].stem, Lines{"Which ocean is deepest?"});
+    EXPECT_EQ(log.items[1].key, 1);
+    EXPECT_EQ(log.items[2].stem, Lines{"Which colour is the sky?"});
+    EXPECT_EQ(log.items[2].choices, (Lines{"Blue", "Green"}));
+    EXPECT_EQ(log.items[2].key, 0);
+    EXPECT_EQ(log.skips,
+              (Lines{"e.aiken:1: skipped: no ANSWER: line",
+                     "e.aiken:11: skipped: \"ANSWER B\" is not an answer line (it is written "
+                     "ANSWER: and the letter)",
+                     "e.aiken:21: skipped: no ANSWER: line",
+                     "e.aiken:29: skipped: an answer line with no question before it",
+                     "e.aiken:30: skipped: ANSWER: \"Z\" is not one of the choices"}));
 }
 
 TEST(AikenReader, MoodleExampleFileAndTheFormsTellAikenFromGift) {
