@@ -101,6 +101,27 @@ const GiftCase kGiftCases[] = {
      0,
      {{}, {}},
      nullptr},
+    {"marks of each answer and feedback",
+     "Colour? {~[plain]blue#wrong ~red#[html]<b>wrong</b> =[moodle]Nunca &amp; jamás.}",
+     {"Colour?"},
+     {"blue", "red", "Nunca & jamás."},
+     2,
+     {{"wrong"}, {"wrong"}, {}},
+     nullptr},
+    {"a plain answer in an html question",
+     "[html]<p>Which tag?</p>{=[plain]<b> ~[markdown]<i>#[plain]<i> it is not}",
+     {"Which tag?"},
+     {"<b>", "<i>"},
+     0,
+     {{}, {"<i> it is not"}},
+     nullptr},
+    {"TeX with its braces escaped",
+     "What is \\(\\frac\\{1\\}\\{3\\}\\) of 9? {=3 ~\\(\\sqrt\\{9\\}\\)+1}",
+     {"What is 1/3 of 9?"},
+     {"3", "√9+1"},
+     0,
+     {{}, {}},
+     nullptr},
     {"short answer", "Who?{=no one =nobody}", {}, {}, 0, {}, "a short-answer question"},
     {"short answer without =",
      "What's 6 plus 2? {eight}",
@@ -161,6 +182,15 @@ TEST(GiftReader, AnImageIsNamedByItsAltTextWithAWarning) {
     EXPECT_EQ(log.items[0].stem, Lines{"See [image: a map]."});
     ASSERT_EQ(log.warnings.size(), 1u);
     EXPECT_NE(log.warnings[0].find("[image: a map]"), std::string::npos);
+}
+
+TEST(GiftReader, TeXWithNoWrittenFormIsShownAsWrittenWithAWarning) {
+    ImportLog log;
+    readGift("q.gift", "Is \\(\\oint f\\) zero? {=yes ~no}\n", log);
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_EQ(log.items[0].stem, Lines{"Is \\(\\oint f\\) zero?"});
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_NE(log.warnings[0].find("\\(\\oint f\\)"), std::string::npos) << log.warnings[0];
 }
 
 TEST(GiftReader, MoodleExamplesFileGivesItsQuestionsAndSkipsTheRest) {
