@@ -17,6 +17,7 @@
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/diagnostics.h"
 #include "tools/itembank/import_commands.h"
+#include "tools/itembank/input_encoding.h"
 #include "tools/itembank/item_check.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/phrase_table.h"
@@ -42,6 +43,8 @@ struct Options {
     std::string sectionBy;   // import: category
     std::string perSection;  // import: items a section
     std::string title;       // import: the package title
+    std::string encoding;    // import: the text inputs' encoding
+    std::string topicLevel;  // import: path parts a topic keeps
     bool help = false;
 };
 
@@ -428,6 +431,25 @@ int runImport(const Options& options, std::ostream& err) {
         }
         request.perSection = n;
     }
+    if (!options.encoding.empty() && !knownEncoding(options.encoding)) {
+        throw CommandError("itembank import: --encoding \"" + options.encoding +
+                           "\" is not an encoding iconv knows (iconv -l lists them)");
+    }
+    request.encoding = options.encoding;
+    if (!options.topicLevel.empty()) {
+        size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(options.topicLevel, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != options.topicLevel.size() || n < 1 || n > 99) {
+            throw CommandError("itembank import: --topic-level \"" + options.topicLevel +
+                               "\" is not a number of path parts (1 or more)");
+        }
+        request.topicLevel = n;
+    }
     const ImportOutcome outcome = importQuestions(request, err);
     if (outcome.itemFiles.empty()) return 1;
     // The written sources as pack will see them: what does not fit the
@@ -471,7 +493,9 @@ const Command kCommands[] = {
      "report every item that would not show as written", false, runCheck},
     {"text", "text FILE... -o DIR",
      "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR", true, runText},
-    {"import", "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT]",
+    {"import",
+     "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT]\n"
+     "         [--encoding NAME] [--topic-level N]",
      "turn GIFT, Aiken or QTI 2.1/3.0 questions into a source folder", true, runImport},
     {"export", "export SOURCE... --format gift|qti -o OUT",
      "write item sources as a GIFT file or a QTI 3.0 package (.zip)", true, runExport},
@@ -493,6 +517,9 @@ void printHelp(std::ostream& out) {
         << "  --per-section N    import: items a section (default 45)\n"
         << "  --section-by category  import: one section per category\n"
         << "  --title TEXT       import: the package title\n"
+        << "  --encoding NAME    import: the encoding of GIFT and Aiken files (default UTF-8,\n"
+        << "                     else Windows-1252); any that iconv knows\n"
+        << "  --topic-level N    import: topics keep the last N parts of category paths\n"
         << "  --format gift|qti  export: the format to write\n"
         << "  -h, --help         show this help\n"
         << "  --version          show the version\n\n"
@@ -543,6 +570,10 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
             target = &options.perSection;
         else if (arg == "--title")
             target = &options.title;
+        else if (arg == "--encoding")
+            target = &options.encoding;
+        else if (arg == "--topic-level")
+            target = &options.topicLevel;
         if (target == nullptr) {
             throw CommandError(std::string(kProgram) + " " + command.name + ": unknown option " +
                                arg);

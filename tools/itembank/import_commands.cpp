@@ -10,6 +10,7 @@
 #include "tools/itembank/gift_writer.h"
 #include "tools/itembank/import_bounds.h"
 #include "tools/itembank/import_folder.h"
+#include "tools/itembank/input_encoding.h"
 #include "tools/itembank/qti_reader.h"
 #include "tools/itembank/qti_writer.h"
 #include "tools/itembank/source_reader.h"
@@ -28,13 +29,13 @@ std::string lowerExtension(const std::string& file) {
     return ext;
 }
 
-void readInput(const std::string& file, ImportLog& log) {
+void readInput(const std::string& file, const std::string& encoding, ImportLog& log) {
     const std::string ext = lowerExtension(file);
     if (ext == ".zip" || ext == ".xml" || ext == ".qti") {
-        readQti(file, log);
+        readQti(file, log);  // XML declares its own encoding
         return;
     }
-    const std::string text = readImportFile(file);
+    const std::string text = decodeInput(file, readImportFile(file), encoding, log);
     if (ext == ".aiken" || (ext != ".gift" && looksLikeAiken(text))) {
         readAiken(file, text, log);
     } else {
@@ -49,7 +50,7 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     ImportOutcome outcome;
     for (const std::string& file : request.inputs) {
         try {
-            readInput(file, log);
+            readInput(file, request.encoding, log);
         } catch (const std::runtime_error& e) {
             err << visibleText(e.what()) << "\n";
         }

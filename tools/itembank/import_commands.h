@@ -15,6 +15,8 @@ struct ImportRequest {
     std::string title;
     int perSection = 45;
     bool byCategory = false;
+    std::string encoding;  // of text inputs; empty: UTF-8, else Windows-1252
+    int topicLevel = 0;    // path parts a topic keeps; 0: as few as tell them apart
 };
 
 struct ImportOutcome {

@@ -154,6 +154,56 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     EXPECT_FALSE(fs::exists(dir + "/empty.importing"));
 }
 
+// What reaches the source folder from a text input in each encoding, and
+// what is said about it.
+TEST(Import, TextInputsAreReadInTheirEncoding) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> options;
+        const char* stem;     // the stem line in section1.items, or nullptr: refused
+        const char* message;  // in the messages
+    } kCases[] = {
+        {"Windows-1252", "\xBF" "Cu\xE1l es la capital de Espa\xF1" "a?\nA. Madrid\nB. Roma\n"
+         "ANSWER: A\n", {}, "|\u00BFCu\u00E1l es la capital de Espa\u00F1" "a?",
+         "q.aiken: warning: not UTF-8: read as Windows-1252"},
+        {"a byte-order mark", "\xEF\xBB\xBFWhich?\nA. one\nB. two\nANSWER: B\n", {}, "|Which?",
+         "1 item imported"},
+        {"named, with letters the code page lacks",
+         "\xA3\xF3" "d\xBC to miasto?\nA. tak\nB. nie\nANSWER: A\n", {"--encoding", "ISO-8859-2"},
+         "|L\u00F3" "dz to miasto?",
+         "q.aiken: warning: letters code page 437 lacks are written in their nearest form: "
+         "\u0141 \u2192 L, \u017A \u2192 z\n"},
+        {"UTF-16 named", std::string("W\0h\0o\0?\0\n\0A\0.\0 \0x\0\n\0B\0.\0 \0y\0\n\0"
+                                     "A\0N\0S\0W\0E\0R\0:\0 \0A\0\n\0", 48),
+         {"--encoding", "UTF-16LE"}, "|Who?", "1 item imported"},
+        {"not of the named encoding", "Which?\n\xFF\n", {"--encoding", "UTF-8"}, nullptr,
+         "q.aiken:2: not UTF-8 text"},
+        {"an encoding iconv lacks", "Which?\n", {"--encoding", "NO-SUCH-CODE"}, nullptr,
+         "--encoding \"NO-SUCH-CODE\" is not an encoding iconv knows"},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir + "/out" + std::to_string(++n);
+        writeFile(dir + "/q.aiken", c.bytes);
+        std::vector<std::string> args = {"import", dir + "/q.aiken", "-o", out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = itembank(args);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (c.stem == nullptr) {
+            EXPECT_EQ(run.status, 1);
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readFile(out + "/section1.items").find(std::string("stem:\n") + c.stem + "\n"),
+                  std::string::npos)
+            << readFile(out + "/section1.items");
+        EXPECT_EQ(run.err.find("has no form in code page 437"), std::string::npos) << run.err;
+    }
+}
+
 // Every reader quotes the file's own text in its messages (names,
 // answers, identifiers, paths): ESC, the 8-bit CSI (alone, or as the
 // character U+009B) and BEL reach the terminal as escapes, whichever reader.
@@ -164,7 +214,7 @@ TEST(Import, MessagesOfEveryReaderShowOutsideControlBytesAsEscapes) {
         std::string content;
         const char* shown;
     } kCases[] = {
-        {"/q.gift", "::n\xc2\x9b[2J\x9b[2J:: Who? {=a =b}\n", "n\\xc2\\x9b[2J\\x9b[2J"},
+        {"/q.gift", "::n\xc2\x9b[2J\x1b[2J:: Who? {=a =b}\n", "n\\xc2\\x9b[2J\\x1b[2J"},
         {"/q.aiken", "Where?\nA. here\nB. there\nANSWER: \x1b]0;title\x07\n", "\\x1b]0;title\\x07"},
         {"/item.xml", "<qti-assessment-item identifier=\"\x1b[31m\xc2\x9b\"/>",
          "(\\x1b[31m\\xc2\\x9b)"},

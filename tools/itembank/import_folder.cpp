@@ -29,14 +29,40 @@ constexpr size_t kSectionNameWidth = 10;
 
 struct Converter {
     Diagnostics& diagnostics;
+    // By input file, in the order first met: the letters written in their
+    // nearest form, each once.
+    std::vector<std::pair<std::string, std::vector<std::string>>> replacedByFile;
+
     std::string cp437(const std::string& utf8, const std::string& origin) {
-        std::vector<std::string> lacking;
-        std::string bytes = toScreenText(utf8, lacking);
+        std::vector<std::string> lacking, replaced;
+        std::string bytes = toScreenText(utf8, lacking, replaced);
         for (const std::string& what : lacking) {
             diagnostics.warning(
                 origin, 0, "character " + what + " has no form in code page 437: written as ?");
         }
+        if (!replaced.empty()) noteReplaced(origin.substr(0, origin.find(':')), replaced);
         return bytes;
+    }
+    void noteReplaced(const std::string& file, const std::vector<std::string>& replaced) {
+        auto at = std::find_if(replacedByFile.begin(), replacedByFile.end(),
+                               [&](const auto& entry) { return entry.first == file; });
+        if (at == replacedByFile.end()) at = replacedByFile.insert(at, {file, {}});
+        for (const std::string& one : replaced) {
+            if (std::find(at->second.begin(), at->second.end(), one) == at->second.end()) {
+                at->second.push_back(one);
+            }
+        }
+    }
+    // One line a file, once everything is converted.
+    void reportReplaced() {
+        for (const auto& [file, letters] : replacedByFile) {
+            std::string list;
+            for (const std::string& one : letters) list += (list.empty() ? "" : ", ") + one;
+            diagnostics.warning(file, 0,
+                                "letters code page 437 lacks are written in their nearest form: " +
+                                    list);
+        }
+        replacedByFile.clear();
     }
 };
 
@@ -155,7 +181,7 @@ std::vector<Section> groupSections(const ImportLog& log, const ImportLayout& lay
 
 SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layout,
                                  const std::string& dir, Diagnostics& diagnostics) {
-    Converter convert{diagnostics};
+    Converter convert{diagnostics, {}};
     // Topics numbered in order of first use.
     std::vector<std::string> categories;
     std::map<std::string, int> categoryNumber;
@@ -322,6 +348,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     }
     text("TARGET.TST", " 1 \n");
     text("SECT.NUM", " 1 \n 0 \n");
+    convert.reportReplaced();
     if (fs::exists(target)) fs::remove(target, ec);
     fs::rename(work, target, ec);
     if (ec) throw std::runtime_error(dir + ": cannot write: " + ec.message());

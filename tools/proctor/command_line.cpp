@@ -21,6 +21,13 @@ std::optional<Invocation> readNew(const std::vector<std::string>& args, std::str
                 return std::nullopt;
             }
             readingFrom = true;
+        } else if (arg == "--encoding" || arg == "--topic-level") {
+            if (i + 1 >= args.size()) {
+                error = "new: " + arg + " needs a value";
+                return std::nullopt;
+            }
+            inv.importOptions.insert(inv.importOptions.end(), {arg, args[++i]});
+            readingFrom = false;
         } else if (isOption(arg)) {
             error = "new: unknown option '" + arg + "'";
             return std::nullopt;
@@ -87,7 +94,7 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
 
 std::string usageText() {
     return "usage: proctor [DIR]\n"
-           "       proctor new DIR [--force] [--from SOURCES...]\n"
+           "       proctor new DIR [--force] [--encoding NAME] [--topic-level N] [--from SOURCES...]\n"
            "       proctor results ARGS...\n"
            "       proctor --help | --version\n"
            "\n"
@@ -95,6 +102,8 @@ std::string usageText() {
            "  new DIR            lay out a fresh copy of the sample test in DIR\n"
            "    --from SRCDIR    ... or pack the test from a folder of sources\n"
            "    --from FILE...   ... or import item files and pack those\n"
+           "    --encoding NAME  the imported files' encoding (itembank import --encoding)\n"
+           "    --topic-level N  topics from the last N parts of category paths\n"
            "    --force          lay out over a test that DIR already holds\n"
            "  results ARGS...    the results tool (proctor results --help)\n"
            "  -h, --help         show this help\n"

@@ -16,6 +16,7 @@ struct Invocation {
     std::string dir = ".";              // Run, New: the test's directory
     bool force = false;                 // New: lay out over an existing test
     std::vector<std::string> from;      // New: a source folder, or item files to import
+    std::vector<std::string> importOptions;  // New: passed on to itembank import (--encoding)
     std::vector<std::string> passOn;    // Results: the arguments for proctor-results
 };
 

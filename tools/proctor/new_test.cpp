@@ -112,6 +112,11 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
         return true;
     }
     if (inv.from.size() == 1 && fs::is_directory(inv.from[0])) {
+        if (!inv.importOptions.empty()) {
+            err << "proctor: " << inv.importOptions[0]
+                << " is for imported item files; a source folder is packed as it stands\n";
+            return false;
+        }
         return packSourceFolder(inv.from[0], stage, layout, err);
     }
     for (const std::string& file : inv.from) {
@@ -126,6 +131,7 @@ bool stageTest(const Invocation& inv, const fs::path& stage, const Layout& layou
     TempDir sources;
     std::vector<std::string> import = {"import"};
     import.insert(import.end(), inv.from.begin(), inv.from.end());
+    import.insert(import.end(), inv.importOptions.begin(), inv.importOptions.end());
     import.insert(import.end(), {"-o", sources.path().string()});
     return runItembank(layout, import, err) &&
            packSourceFolder(sources.path(), stage, layout, err);
