@@ -11,6 +11,7 @@
 #include "tools/itembank/import_bounds.h"
 #include "tools/itembank/import_folder.h"
 #include "tools/itembank/input_encoding.h"
+#include "tools/itembank/item_readability.h"
 #include "tools/itembank/qti_reader.h"
 #include "tools/itembank/qti_writer.h"
 #include "tools/itembank/source_reader.h"
@@ -55,6 +56,7 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
             err << visibleText(e.what()) << "\n";
         }
     }
+    skipUnreadableItems(log);
     for (const std::string& line : log.warnings) err << line << "\n";
     for (const std::string& line : log.skips) err << line << "\n";
     const std::string counts = std::to_string(log.items.size()) +
