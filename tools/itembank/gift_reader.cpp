@@ -357,13 +357,16 @@ void readGift(const std::string& file, std::string_view text, ImportLog& log) {
         open = true;
         blocks.back().text += lines[i] + "\n";
     }
-    std::string category;
+    std::string category, path;
     for (const Block& block : blocks) {
         if (block.text.rfind("$CATEGORY:", 0) == 0) {
-            category = lastPathComponent(block.text.substr(10));
+            path = trim(block.text.substr(10));
+            category = lastPathComponent(path);
             continue;
         }
+        const size_t before = log.items.size();
         readQuestion(file, block, category, log);
+        if (log.items.size() > before) log.items.back().categoryPath = path;
     }
 }
 

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/item_bank.h"
 #include "tools/itembank/aiken_reader.h"
+#include "tools/itembank/category_paths.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/gift_reader.h"
 #include "tools/itembank/gift_writer.h"
@@ -44,6 +46,27 @@ void readInput(const std::string& file, const std::string& encoding, ImportLog& 
     }
 }
 
+// Topics from the category paths of every item read: the shortest tails
+// that tell them apart, folded to fit a test.
+void nameTopics(ImportLog& log, int level) {
+    std::vector<std::string> paths;
+    for (const ImportedItem& item : log.items) paths.push_back(item.categoryPath);
+    const TopicNames topics =
+        topicNamesOfPaths(paths, static_cast<size_t>(proctor::limits::kCategories), level);
+    for (size_t i = 0; i < log.items.size(); ++i) {
+        if (!log.items[i].categoryPath.empty()) log.items[i].category = topics.names[i];
+    }
+    if (topics.foldedToLevel > 0) {
+        log.warnings.push_back(
+            "warning: " + std::to_string(topics.categories) + " categories made " +
+            std::to_string(topics.topics) + " topics, folded into their parents at level " +
+            std::to_string(topics.foldedToLevel) +
+            (level > 0 ? std::string(" (--topic-level)")
+                       : " (a test holds at most " + std::to_string(proctor::limits::kCategories) +
+                             "; --topic-level N chooses the level)"));
+    }
+}
+
 }  // namespace
 
 ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
@@ -57,6 +80,7 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
         }
     }
     skipUnreadableItems(log);
+    nameTopics(log, request.topicLevel);
     for (const std::string& line : log.warnings) err << line << "\n";
     for (const std::string& line : log.skips) err << line << "\n";
     const std::string counts = std::to_string(log.items.size()) +

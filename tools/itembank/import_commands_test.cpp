@@ -123,6 +123,36 @@ TEST(Import, ItemsAreSplitIntoSectionsByCountOrByCategory) {
     EXPECT_NE(readFile(dir + "/c/NOTICE.2").find("SECTION 2 OF 2:  Reading"), std::string::npos);
 }
 
+TEST(Import, CategoryPathsBecomeTopicsThatTellThemApartFoldedToFit) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/two.gift", "$CATEGORY: $course$/top/Algebra/Basics\n\n" + questions(1) +
+                                     "$CATEGORY: $course$/top/Geometry/Basics\n\n" + questions(1));
+    ToolRun run = itembank({"import", dir + "/two.gift", "-o", dir + "/a"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/a/CATNAMES"), "Algebra/Basics\nGeometry/Basics\n");
+    // A category a question, fifty of them under five parents.
+    std::string bank;
+    for (int unit = 1; unit <= 50; ++unit) {
+        bank += "$CATEGORY: top/Part " + std::to_string((unit + 9) / 10) + "/Unit " +
+                std::to_string(unit) + "\n\nQuestion " + std::to_string(unit) +
+                "? {=right ~wrong}\n\n";
+    }
+    writeFile(dir + "/units.gift", bank);
+    run = itembank({"import", dir + "/units.gift", "-o", dir + "/b"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/b/CATNAMES"), "Part 1\nPart 2\nPart 3\nPart 4\nPart 5\n");
+    EXPECT_NE(run.err.find("warning: 50 categories made 5 topics, folded into their parents at "
+                           "level 1 (a test holds at most 45; --topic-level N chooses the level)\n"),
+              std::string::npos)
+        << run.err;
+    run = itembank({"import", dir + "/units.gift", "--topic-level", "2", "-o", dir + "/c"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("category \"Unit 46\" is the 46th"), std::string::npos) << run.err;
+    EXPECT_EQ(itembank({"import", dir + "/units.gift", "--topic-level", "0", "-o", dir + "/d"})
+                  .status,
+              1);
+}
+
 TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     const std::string dir = proctor::testing::makeTempDir(false);
     writeFile(dir + "/many.gift", questions(46, "Topic "));
