@@ -153,6 +153,27 @@ TEST(Import, CategoryPathsBecomeTopicsThatTellThemApartFoldedToFit) {
               1);
 }
 
+// Each stands where the screen has a fixed room for it.
+TEST(Import, TitlesAndNamesAreCutToTheirPlaceOnTheScreen) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/long.gift",
+              "$CATEGORY: top/A very long category name that cannot fit anywhere at all\n\n" +
+                  questions(1));
+    const ToolRun run = itembank({"import", dir + "/long.gift", "--section-by", "category",
+                                  "--title", std::string(90, 'T'), "-o", dir + "/out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/out/CATNAMES"), "A very long category name\n");
+    EXPECT_NE(readFile(dir + "/out/section1.items").find("\ntitle: A very long category\n"),
+              std::string::npos);
+    EXPECT_EQ(readFile(dir + "/out/TITLE"), std::string(78, 'T') + "\n");
+    for (const char* what : {"the test's title", "section 1's title", "the topic name"}) {
+        EXPECT_NE(run.err.find(dir + "/long.gift: warning: " + what), std::string::npos)
+            << what << "\n" << run.err;
+    }
+    // What pack will read fits: check has nothing to say about the title.
+    EXPECT_EQ(run.err.find("section1.items:3: warning: title"), std::string::npos) << run.err;
+}
+
 TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     const std::string dir = proctor::testing::makeTempDir(false);
     writeFile(dir + "/many.gift", questions(46, "Topic "));

@@ -8,6 +8,7 @@
 
 #include "common/item_bank.h"
 #include "console/cp437.h"
+#include "console/screen.h"
 #include "tools/itembank/folder_templates.h"
 #include "tools/itembank/item_screen_geometry.h"
 #include "tools/itembank/item_source.h"
@@ -26,6 +27,7 @@ constexpr size_t kExplanationWidth = geometry::kExplanationWidth;
 constexpr size_t kMaterialWidth = geometry::kMaterialColumns;
 constexpr int kMostSections = 10;
 constexpr size_t kSectionNameWidth = 10;
+constexpr size_t kMenuTitleRoom = 78;
 
 struct Converter {
     Diagnostics& diagnostics;
@@ -136,6 +138,30 @@ std::string fileStem(const std::string& origin) {
     return fs::path(file).stem().string();
 }
 
+// A title or name (CP437) cut to the columns its place on the screen has,
+// with a warning naming where it came from.
+std::string cutToFit(const std::string& cp437, size_t room, const std::string& origin,
+                     const std::string& what, const std::string& place,
+                     Diagnostics& diagnostics) {
+    if (cp437.size() <= room) return cp437;
+    std::string cut = cp437.substr(0, room);
+    // At a word's end when one is not far back.
+    if (const size_t space = cut.rfind(' ');
+        cp437[room] != ' ' && space != std::string::npos && space >= room / 2) {
+        cut.resize(space);
+    }
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    diagnostics.warning(origin, 0,
+                        what + " \"" + proctor::cp437ToUtf8(cp437) + "\" is cut to \"" +
+                            proctor::cp437ToUtf8(cut) + "\": " + place + " holds " +
+                            std::to_string(room) + " characters");
+    return cut;
+}
+
+std::string fileOf(const std::string& origin) {
+    return origin.substr(0, origin.find(':'));
+}
+
 // Removes a half-written folder on the way out of a failure.
 struct WorkFolder {
     fs::path path;
@@ -244,7 +270,9 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     };
     std::string title = layout.title.empty() ? log.title : layout.title;
     if (title.empty() && !log.items.empty()) title = fileStem(log.items.front().origin);
-    title = utf8Line(convert.cp437(title, "title"));
+    const std::string firstFile = log.items.empty() ? "title" : fileOf(log.items.front().origin);
+    title = utf8Line(cutToFit(convert.cp437(title, "title"), kMenuTitleRoom, firstFile,
+                              "the test's title", "the menu's title row", diagnostics));
 
     std::vector<std::string> sectionTitles;
     for (size_t s = 0; s < sections.size(); ++s) {
@@ -253,6 +281,16 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         std::string sectionTitle =
             section.title.empty() ? "Section " + std::to_string(number) : section.title;
         sectionTitle = convert.cp437(sectionTitle, "section " + std::to_string(number));
+        // Row 2 of the item screen: "N/M - title" up to the info label.
+        const std::string lead = proctor::numberForm(number) + "/" +
+                                 proctor::numberForm(static_cast<long>(sections.size())) + " - ";
+        const size_t titleRoom = static_cast<size_t>(geometry::kInfoLabelColumn -
+                                                     geometry::kSectionTitleColumn) -
+                                 lead.size();
+        sectionTitle = cutToFit(sectionTitle, titleRoom,
+                                fileOf(log.items[section.items.front()].origin),
+                                "section " + std::to_string(number) + "'s title",
+                                "the item screen's row 2 before the info label", diagnostics);
         std::vector<proctor::ItemRecord> records;
         int n = 0;
         for (size_t index : section.items) {
@@ -300,7 +338,13 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     text("PARMS.TXT", parms);
     std::string catnames;
     for (const std::string& name : categories) {
-        catnames += utf8Line(convert.cp437(name, "category")) + "\n";
+        const auto user = std::find_if(log.items.begin(), log.items.end(),
+                                       [&](const ImportedItem& item) { return item.category == name; });
+        catnames += utf8Line(cutToFit(convert.cp437(name, "category"),
+                                      static_cast<size_t>(geometry::kTopicNameRoom),
+                                      fileOf(user->origin), "the topic name",
+                                      "the reports' list before its percentage", diagnostics)) +
+                    "\n";
     }
     text("CATNAMES", catnames);
     text("TITLE", title + "\n");
