@@ -91,23 +91,23 @@ void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
     const std::vector<std::string> lines = splitLines(text).lines;
     Question q;
     bool open = false;
-    // A blank line after the choices ends the question, unless its answer
-    // line comes next.
-    bool blankAfterChoices = false;
+    // A blank line ends the question, unless its answer line comes next or,
+    // before the choices, its first choice.
+    bool blank = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = trimmed(lines[i]);
         const int number = static_cast<int>(i + 1);
         if (line.empty()) {
-            // Before the choices a blank line only separates the stem from them.
-            if (open && !q.choices.empty()) blankAfterChoices = true;
+            blank = open;
             continue;
         }
         const bool answerLine = isAnswerLine(line) || isBrokenAnswerLine(line);
-        if (open && blankAfterChoices && !answerLine) {
+        const bool goesOn = answerLine || (q.choices.empty() && choiceLetter(line) != 0);
+        if (open && blank && !goesOn) {
             finish(file, q, log);
             open = false;
         }
-        blankAfterChoices = false;
+        blank = false;
         if (!open && answerLine) {
             log.skip(file + ":" + std::to_string(number),
                      "an answer line with no question before it");

@@ -256,7 +256,9 @@ TEST(AikenReader, AQuestionWithoutAValidAnswerLineNeverJoinsTheNext) {
                                    "/tools/itembank/testdata/aiken_errors.aiken");
     ImportLog log;
     readAiken("e.aiken", text, log);
-    ASSERT_EQ(log.items.size(), 3u);
+    ASSERT_EQ(log.items.size(), 4u);
+    EXPECT_EQ(log.items[3].stem, Lines{"Which is a fruit?"});
+    EXPECT_EQ(log.items[3].key, 0);
     EXPECT_EQ(log.items[0].stem, Lines{"What is 3 + 3?"});
     EXPECT_EQ(log.items[0].choices, (Lines{"6", "7"}));
     EXPECT_EQ(log.items[0].key, 0);
@@ -271,7 +273,8 @@ TEST(AikenReader, AQuestionWithoutAValidAnswerLineNeverJoinsTheNext) {
                      "ANSWER: and the letter)",
                      "e.aiken:21: skipped: no ANSWER: line",
                      "e.aiken:29: skipped: an answer line with no question before it",
-                     "e.aiken:30: skipped: ANSWER: \"Z\" is not one of the choices"}));
+                     "e.aiken:30: skipped: ANSWER: \"Z\" is not one of the choices",
+                     "e.aiken:34: skipped: no ANSWER: line"}));
 }
 
 TEST(AikenReader, MoodleExampleFileAndTheFormsTellAikenFromGift) {

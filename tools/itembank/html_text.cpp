@@ -3,6 +3,7 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -107,7 +108,17 @@ struct Walker {
                 walk(node->children);
                 const std::string inside = collapseSpaces(current);
                 current = std::move(base);
-                text((named(node, {"sup"}) ? superscript(inside) : subscript(inside)).c_str());
+                // Letters raised after a number are an ordinal ("1st", "2e"), not a power.
+                const bool ordinal =
+                    named(node, {"sup"}) && inside.size() >= 2 && !current.empty() &&
+                    std::isdigit(static_cast<unsigned char>(current.back())) &&
+                    std::all_of(inside.begin(), inside.end(),
+                                [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+                if (ordinal) {
+                    text(inside.c_str());
+                } else {
+                    text((named(node, {"sup"}) ? superscript(inside) : subscript(inside)).c_str());
+                }
                 continue;
             }
             if (named(node, {"br"})) {

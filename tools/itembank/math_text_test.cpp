@@ -39,6 +39,7 @@ const MathCase kMathCases[] = {
      "<math><mfrac><mn>1</mn><mn>2</mn></mfrac><mi>x</mi></math>", "(1/2)x"},
     {"fenced", "<math><mfenced><mi>a</mi><mi>b</mi></mfenced></math>", "(a,b)"},
     {"html sup and sub", "x<sup>2</sup> + x<sub>1</sub> = 10<sup>10</sup>", "x² + x_1 = 10^10"},
+    {"an ordinal is no power", "the 21<sup>st</sup> of May", "the 21st of May"},
     {"TeX inline", "What is \\(\\frac{1}{3}\\) of 9?", "What is 1/3 of 9?"},
     {"TeX display", "$$x^2$$", "x²"},
     {"TeX roots and operators", "\\(\\sqrt{x+1} \\le 2\\pi\\)", "√(x+1) ≤ 2π"},
