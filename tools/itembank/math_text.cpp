@@ -121,17 +121,19 @@ std::string plainText(const MathNode& node) {
 std::string mathText(const MathNode& node);
 
 std::string tokenText(const MathNode& node) {
-    std::string text = collapsed(plainText(node));
-    // Invisible operators: function application, times, separator.
-    for (const char* invisible : {"\u2061", "\u2062", "\u2063"}) {
-        for (size_t at = text.find(invisible); at != std::string::npos; at = text.find(invisible)) {
-            text.erase(at, 3);
+    const std::string text = collapsed(plainText(node));
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t length = 1;
+        const char32_t cp = proctor::decodeUtf8One(std::string_view(text).substr(i), &length);
+        if (cp == 0x22C5) {
+            out += "·";  // the dot operator: the code page's middle dot
+        } else if (cp < 0x2061 || cp > 0x2063) {  // invisible function application, times, comma
+            out.append(text, i, length);
         }
+        i += length;
     }
-    for (size_t at = text.find("\u22C5"); at != std::string::npos; at = text.find("\u22C5")) {
-        text.replace(at, 3, "·");
-    }
-    return text;
+    return out;
 }
 
 std::string rowText(const std::vector<const MathNode*>& parts) {
@@ -258,6 +260,7 @@ class TexReader {
     std::string_view tex_;
     size_t at_ = 0;
     bool ok_ = true;
+    int depth_ = 0;
 
     bool startsFraction() const {
         for (std::string_view name : {"\\frac", "\\dfrac", "\\tfrac", "\\cfrac"}) {
@@ -307,7 +310,23 @@ class TexReader {
         return out;
     }
 
+    // Groups and commands inside each other, as far as real formulas go:
+    // the reader recurses, and a text may hold a million "{".
+    static constexpr int kMostDepth = 64;
+
+    struct Nesting {
+        TexReader& reader;
+        explicit Nesting(TexReader& r) : reader(r) {
+            if (++reader.depth_ > kMostDepth) reader.ok_ = false;
+        }
+        ~Nesting() { --reader.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    };
+
     std::string group() {
+        const Nesting nesting(*this);
+        if (!ok_) return "";
         ++at_;  // {
         std::string inside = sequence('}');
         if (!more()) {
@@ -371,6 +390,8 @@ class TexReader {
     }
 
     std::string command() {
+        const Nesting nesting(*this);
+        if (!ok_) return "";
         ++at_;  // backslash
         if (!more()) {
             ok_ = false;

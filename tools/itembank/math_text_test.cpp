@@ -69,6 +69,16 @@ TEST(MathText, TeXWithNoWrittenFormIsKeptAsWrittenAndListed) {
     std::vector<std::string> kept;
     EXPECT_EQ(textWithTex("\\(\\frac{1}{\\)", kept), "\\(\\frac{1}{\\)");
     EXPECT_EQ(kept.size(), 1u);
+    // Nesting past any real formula is kept too, read without recursing that deep.
+    const std::string deep = "\\(" + std::string(100000, '{') + "x" + std::string(100000, '}') +
+                             "\\)";
+    EXPECT_EQ(textWithTex(deep, kept), deep);
+    const std::string roots = "\\(" + [] {
+        std::string r;
+        for (int i = 0; i < 100000; ++i) r += "\\sqrt";
+        return r;
+    }() + "2\\)";
+    EXPECT_EQ(textWithTex(roots, kept), roots);
 }
 
 }  // namespace
