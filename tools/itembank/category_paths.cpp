@@ -1,6 +1,7 @@
 #include "tools/itembank/category_paths.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace itembank {
@@ -8,6 +9,8 @@ namespace itembank {
 namespace {
 
 using Parts = std::vector<std::string>;
+
+constexpr size_t kMostLevels = 32;
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t");
@@ -33,6 +36,11 @@ Parts partsOf(const std::string& path) {
         parts.erase(parts.begin());
     }
     if (parts.size() > 1 && parts.front() == "top") parts.erase(parts.begin());
+    // No real tree is this deep: what lies further down is one category.
+    if (parts.size() > kMostLevels) {
+        for (size_t i = kMostLevels; i < parts.size(); ++i) parts[kMostLevels - 1] += "/" + parts[i];
+        parts.resize(kMostLevels);
+    }
     return parts;
 }
 
@@ -96,22 +104,21 @@ TopicNames topicNamesOfPaths(const std::vector<std::string>& paths, size_t most,
     std::set<Parts> distinct(all.begin(), all.end());
     distinct.erase(Parts{});
     result.topics = distinct.size();
-    for (const Parts& p : all) {
-        if (p.empty()) {
-            result.names.emplace_back();
-            continue;
+    // Each category's name: the shortest tail no other category ends in,
+    // found a length at a time over the distinct categories.
+    std::map<Parts, std::string> names;
+    size_t longest = 0;
+    for (const Parts& p : distinct) longest = std::max(longest, p.size());
+    for (size_t length = 1; length <= longest && names.size() < distinct.size(); ++length) {
+        std::map<std::string, int> uses;
+        for (const Parts& p : distinct) ++uses[tail(p, length)];
+        for (const Parts& p : distinct) {
+            if (names.count(p) != 0) continue;
+            std::string mine = tail(p, length);
+            if (uses[mine] == 1 || length >= p.size()) names.emplace(p, std::move(mine));
         }
-        // The shortest tail no other category ends in.
-        size_t length = 1;
-        for (; length < p.size(); ++length) {
-            const std::string mine = tail(p, length);
-            const bool clash = std::any_of(distinct.begin(), distinct.end(), [&](const Parts& q) {
-                return q != p && tail(q, length) == mine;
-            });
-            if (!clash) break;
-        }
-        result.names.push_back(tail(p, length));
     }
+    for (const Parts& p : all) result.names.push_back(p.empty() ? "" : names[p]);
     return result;
 }
 
