@@ -494,8 +494,8 @@ const Command kCommands[] = {
     {"text", "text FILE... -o DIR",
      "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR", true, runText},
     {"import",
-     "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT]\n"
-     "         [--encoding NAME] [--topic-level N]",
+     "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT] "
+     "[--encoding NAME] [--topic-level N]",
      "turn GIFT, Aiken or QTI 2.1/3.0 questions into a source folder", true, runImport},
     {"export", "export SOURCE... --format gift|qti -o OUT",
      "write item sources as a GIFT file or a QTI 3.0 package (.zip)", true, runExport},

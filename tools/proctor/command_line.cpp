@@ -94,7 +94,8 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
 
 std::string usageText() {
     return "usage: proctor [DIR]\n"
-           "       proctor new DIR [--force] [--encoding NAME] [--topic-level N] [--from SOURCES...]\n"
+           "       proctor new DIR [--force] [--from SOURCES...]\n"
+           "                       [--encoding NAME] [--topic-level N]\n"
            "       proctor results ARGS...\n"
            "       proctor --help | --version\n"
            "\n"
