@@ -38,7 +38,8 @@ Parts partsOf(const std::string& path) {
     if (parts.size() > 1 && parts.front() == "top") parts.erase(parts.begin());
     // No real tree is this deep: what lies further down is one category.
     if (parts.size() > kMostLevels) {
-        for (size_t i = kMostLevels; i < parts.size(); ++i) parts[kMostLevels - 1] += "/" + parts[i];
+        for (size_t i = kMostLevels; i < parts.size(); ++i)
+            parts[kMostLevels - 1] += "/" + parts[i];
         parts.resize(kMostLevels);
     }
     return parts;
@@ -58,7 +59,8 @@ size_t distinctCount(const std::vector<Parts>& paths, size_t keep, size_t level)
     std::set<Parts> distinct;
     for (const Parts& p : paths) {
         if (p.empty()) continue;
-        distinct.insert(Parts(p.begin(), p.begin() + static_cast<long>(std::min(p.size(), keep + level))));
+        distinct.insert(
+            Parts(p.begin(), p.begin() + static_cast<long>(std::min(p.size(), keep + level))));
     }
     return distinct.size();
 }

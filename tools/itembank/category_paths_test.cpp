@@ -14,9 +14,12 @@ TEST(CategoryPaths, TopicsKeepTheShortestTailThatTellsThemApart) {
         Lines names;
     } kCases[] = {
         {"same last part under two parents",
-         {"$course$/top/Algebra/Basics", "$course$/top/Geometry/Basics", "$course$/top/Algebra/Basics"},
+         {"$course$/top/Algebra/Basics", "$course$/top/Geometry/Basics",
+          "$course$/top/Algebra/Basics"},
          {"Algebra/Basics", "Geometry/Basics", "Algebra/Basics"}},
-        {"different last parts", {"top/Maths/Algebra", "top/Maths/Geometry"}, {"Algebra", "Geometry"}},
+        {"different last parts",
+         {"top/Maths/Algebra", "top/Maths/Geometry"},
+         {"Algebra", "Geometry"}},
         {"a clash two levels up",
          {"A/X/Y/Basics", "B/X/Y/Basics", "A/Other"},
          {"A/X/Y/Basics", "B/X/Y/Basics", "Other"}},

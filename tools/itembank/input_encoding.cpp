@@ -100,12 +100,13 @@ std::string decodeInput(const std::string& file, std::string_view bytes,
         return withoutMark(std::move(text));
     }
     Iconv iconv(encoding);
-    if (!iconv.ok()) throw std::runtime_error("--encoding " + encoding + ": iconv knows no such encoding");
+    if (!iconv.ok())
+        throw std::runtime_error("--encoding " + encoding + ": iconv knows no such encoding");
     size_t bad = 0;
     std::string text = iconv.convert(bytes, false, bad);
     if (bad != std::string_view::npos) {
-        throw std::runtime_error(file + ":" + std::to_string(lineOf(bytes, bad)) +
-                                 ": not " + visibleText(encoding) + " text");
+        throw std::runtime_error(file + ":" + std::to_string(lineOf(bytes, bad)) + ": not " +
+                                 visibleText(encoding) + " text");
     }
     return withoutMark(std::move(text));
 }

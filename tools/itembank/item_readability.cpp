@@ -37,10 +37,12 @@ std::string unreadableReason(const ImportedItem& item) {
     std::string stem;
     for (const std::string& line : item.stem) stem += (stem.empty() ? "" : " ") + line;
     // An empty stem is the author's choice (the choices say it all).
-    if (!stem.empty() && !readable(stem)) return "the stem has nothing the screen can show (it reads " + quoted(stem) + ")";
+    if (!stem.empty() && !readable(stem))
+        return "the stem has nothing the screen can show (it reads " + quoted(stem) + ")";
     if (!item.choices.empty() &&
-        std::none_of(item.choices.begin(), item.choices.end(),
-                     [](const std::string& choice) { return choice.empty() || readable(choice); })) {
+        std::none_of(item.choices.begin(), item.choices.end(), [](const std::string& choice) {
+            return choice.empty() || readable(choice);
+        })) {
         return "no choice has anything the screen can show (choice A reads " +
                quoted(item.choices.front()) + ")";
     }

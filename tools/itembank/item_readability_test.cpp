@@ -15,11 +15,14 @@ TEST(ItemReadability, ItemsNoOneCanReadAreSkippedWithTheirReason) {
         const char* reason;  // nullptr: kept
     } kCases[] = {
         {"plain", {"What is 2 + 2?"}, {"3", "4"}, nullptr},
-        {"a stem of question marks", {"??? ?? ?????", "?"}, {"3", "4"},
+        {"a stem of question marks",
+         {"??? ?? ?????", "?"},
+         {"3", "4"},
          "the stem has nothing the screen can show (it reads \"??? ?? ????? ?\")"},
         {"a stem in a script the screen lacks", {"\u05DE\u05D4?"}, {"a", "b"}, "the stem has"},
         {"a stem that is only a bare image", {"[image: ]"}, {"a", "b"}, "the stem has"},
-        {"every choice a bare image", {"Which is a square?"},
+        {"every choice a bare image",
+         {"Which is a square?"},
          {"[image: ]", "[image: ]", "[image: ]", "[image: ]"},
          "no choice has anything the screen can show (choice A reads \"[image: ]\")"},
         {"images with their text", {"Which?"}, {"[image: a square]", "[image: ]"}, nullptr},

@@ -42,10 +42,33 @@ bool enclosed(const std::string& text) {
 
 bool isOperator(char32_t cp) {
     switch (cp) {
-        case ' ': case '+': case '-': case '*': case '/': case '=': case '<': case '>':
-        case ',': case '^': case '_': case ':': case ';': case '!': case '|':
-        case U'±': case U'÷': case U'×': case U'·': case U'≤': case U'≥': case U'≈':
-        case U'≠': case U'≡': case U'−': case U'∙': case U'→':
+        case ' ':
+        case '+':
+        case '-':
+        case '*':
+        case '/':
+        case '=':
+        case '<':
+        case '>':
+        case ',':
+        case '^':
+        case '_':
+        case ':':
+        case ';':
+        case '!':
+        case '|':
+        case U'±':
+        case U'÷':
+        case U'×':
+        case U'·':
+        case U'≤':
+        case U'≥':
+        case U'≈':
+        case U'≠':
+        case U'≡':
+        case U'−':
+        case U'∙':
+        case U'→':
             return true;
         default:
             return false;
@@ -127,7 +150,7 @@ std::string tokenText(const MathNode& node) {
         size_t length = 1;
         const char32_t cp = proctor::decodeUtf8One(std::string_view(text).substr(i), &length);
         if (cp == 0x22C5) {
-            out += "·";  // the dot operator: the code page's middle dot
+            out += "·";                           // the dot operator: the code page's middle dot
         } else if (cp < 0x2061 || cp > 0x2063) {  // invisible function application, times, comma
             out.append(text, i, length);
         }
@@ -204,21 +227,21 @@ std::string mathText(const MathNode& node) {
 
 const std::map<std::string_view, std::string_view>& texSymbols() {
     static const std::map<std::string_view, std::string_view> symbols = {
-        {"alpha", "α"},  {"beta", "ß"},        {"Gamma", "Γ"},  {"delta", "δ"},
-        {"epsilon", "ε"}, {"varepsilon", "ε"}, {"mu", "µ"},     {"pi", "π"},
-        {"sigma", "σ"},  {"Sigma", "Σ"},       {"sum", "Σ"},    {"tau", "τ"},
-        {"Phi", "Φ"},    {"phi", "φ"},         {"varphi", "φ"}, {"Theta", "Θ"},
-        {"Omega", "Ω"},  {"pm", "±"},          {"le", "≤"},     {"leq", "≤"},
-        {"ge", "≥"},     {"geq", "≥"},         {"div", "÷"},    {"approx", "≈"},
-        {"equiv", "≡"},  {"infty", "∞"},       {"cap", "∩"},    {"cdot", "·"},
-        {"times", "×"},  {"circ", "°"},        {"degree", "°"}, {"neq", "≠"},
-        {"ne", "≠"},     {"lt", "<"},          {"gt", ">"},     {"neg", "¬"},
-        {"lnot", "¬"},   {"to", "->"},         {"rightarrow", "->"}, {"Rightarrow", "=>"},
-        {"leftarrow", "<-"}, {"ldots", "..."}, {"dots", "..."}, {"cdots", "..."},
-        {"prime", "'"},  {"surd", "√"},        {"lbrace", "{"}, {"rbrace", "}"},
-        {"langle", "<"}, {"rangle", ">"},      {"vert", "|"},   {"lvert", "|"},
-        {"rvert", "|"},  {"mid", "|"},         {"quad", " "},   {"qquad", " "},
-        {"displaystyle", ""}, {"textstyle", ""}, {"limits", ""}, {"nolimits", ""},
+        {"alpha", "α"},       {"beta", "ß"},       {"Gamma", "Γ"},       {"delta", "δ"},
+        {"epsilon", "ε"},     {"varepsilon", "ε"}, {"mu", "µ"},          {"pi", "π"},
+        {"sigma", "σ"},       {"Sigma", "Σ"},      {"sum", "Σ"},         {"tau", "τ"},
+        {"Phi", "Φ"},         {"phi", "φ"},        {"varphi", "φ"},      {"Theta", "Θ"},
+        {"Omega", "Ω"},       {"pm", "±"},         {"le", "≤"},          {"leq", "≤"},
+        {"ge", "≥"},          {"geq", "≥"},        {"div", "÷"},         {"approx", "≈"},
+        {"equiv", "≡"},       {"infty", "∞"},      {"cap", "∩"},         {"cdot", "·"},
+        {"times", "×"},       {"circ", "°"},       {"degree", "°"},      {"neq", "≠"},
+        {"ne", "≠"},          {"lt", "<"},         {"gt", ">"},          {"neg", "¬"},
+        {"lnot", "¬"},        {"to", "->"},        {"rightarrow", "->"}, {"Rightarrow", "=>"},
+        {"leftarrow", "<-"},  {"ldots", "..."},    {"dots", "..."},      {"cdots", "..."},
+        {"prime", "'"},       {"surd", "√"},       {"lbrace", "{"},      {"rbrace", "}"},
+        {"langle", "<"},      {"rangle", ">"},     {"vert", "|"},        {"lvert", "|"},
+        {"rvert", "|"},       {"mid", "|"},        {"quad", " "},        {"qquad", " "},
+        {"displaystyle", ""}, {"textstyle", ""},   {"limits", ""},       {"nolimits", ""},
         {"percent", "%"},
     };
     return symbols;
@@ -226,8 +249,8 @@ const std::map<std::string_view, std::string_view>& texSymbols() {
 
 bool isFunctionName(std::string_view name) {
     static const std::string_view kNames[] = {
-        "sin", "cos", "tan", "cot", "sec", "csc", "arcsin", "arccos", "arctan", "sinh",
-        "cosh", "tanh", "log", "ln", "lg", "exp", "lim", "max", "min", "det", "gcd", "mod"};
+        "sin",  "cos", "tan", "cot", "sec", "csc", "arcsin", "arccos", "arctan", "sinh", "cosh",
+        "tanh", "log", "ln",  "lg",  "exp", "lim", "max",    "min",    "det",    "gcd",  "mod"};
     for (std::string_view n : kNames) {
         if (n == name) return true;
     }
@@ -235,9 +258,9 @@ bool isFunctionName(std::string_view name) {
 }
 
 bool isTextCommand(std::string_view name) {
-    static const std::string_view kNames[] = {"text", "mathrm", "mathbf", "mathit", "mathsf",
-                                              "mathtt", "textbf", "textit", "textrm",
-                                              "operatorname", "mbox", "boldsymbol", "mathbb"};
+    static const std::string_view kNames[] = {
+        "text",   "mathrm", "mathbf",       "mathit", "mathsf",     "mathtt", "textbf",
+        "textit", "textrm", "operatorname", "mbox",   "boldsymbol", "mathbb"};
     for (std::string_view n : kNames) {
         if (n == name) return true;
     }
@@ -402,11 +425,22 @@ class TexReader {
         if (end == at_) {  // one character: \% \{ \, ...
             const char c = tex_[at_++];
             switch (c) {
-                case ',': case ':': case ';': case ' ': case '\\':
+                case ',':
+                case ':':
+                case ';':
+                case ' ':
+                case '\\':
                     return " ";
                 case '!':
                     return "";
-                case '%': case '$': case '{': case '}': case '_': case '&': case '#': case '|':
+                case '%':
+                case '$':
+                case '{':
+                case '}':
+                case '_':
+                case '&':
+                case '#':
+                case '|':
                     return std::string(1, c);
                 default:
                     ok_ = false;
@@ -438,8 +472,8 @@ class TexReader {
             }
             return nthRoot(argument(), index);
         }
-        if (name == "left" || name == "right" || name == "big" || name == "Big" ||
-            name == "bigl" || name == "bigr" || name == "Bigl" || name == "Bigr") {
+        if (name == "left" || name == "right" || name == "big" || name == "Big" || name == "bigl" ||
+            name == "bigr" || name == "Bigl" || name == "Bigr") {
             return delimiter();
         }
         if (isTextCommand(name)) return argument();

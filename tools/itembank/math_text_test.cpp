@@ -26,7 +26,8 @@ const MathCase kMathCases[] = {
      "<mo>+</mo><msup><mi>y</mi><mi>n</mi></msup><mo>+</mo><msub><mi>x</mi><mn>1</mn></msub>"
      "</math>",
      "x²+x^10+yⁿ+x_1"},
-    {"a power of a sum", "<math><msup><mrow><mo>(</mo><mi>a</mi><mo>+</mo><mi>b</mi><mo>)</mo>"
+    {"a power of a sum",
+     "<math><msup><mrow><mo>(</mo><mi>a</mi><mo>+</mo><mi>b</mi><mo>)</mo>"
      "</mrow><mrow><mi>n</mi><mo>-</mo><mn>1</mn></mrow></msup></math>",
      "(a+b)^(n-1)"},
     {"the annotation left out",
@@ -35,8 +36,8 @@ const MathCase kMathCases[] = {
      "πr²"},
     {"a namespace prefix", "<m:math><m:mfrac><m:mn>1</m:mn><m:mn>2</m:mn></m:mfrac></m:math>",
      "1/2"},
-    {"a fraction before a letter",
-     "<math><mfrac><mn>1</mn><mn>2</mn></mfrac><mi>x</mi></math>", "(1/2)x"},
+    {"a fraction before a letter", "<math><mfrac><mn>1</mn><mn>2</mn></mfrac><mi>x</mi></math>",
+     "(1/2)x"},
     {"fenced", "<math><mfenced><mi>a</mi><mi>b</mi></mfenced></math>", "(a,b)"},
     {"html sup and sub", "x<sup>2</sup> + x<sub>1</sub> = 10<sup>10</sup>", "x² + x_1 = 10^10"},
     {"an ordinal is no power", "the 21<sup>st</sup> of May", "the 21st of May"},
@@ -70,8 +71,8 @@ TEST(MathText, TeXWithNoWrittenFormIsKeptAsWrittenAndListed) {
     EXPECT_EQ(textWithTex("\\(\\frac{1}{\\)", kept), "\\(\\frac{1}{\\)");
     EXPECT_EQ(kept.size(), 1u);
     // Nesting past any real formula is kept too, read without recursing that deep.
-    const std::string deep = "\\(" + std::string(100000, '{') + "x" + std::string(100000, '}') +
-                             "\\)";
+    const std::string deep =
+        "\\(" + std::string(100000, '{') + "x" + std::string(100000, '}') + "\\)";
     EXPECT_EQ(textWithTex(deep, kept), deep);
     const std::string roots = "\\(" + [] {
         std::string r;
