@@ -28,6 +28,20 @@ bool isAnswerLine(const std::string& line) {
     return line.rfind("ANSWER:", 0) == 0;
 }
 
+// A line that means to be the answer line but is not one ("ANSWER B",
+// "Answer: b"): read as text it would join the next question.
+bool isBrokenAnswerLine(const std::string& line) {
+    if (line.size() < 7 || isAnswerLine(line)) return false;
+    for (size_t i = 0; i < 6; ++i) {
+        if (std::toupper(static_cast<unsigned char>(line[i])) != "ANSWER"[i]) return false;
+    }
+    size_t at = line.find_first_not_of(" \t", 6);
+    if (at != std::string::npos && std::string_view(":.-=").find(line[at]) != std::string_view::npos) {
+        at = line.find_first_not_of(" \t", at + 1);
+    }
+    return at == line.size() - 1 && std::isalpha(static_cast<unsigned char>(line[at]));
+}
+
 struct Question {
     int line = 0;
     std::string stem;
@@ -35,10 +49,16 @@ struct Question {
     std::string letters;
     std::string answer;
     bool answered = false;
+    std::string broken;  // a malformed answer line, as written
 };
 
 void finish(const std::string& file, Question& q, ImportLog& log) {
     const std::string origin = file + ":" + std::to_string(q.line);
+    if (!q.broken.empty()) {
+        log.skip(origin, "\"" + visibleText(q.broken) +
+                             "\" is not an answer line (it is written ANSWER: and the letter)");
+        return;
+    }
     if (!q.answered) {
         log.skip(origin, "no ANSWER: line");
         return;
@@ -71,12 +91,26 @@ void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
     const std::vector<std::string> lines = splitLines(text).lines;
     Question q;
     bool open = false;
+    // A blank line ends the question, unless its answer line comes next or,
+    // before the choices, its first choice.
+    bool blank = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string line = trimmed(lines[i]);
         const int number = static_cast<int>(i + 1);
         if (line.empty()) {
-            // A question ends at its answer line; a blank line before it
-            // only separates the stem from nothing.
+            blank = open;
+            continue;
+        }
+        const bool answerLine = isAnswerLine(line) || isBrokenAnswerLine(line);
+        const bool goesOn = answerLine || (q.choices.empty() && choiceLetter(line) != 0);
+        if (open && blank && !goesOn) {
+            finish(file, q, log);
+            open = false;
+        }
+        blank = false;
+        if (!open && answerLine) {
+            log.skip(file + ":" + std::to_string(number),
+                     "an answer line with no question before it");
             continue;
         }
         if (!open) {
@@ -86,9 +120,13 @@ void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
             open = true;
             continue;
         }
-        if (isAnswerLine(line)) {
-            q.answer = trimmed(line.substr(7));
-            q.answered = true;
+        if (answerLine) {
+            if (isAnswerLine(line)) {
+                q.answer = trimmed(line.substr(7));
+                q.answered = true;
+            } else {
+                q.broken = line;
+            }
             finish(file, q, log);
             open = false;
             continue;
@@ -99,7 +137,12 @@ void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
         } else if (q.choices.empty()) {
             q.stem += " " + line;  // a stem that goes on to a second line
         } else {
-            q.choices.back() += " " + line;
+            // Choices are one line each: a line that is none after them
+            // starts the next question, and this one had no answer line.
+            finish(file, q, log);
+            q = Question{};
+            q.line = number;
+            q.stem = line;
         }
     }
     if (open) finish(file, q, log);
@@ -111,7 +154,7 @@ bool looksLikeAiken(std::string_view text) {
         const std::string t = trimmed(line);
         if (t.rfind("//", 0) == 0) continue;
         if (t.find('{') != std::string::npos) return false;
-        if (isAnswerLine(t)) answer = true;
+        if (isAnswerLine(t) || isBrokenAnswerLine(t)) answer = true;
     }
     return answer;
 }

@@ -20,6 +20,7 @@
 #include "tools/itembank/diagnostics.h"
 #include "tools/itembank/folder_completion.h"
 #include "tools/itembank/import_commands.h"
+#include "tools/itembank/input_encoding.h"
 #include "tools/itembank/item_check.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/phrase_table.h"
@@ -54,6 +55,8 @@ struct Options {
     std::string title;       // import, complete: the package title
     std::string test;        // check: a laid-out test's directory
     std::string shownAs;     // check --test: the name its files go by in messages
+    std::string encoding;    // import: the text inputs' encoding
+    std::string topicLevel;  // import: path parts a topic keeps
     bool help = false;
 };
 
@@ -555,6 +558,25 @@ int runImport(const Options& options, std::ostream& err) {
         request.perSection = static_cast<int>(
             numberOption(options.perSection, "--per-section", 1, proctor::limits::kItems, "1-45"));
     }
+    if (!options.encoding.empty() && !knownEncoding(options.encoding)) {
+        throw CommandError("itembank import: --encoding \"" + options.encoding +
+                           "\" is not an encoding iconv knows (iconv -l lists them)");
+    }
+    request.encoding = options.encoding;
+    if (!options.topicLevel.empty()) {
+        size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(options.topicLevel, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != options.topicLevel.size() || n < 1 || n > 99) {
+            throw CommandError("itembank import: --topic-level \"" + options.topicLevel +
+                               "\" is not a number of path parts (1 or more)");
+        }
+        request.topicLevel = n;
+    }
     if (!options.draw.empty()) {
         request.draw = static_cast<int>(
             numberOption(options.draw, "--draw", 1, proctor::limits::kItems, "1-45"));
@@ -628,7 +650,8 @@ const Command kCommands[] = {
      "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR", true, runText},
     {"import",
      "import FILE... -o SRCDIR [--per-section N] [--section-by category] [--title TEXT]\n"
-     "         [--split | --draw N [--seed S]] [--verbose]",
+     "         [--split | --draw N [--seed S]] [--verbose]\n"
+     "         [--encoding NAME] [--topic-level N]",
      "turn GIFT, Aiken or QTI 2.1/3.0 questions into a source folder", true, runImport},
     {"export", "export SOURCE... --format gift|qti -o OUT",
      "write item sources as a GIFT file or a QTI 3.0 package (.zip)", true, runExport},
@@ -659,6 +682,9 @@ void printHelp(std::ostream& out) {
         << "  --title TEXT       import, complete: the package title\n"
         << "  --test DIR         check: the laid-out test in DIR (its DOS files)\n"
         << "  --shown-as NAME    check --test: the name the test's files go by in messages\n"
+        << "  --encoding NAME    import: the encoding of GIFT and Aiken files (default UTF-8,\n"
+        << "                     else Windows-1252); any that iconv knows\n"
+        << "  --topic-level N    import: topics keep the last N parts of category paths\n"
         << "  --format gift|qti  export: the format to write\n"
         << "  -h, --help         show this help\n"
         << "  --version          show the version\n\n"
@@ -724,6 +750,10 @@ Options parseOptions(const Command& command, const std::vector<std::string>& arg
             target = &options.test;
         else if (arg == "--shown-as")
             target = &options.shownAs;
+        else if (arg == "--encoding")
+            target = &options.encoding;
+        else if (arg == "--topic-level")
+            target = &options.topicLevel;
         if (target == nullptr) {
             throw CommandError(std::string(kProgram) + " " + command.name + ": unknown option " +
                                arg);

@@ -44,6 +44,8 @@ void Diagnostics::printCounted(std::ostream& out, bool verbose) const {
 }
 
 std::string formatDiagnostic(const Diagnostic& d) {
+    // A message about the whole import names no file.
+    if (d.file.empty()) return (d.warning ? "warning: " : "") + d.message;
     std::string text = d.file;
     if (d.line > 0) text += ":" + std::to_string(d.line);
     text += ": ";

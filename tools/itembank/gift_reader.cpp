@@ -32,13 +32,20 @@ std::string trim(std::string_view text) {
     return std::string(text.substr(first, last - first));
 }
 
+// GIFT's escapes: a backslash before any other character (TeX's \frac)
+// is the author's own.
+bool isGiftEscape(char c) {
+    return c == '\\' || c == '~' || c == '=' || c == '#' || c == '{' || c == '}' || c == ':' ||
+           c == 'n';
+}
+
 // GIFT text to lines: escapes resolved, "\n" a line break, a line end of
 // the file a space.
 std::vector<std::string> plainLines(std::string_view raw) {
     std::vector<std::string> lines(1);
     for (size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
-        if (c == '\\' && i + 1 < raw.size()) {
+        if (c == '\\' && i + 1 < raw.size() && isGiftEscape(raw[i + 1])) {
             const char next = raw[++i];
             if (next == 'n') {
                 lines.emplace_back();
@@ -71,12 +78,48 @@ std::vector<std::string> plainLines(std::string_view raw) {
     return lines;
 }
 
-std::vector<std::string> convertText(std::string_view raw, GiftFormat format,
+bool equalsNoCase(std::string_view a, const char* b) {
+    const std::string_view other(b);
+    return a.size() == other.size() &&
+           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == y;
+           });
+}
+
+// A leading "[html]", "[moodle]", "[plain]" or "[markdown]" mark: taken
+// off `raw`, and the format it names; else `fallback`.
+GiftFormat takeFormatMark(std::string_view& raw, GiftFormat fallback) {
+    size_t at = 0;
+    while (at < raw.size() && std::isspace(static_cast<unsigned char>(raw[at]))) ++at;
+    if (at >= raw.size() || raw[at] != '[') return fallback;
+    const size_t end = raw.find(']', at);
+    if (end == std::string_view::npos) return fallback;
+    const std::string_view name = raw.substr(at + 1, end - at - 1);
+    GiftFormat format = fallback;
+    if (equalsNoCase(name, "HTML") || equalsNoCase(name, "MOODLE")) {
+        format = GiftFormat::Html;
+    } else if (equalsNoCase(name, "PLAIN") || equalsNoCase(name, "MARKDOWN")) {
+        format = GiftFormat::Plain;
+    } else {
+        return fallback;
+    }
+    raw.remove_prefix(end + 1);
+    return format;
+}
+
+// A text of the question in its format: the question's own, or that of a
+// mark of its own ("~[plain]a <b>", "#[html]<b>no</b>").
+std::vector<std::string> convertText(std::string_view raw, GiftFormat questionFormat,
                                      const std::string& origin, ImportLog& log) {
-    if (format == GiftFormat::Plain) return plainLines(raw);
+    const GiftFormat format = takeFormatMark(raw, questionFormat);
+    if (format == GiftFormat::Plain) {
+        const HtmlText text = plainToText(plainLines(raw));
+        warnAboutText(text, origin, log);
+        return text.lines;
+    }
     std::string html;
     for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\\' && i + 1 < raw.size()) {
+        if (raw[i] == '\\' && i + 1 < raw.size() && isGiftEscape(raw[i + 1])) {
             const char next = raw[++i];
             html += next == 'n' ? std::string("<br>") : std::string(1, next);
         } else {
@@ -84,9 +127,7 @@ std::vector<std::string> convertText(std::string_view raw, GiftFormat format,
         }
     }
     HtmlText text = htmlToText(html);
-    for (const std::string& alt : text.images) {
-        log.warn(origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
-    }
+    warnAboutText(text, origin, log);
     return text.lines;
 }
 
@@ -95,14 +136,6 @@ std::string lastPathComponent(const std::string& path) {
     while (!name.empty() && name.back() == '/') name.pop_back();
     const size_t slash = name.rfind('/');
     return trim(slash == std::string::npos ? name : name.substr(slash + 1));
-}
-
-bool equalsNoCase(const std::string& a, const char* b) {
-    const std::string_view other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == y;
-           });
 }
 
 struct Answer {
@@ -183,19 +216,9 @@ void readQuestion(const std::string& file, const Block& block, const std::string
         }
     }
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-    GiftFormat format = GiftFormat::Plain;
-    if (at < text.size() && text[at] == '[') {
-        const size_t end = text.find(']', at);
-        if (end != std::string_view::npos) {
-            std::string name(text.substr(at + 1, end - at - 1));
-            if (equalsNoCase(name, "HTML") || equalsNoCase(name, "MOODLE")) {
-                format = GiftFormat::Html;
-                at = end + 1;
-            } else if (equalsNoCase(name, "PLAIN") || equalsNoCase(name, "MARKDOWN")) {
-                at = end + 1;
-            }
-        }
-    }
+    std::string_view marked = text.substr(at);
+    const GiftFormat format = takeFormatMark(marked, GiftFormat::Plain);
+    at = text.size() - marked.size();
     const size_t open = findUnescaped(text, "{", at);
     if (open == std::string_view::npos) {
         log.skip(origin, "a description, not a question (no answers in { })");
@@ -334,13 +357,16 @@ void readGift(const std::string& file, std::string_view text, ImportLog& log) {
         open = true;
         blocks.back().text += lines[i] + "\n";
     }
-    std::string category;
+    std::string category, path;
     for (const Block& block : blocks) {
         if (block.text.rfind("$CATEGORY:", 0) == 0) {
-            category = lastPathComponent(block.text.substr(10));
+            path = trim(block.text.substr(10));
+            category = lastPathComponent(path);
             continue;
         }
+        const size_t before = log.items.size();
         readQuestion(file, block, category, log);
+        if (log.items.size() > before) log.items.back().categoryPath = path;
     }
 }
 

@@ -101,6 +101,27 @@ const GiftCase kGiftCases[] = {
      0,
      {{}, {}},
      nullptr},
+    {"marks of each answer and feedback",
+     "Colour? {~[plain]blue#wrong ~red#[html]<b>wrong</b> =[moodle]Nunca &amp; jamás.}",
+     {"Colour?"},
+     {"blue", "red", "Nunca & jamás."},
+     2,
+     {{"wrong"}, {"wrong"}, {}},
+     nullptr},
+    {"a plain answer in an html question",
+     "[html]<p>Which tag?</p>{=[plain]<b> ~[markdown]<i>#[plain]<i> it is not}",
+     {"Which tag?"},
+     {"<b>", "<i>"},
+     0,
+     {{}, {"<i> it is not"}},
+     nullptr},
+    {"TeX with its braces escaped",
+     "What is \\(\\frac\\{1\\}\\{3\\}\\) of 9? {=3 ~\\(\\sqrt\\{9\\}\\)+1}",
+     {"What is 1/3 of 9?"},
+     {"3", "√9+1"},
+     0,
+     {{}, {}},
+     nullptr},
     {"short answer", "Who?{=no one =nobody}", {}, {}, 0, {}, "a short-answer question"},
     {"short answer without =",
      "What's 6 plus 2? {eight}",
@@ -163,6 +184,15 @@ TEST(GiftReader, AnImageIsNamedByItsAltTextWithAWarning) {
     EXPECT_NE(log.warnings[0].find("[image: a map]"), std::string::npos);
 }
 
+TEST(GiftReader, TeXWithNoWrittenFormIsShownAsWrittenWithAWarning) {
+    ImportLog log;
+    readGift("q.gift", "Is \\(\\oint f\\) zero? {=yes ~no}\n", log);
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_EQ(log.items[0].stem, Lines{"Is \\(\\oint f\\) zero?"});
+    ASSERT_EQ(log.warnings.size(), 1u);
+    EXPECT_NE(log.warnings[0].find("\\(\\oint f\\)"), std::string::npos) << log.warnings[0];
+}
+
 TEST(GiftReader, MoodleExamplesFileGivesItsQuestionsAndSkipsTheRest) {
     const std::string path = std::string(std::getenv("PROCTOR_SOURCE_DIR")) +
                              "/tools/itembank/testdata/moodle_examples.gift";
@@ -195,6 +225,9 @@ const AikenCase kAikenCases[] = {
     {"six choices", "Which?\nA. 1\nB. 2\nC. 3\nD. 4\nE. 5\nF. 6\nANSWER: A\n", {}, 0, "6 choices"},
     {"answer not a choice", "Which?\nA. 1\nB. 2\nANSWER: C\n", {}, 0, "is not one of the choices"},
     {"no answer line", "Which?\nA. 1\nB. 2\n", {}, 0, "no ANSWER: line"},
+    {"answer without its colon", "Which?\nA. 1\nB. 2\nANSWER B\n", {}, 0, "\"ANSWER B\" is not"},
+    {"blank line before the answer", "Which?\n\nA. 1\nB. 2\n\nANSWER: B\n", {"1", "2"}, 1,
+     nullptr},
 };
 
 TEST(AikenReader, EachFormBecomesItsItemOrItsSkip) {
@@ -213,6 +246,35 @@ TEST(AikenReader, EachFormBecomesItsItemOrItsSkip) {
         EXPECT_EQ(log.items[0].choices, c.choices);
         EXPECT_EQ(log.items[0].key, c.key);
     }
+}
+
+// Each faulty question is skipped by itself: the next is read whole, with
+// its own key.
+TEST(AikenReader, AQuestionWithoutAValidAnswerLineNeverJoinsTheNext) {
+    const std::string text =
+        proctor::testing::readFile(std::string(std::getenv("PROCTOR_SOURCE_DIR")) +
+                                   "/tools/itembank/testdata/aiken_errors.aiken");
+    ImportLog log;
+    readAiken("e.aiken", text, log);
+    ASSERT_EQ(log.items.size(), 4u);
+    EXPECT_EQ(log.items[3].stem, Lines{"Which is a fruit?"});
+    EXPECT_EQ(log.items[3].key, 0);
+    EXPECT_EQ(log.items[0].stem, Lines{"What is 3 + 3?"});
+    EXPECT_EQ(log.items[0].choices, (Lines{"6", "7"}));
+    EXPECT_EQ(log.items[0].key, 0);
+    EXPECT_EQ(log.items[1].stem, Lines{"Which ocean is deepest?"});
+    EXPECT_EQ(log.items[1].key, 1);
+    EXPECT_EQ(log.items[2].stem, Lines{"Which colour is the sky?"});
+    EXPECT_EQ(log.items[2].choices, (Lines{"Blue", "Green"}));
+    EXPECT_EQ(log.items[2].key, 0);
+    EXPECT_EQ(log.skips,
+              (Lines{"e.aiken:1: skipped: no ANSWER: line",
+                     "e.aiken:11: skipped: \"ANSWER B\" is not an answer line (it is written "
+                     "ANSWER: and the letter)",
+                     "e.aiken:21: skipped: no ANSWER: line",
+                     "e.aiken:29: skipped: an answer line with no question before it",
+                     "e.aiken:30: skipped: ANSWER: \"Z\" is not one of the choices",
+                     "e.aiken:34: skipped: no ANSWER: line"}));
 }
 
 TEST(AikenReader, MoodleExampleFileAndTheFormsTellAikenFromGift) {

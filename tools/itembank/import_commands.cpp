@@ -7,7 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/item_bank.h"
 #include "tools/itembank/aiken_reader.h"
+#include "tools/itembank/category_paths.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/gift_reader.h"
 #include "tools/itembank/gift_writer.h"
@@ -16,6 +18,8 @@
 #include "tools/itembank/item_fit.h"
 #include "tools/itembank/input_format.h"
 #include "tools/itembank/moodle_xml_reader.h"
+#include "tools/itembank/input_encoding.h"
+#include "tools/itembank/item_readability.h"
 #include "tools/itembank/qti_reader.h"
 #include "tools/itembank/qti_writer.h"
 #include "tools/itembank/section_plan.h"
@@ -65,15 +69,15 @@ bool isItemSourceFolder(const std::string& dir) {
 }
 
 // Reads one input; returns the format it was read as.
-std::string readInput(const std::string& file, ImportLog& log) {
+std::string readInput(const std::string& file, const std::string& encoding, ImportLog& log) {
     const bool folder = fs::is_directory(file);
     if (lowerExtension(file) == ".items" || (folder && isItemSourceFolder(file))) {
         readItemSources(file, log);
         return "item sources";
     }
     const InputFormat format = detectInputFormat(file, folder, folder ? "" : readHead(file));
-    if (format == InputFormat::Qti) return readQti(file, log);
-    const std::string text = readImportFile(file);
+    if (format == InputFormat::Qti) return readQti(file, log);  // XML declares its own encoding
+    const std::string text = decodeInput(file, readImportFile(file), encoding, log);
     if (format == InputFormat::MoodleXml) {
         readMoodleXml(file, text, log);
         return "Moodle XML";
@@ -94,6 +98,7 @@ std::string counted(size_t n, const char* one, const char* many) {
 Diagnostic readerWarning(const std::string& line) {
     const std::string mark = ": warning: ";
     const size_t at = line.find(mark);
+    if (line.starts_with("warning: ")) return {"", 0, line.substr(9), true, {}};
     if (at == std::string::npos) return {line, 0, "", true, {}};
     return {line.substr(0, at), 0, line.substr(at + mark.size()), true, {}};
 }
@@ -141,6 +146,27 @@ void skipUnshowable(ImportLog& log, const std::map<std::string, std::string>& un
     log.items = std::move(kept);
 }
 
+// Topics from the category paths of every item read: the shortest tails
+// that tell them apart, folded to fit a test.
+void nameTopics(ImportLog& log, int level) {
+    std::vector<std::string> paths;
+    for (const ImportedItem& item : log.items) paths.push_back(item.categoryPath);
+    const TopicNames topics =
+        topicNamesOfPaths(paths, static_cast<size_t>(proctor::limits::kCategories), level);
+    for (size_t i = 0; i < log.items.size(); ++i) {
+        if (!log.items[i].categoryPath.empty()) log.items[i].category = topics.names[i];
+    }
+    if (topics.foldedToLevel > 0) {
+        log.warnings.push_back(
+            "warning: " + std::to_string(topics.categories) + " categories made " +
+            std::to_string(topics.topics) + " topics, folded into their parents at level " +
+            std::to_string(topics.foldedToLevel) +
+            (level > 0 ? std::string(" (--topic-level)")
+                       : " (a test holds at most " + std::to_string(proctor::limits::kCategories) +
+                             "; --topic-level N chooses the level)"));
+    }
+}
+
 }  // namespace
 
 void removeImportedTests(const ImportOutcome& outcome) {
@@ -152,7 +178,7 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     ImportOutcome outcome;
     for (const std::string& file : request.inputs) {
         try {
-            const std::string format = readInput(file, log);
+            const std::string format = readInput(file, request.encoding, log);
             err << visibleText(file) << ": read as " << format << "\n";
         } catch (const std::runtime_error& e) {
             err << visibleText(e.what()) << "\n";
@@ -161,6 +187,8 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     // An item that cannot be shown is skipped, not a reason to refuse the rest.
     fitItems(log);
     skipUnshowable(log, request.unshowable);
+    skipUnreadableItems(log);
+    nameTopics(log, request.topicLevel);
     for (const std::string& line : log.warnings) outcome.readMessages.add(readerWarning(line));
     outcome.skips = log.skips;
     const auto refuse = [&](const std::string& why) {

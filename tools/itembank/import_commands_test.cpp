@@ -277,6 +277,57 @@ TEST(Import, ItemsAreSplitIntoSectionsByCountOrByCategory) {
     EXPECT_NE(readFile(dir + "/c/NOTICE.2").find("SECTION 2 OF 2:  Reading"), std::string::npos);
 }
 
+TEST(Import, CategoryPathsBecomeTopicsThatTellThemApartFoldedToFit) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/two.gift", "$CATEGORY: $course$/top/Algebra/Basics\n\n" + questions(1) +
+                                     "$CATEGORY: $course$/top/Geometry/Basics\n\n" + questions(1));
+    ToolRun run = itembank({"import", dir + "/two.gift", "-o", dir + "/a"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/a/CATNAMES"), "Algebra/Basics\nGeometry/Basics\n");
+    // A category a question, fifty of them under five parents.
+    std::string bank;
+    for (int unit = 1; unit <= 50; ++unit) {
+        bank += "$CATEGORY: top/Part " + std::to_string((unit + 9) / 10) + "/Unit " +
+                std::to_string(unit) + "\n\nQuestion " + std::to_string(unit) +
+                "? {=right ~wrong}\n\n";
+    }
+    writeFile(dir + "/units.gift", bank);
+    run = itembank({"import", dir + "/units.gift", "-o", dir + "/b"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/b/CATNAMES"), "Part 1\nPart 2\nPart 3\nPart 4\nPart 5\n");
+    EXPECT_NE(run.err.find("warning: 50 categories made 5 topics, folded into their parents at "
+                           "level 1 (a test holds at most 45; --topic-level N chooses the level)\n"),
+              std::string::npos)
+        << run.err;
+    run = itembank({"import", dir + "/units.gift", "--topic-level", "2", "-o", dir + "/c"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("category \"Unit 46\" is the 46th"), std::string::npos) << run.err;
+    EXPECT_EQ(itembank({"import", dir + "/units.gift", "--topic-level", "0", "-o", dir + "/d"})
+                  .status,
+              1);
+}
+
+// Each stands where the screen has a fixed room for it.
+TEST(Import, TitlesAndNamesAreCutToTheirPlaceOnTheScreen) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    writeFile(dir + "/long.gift",
+              "$CATEGORY: top/A very long category name that cannot fit anywhere at all\n\n" +
+                  questions(1));
+    const ToolRun run = itembank({"import", dir + "/long.gift", "--section-by", "category",
+                                  "--title", std::string(90, 'T'), "-o", dir + "/out"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/out/CATNAMES"), "A very long category name\n");
+    EXPECT_NE(readFile(dir + "/out/section1.items").find("\ntitle: A very long category\n"),
+              std::string::npos);
+    EXPECT_EQ(readFile(dir + "/out/TITLE"), std::string(78, 'T') + "\n");
+    for (const char* what : {"the test's title", "section 1's title", "the topic name"}) {
+        EXPECT_NE(run.err.find(dir + "/long.gift: warning: " + what), std::string::npos)
+            << what << "\n" << run.err;
+    }
+    // What pack will read fits: check has nothing to say about the title.
+    EXPECT_EQ(run.err.find("section1.items:3: warning: title"), std::string::npos) << run.err;
+}
+
 TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     const std::string dir = proctor::testing::makeTempDir(false);
     writeFile(dir + "/many.gift", questions(46, "Topic "));
@@ -308,6 +359,56 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     EXPECT_FALSE(fs::exists(dir + "/empty.importing"));
 }
 
+// What reaches the source folder from a text input in each encoding, and
+// what is said about it.
+TEST(Import, TextInputsAreReadInTheirEncoding) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> options;
+        const char* stem;     // the stem line in section1.items, or nullptr: refused
+        const char* message;  // in the messages
+    } kCases[] = {
+        {"Windows-1252", "\xBF" "Cu\xE1l es la capital de Espa\xF1" "a?\nA. Madrid\nB. Roma\n"
+         "ANSWER: A\n", {}, "|\u00BFCu\u00E1l es la capital de Espa\u00F1" "a?",
+         "q.aiken: warning: not UTF-8: read as Windows-1252"},
+        {"a byte-order mark", "\xEF\xBB\xBFWhich?\nA. one\nB. two\nANSWER: B\n", {}, "|Which?",
+         "1 item imported"},
+        {"named, with letters the code page lacks",
+         "\xA3\xF3" "d\xBC to miasto?\nA. tak\nB. nie\nANSWER: A\n", {"--encoding", "ISO-8859-2"},
+         "|L\u00F3" "dz to miasto?",
+         "q.aiken: warning: letters code page 437 lacks are written in their nearest form: "
+         "\u0141 \u2192 L, \u017A \u2192 z\n"},
+        {"UTF-16 named", std::string("W\0h\0o\0?\0\n\0A\0.\0 \0x\0\n\0B\0.\0 \0y\0\n\0"
+                                     "A\0N\0S\0W\0E\0R\0:\0 \0A\0\n\0", 48),
+         {"--encoding", "UTF-16LE"}, "|Who?", "1 item imported"},
+        {"not of the named encoding", "Which?\n\xFF\n", {"--encoding", "UTF-8"}, nullptr,
+         "q.aiken:2: not UTF-8 text"},
+        {"an encoding iconv lacks", "Which?\n", {"--encoding", "NO-SUCH-CODE"}, nullptr,
+         "--encoding \"NO-SUCH-CODE\" is not an encoding iconv knows"},
+    };
+    int n = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir + "/out" + std::to_string(++n);
+        writeFile(dir + "/q.aiken", c.bytes);
+        std::vector<std::string> args = {"import", dir + "/q.aiken", "-o", out};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = itembank(args);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        if (c.stem == nullptr) {
+            EXPECT_EQ(run.status, 1);
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(readFile(out + "/section1.items").find(std::string("stem:\n") + c.stem + "\n"),
+                  std::string::npos)
+            << readFile(out + "/section1.items");
+        EXPECT_EQ(run.err.find("has no form in code page 437"), std::string::npos) << run.err;
+    }
+}
+
 // Every reader quotes the file's own text in its messages (names,
 // answers, identifiers, paths): ESC, the 8-bit CSI (alone, or as the
 // character U+009B) and BEL reach the terminal as escapes, whichever reader.
@@ -318,7 +419,7 @@ TEST(Import, MessagesOfEveryReaderShowOutsideControlBytesAsEscapes) {
         std::string content;
         const char* shown;
     } kCases[] = {
-        {"/q.gift", "::n\xc2\x9b[2J\x9b[2J:: Who? {=a =b}\n", "n\\xc2\\x9b[2J\\x9b[2J"},
+        {"/q.gift", "::n\xc2\x9b[2J\x1b[2J:: Who? {=a =b}\n", "n\\xc2\\x9b[2J\\x1b[2J"},
         {"/q.aiken", "Where?\nA. here\nB. there\nANSWER: \x1b]0;title\x07\n", "\\x1b]0;title\\x07"},
         {"/item.xml", "<qti-assessment-item identifier=\"\x1b[31m\xc2\x9b\"/>",
          "(\\x1b[31m\\xc2\\x9b)"},

@@ -8,6 +8,7 @@
 
 #include "common/item_bank.h"
 #include "console/cp437.h"
+#include "console/screen.h"
 #include "tools/itembank/folder_templates.h"
 #include "tools/itembank/item_screen_geometry.h"
 #include "tools/itembank/item_source.h"
@@ -26,17 +27,44 @@ constexpr size_t kChoiceWidth = geometry::kChoiceWidth;
 constexpr size_t kExplanationWidth = geometry::kExplanationWidth;
 constexpr size_t kMaterialWidth = geometry::kMaterialColumns;
 constexpr size_t kSectionNameWidth = 10;
+constexpr size_t kMenuTitleRoom = 78;
 
 struct Converter {
     Diagnostics& diagnostics;
+    // By input file, in the order first met: the letters written in their
+    // nearest form, each once.
+    std::vector<std::pair<std::string, std::vector<std::string>>> replacedByFile;
+
     std::string cp437(const std::string& utf8, const std::string& origin) {
-        std::vector<std::string> lacking;
-        std::string bytes = toScreenText(utf8, lacking);
+        std::vector<std::string> lacking, replaced;
+        std::string bytes = toScreenText(utf8, lacking, replaced);
         for (const std::string& what : lacking) {
             diagnostics.warning(
                 origin, 0, "character " + what + " has no form in code page 437: written as ?");
         }
+        if (!replaced.empty()) noteReplaced(origin.substr(0, origin.find(':')), replaced);
         return bytes;
+    }
+    void noteReplaced(const std::string& file, const std::vector<std::string>& replaced) {
+        auto at = std::find_if(replacedByFile.begin(), replacedByFile.end(),
+                               [&](const auto& entry) { return entry.first == file; });
+        if (at == replacedByFile.end()) at = replacedByFile.insert(at, {file, {}});
+        for (const std::string& one : replaced) {
+            if (std::find(at->second.begin(), at->second.end(), one) == at->second.end()) {
+                at->second.push_back(one);
+            }
+        }
+    }
+    // One line a file, once everything is converted.
+    void reportReplaced() {
+        for (const auto& [file, letters] : replacedByFile) {
+            std::string list;
+            for (const std::string& one : letters) list += (list.empty() ? "" : ", ") + one;
+            diagnostics.warning(file, 0,
+                                "letters code page 437 lacks are written in their nearest form: " +
+                                    list);
+        }
+        replacedByFile.clear();
     }
 };
 
@@ -95,6 +123,30 @@ std::string fileStem(const std::string& origin) {
     return fs::path(file).stem().string();
 }
 
+// A title or name (CP437) cut to the columns its place on the screen has,
+// with a warning naming where it came from.
+std::string cutToFit(const std::string& cp437, size_t room, const std::string& origin,
+                     const std::string& what, const std::string& place,
+                     Diagnostics& diagnostics) {
+    if (cp437.size() <= room) return cp437;
+    std::string cut = cp437.substr(0, room);
+    // At a word's end when one is not far back.
+    if (const size_t space = cut.rfind(' ');
+        cp437[room] != ' ' && space != std::string::npos && space >= room / 2) {
+        cut.resize(space);
+    }
+    while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+    diagnostics.warning(origin, 0,
+                        what + " \"" + proctor::cp437ToUtf8(cp437) + "\" is cut to \"" +
+                            proctor::cp437ToUtf8(cut) + "\": " + place + " holds " +
+                            std::to_string(room) + " characters");
+    return cut;
+}
+
+std::string fileOf(const std::string& origin) {
+    return origin.substr(0, origin.find(':'));
+}
+
 // Removes a half-written folder on the way out of a failure.
 struct WorkFolder {
     fs::path path;
@@ -109,7 +161,7 @@ struct WorkFolder {
 
 SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layout,
                                  const std::string& dir, Diagnostics& diagnostics) {
-    Converter convert{diagnostics};
+    Converter convert{diagnostics, {}};
     // Topics numbered in order of first use.
     std::vector<std::string> categories;
     std::map<std::string, int> categoryNumber;
@@ -173,7 +225,9 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     };
     std::string title = layout.title.empty() ? log.title : layout.title;
     if (title.empty() && !log.items.empty()) title = fileStem(log.items.front().origin);
-    title = utf8Line(convert.cp437(title, "title"));
+    const std::string firstFile = log.items.empty() ? "title" : fileOf(log.items.front().origin);
+    title = utf8Line(cutToFit(convert.cp437(title, "title"), kMenuTitleRoom, firstFile,
+                              "the test's title", "the menu's title row", diagnostics));
 
     std::vector<std::string> sectionTitles;
     for (size_t s = 0; s < sections.size(); ++s) {
@@ -182,6 +236,16 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         std::string sectionTitle =
             section.title.empty() ? "Section " + std::to_string(number) : section.title;
         sectionTitle = convert.cp437(sectionTitle, "section " + std::to_string(number));
+        // Row 2 of the item screen: "N/M - title" up to the info label.
+        const std::string lead = proctor::numberForm(number) + "/" +
+                                 proctor::numberForm(static_cast<long>(sections.size())) + " - ";
+        const size_t titleRoom = static_cast<size_t>(geometry::kInfoLabelColumn -
+                                                     geometry::kSectionTitleColumn) -
+                                 lead.size();
+        sectionTitle = cutToFit(sectionTitle, titleRoom,
+                                fileOf(log.items[section.items.front()].origin),
+                                "section " + std::to_string(number) + "'s title",
+                                "the item screen's row 2 before the info label", diagnostics);
         std::vector<proctor::ItemRecord> records;
         std::vector<std::string>& origins = folder.itemOrigins.emplace_back();
         int n = 0;
@@ -231,7 +295,13 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     text("PARMS.TXT", parms);
     std::string catnames;
     for (const std::string& name : categories) {
-        catnames += utf8Line(convert.cp437(name, "category")) + "\n";
+        const auto user = std::find_if(log.items.begin(), log.items.end(),
+                                       [&](const ImportedItem& item) { return item.category == name; });
+        catnames += utf8Line(cutToFit(convert.cp437(name, "category"),
+                                      static_cast<size_t>(geometry::kTopicNameRoom),
+                                      fileOf(user->origin), "the topic name",
+                                      "the reports' list before its percentage", diagnostics)) +
+                    "\n";
     }
     text("CATNAMES", catnames);
     text("TITLE", titleFile(title));
@@ -248,6 +318,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     }
     text("TARGET.TST", kTargetTemplate);
     text("SECT.NUM", kFreshSectNum);
+    convert.reportReplaced();
     if (fs::exists(target)) fs::remove(target, ec);
     fs::rename(work, target, ec);
     if (ec) throw std::runtime_error(dir + ": cannot write: " + ec.message());

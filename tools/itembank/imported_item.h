@@ -25,6 +25,11 @@ struct ImportedItem {
     std::string category;                                // the topic name; empty for none
     std::string materialId;                              // empty for none
     std::string section;  // the section title it came in; empty when none was given
+
+    // The category's path in a tree of them ("$course$/top/Algebra/Basics"),
+    // when the source has one: the import names the topic from it, among
+    // the paths of every item.
+    std::string categoryPath = "";
 };
 
 // What a reader found: the items it could take, what it could not, and

@@ -19,8 +19,7 @@ namespace {
 using namespace geometry;
 constexpr int kExplanationTop = 15;
 constexpr int kListLines = 14;
-constexpr int kTitleColumn = 25;
-constexpr int kInfoLabelColumn = 55;
+constexpr int kTitleColumn = kSectionTitleColumn;
 constexpr unsigned char kCursorLeft = 29;
 constexpr std::string_view kLetters = "ABCDE";
 
@@ -100,7 +99,16 @@ class SectionChecker {
             proctor::numberForm(section_.section) + "/" + proctor::numberForm(count) + " - ";
         const int start = kTitleColumn + static_cast<int>(lead.size());
         const int room = kInfoLabelColumn - start;
-        if (static_cast<int>(section_.title.size()) > room) {
+        const int width = static_cast<int>(section_.title.size());
+        // Past column 80 the title goes on in row 3, through the frame.
+        if (start + width - 1 > kScreenColumns) {
+            error(section_.titleLine, "title is " + std::to_string(width) +
+                                          " characters; from column " + std::to_string(start) +
+                                          " it runs past column 80 into row 3 (at most " +
+                                          std::to_string(kScreenColumns - start + 1) +
+                                          "; " + std::to_string(room) +
+                                          " show before the info label at column 55)");
+        } else if (width > room) {
             warning(section_.titleLine, "title is " + std::to_string(section_.title.size()) +
                                             " characters; from column " + std::to_string(start) +
                                             " only " + std::to_string(room) +

@@ -125,6 +125,10 @@ TEST(ItemCheck, ReportsWhatWouldNotShowAsWritten) {
         {"long title", "section 1\ntitle: A title that is far too long\n",
          "s:2: warning: title is 28 characters; from column 35 only 20 show before the info "
          "label at column 55\n"},
+        {"title past the screen's edge",
+         "section 1\ntitle: A section title long enough to run on past column 80\n",
+         "s:2: title is 52 characters; from column 35 it runs past column 80 into row 3 (at most "
+         "46; 20 show before the info label at column 55)\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(check(c.text), c.messages) << c.name;
 }

@@ -17,5 +17,14 @@ constexpr int kMaterialRows = 20;     // info window rows 4-23
 // A longer file is shown a page of kMaterialRows at a time, up to this.
 constexpr int kMostMaterialLines = 200;
 constexpr int kMaterialColumns = 76;  // inside the window's frame, columns 3-78
+// Row 2 of the item screen: "N/M - title" from column 25, the info label
+// at column 55.
+constexpr int kSectionTitleColumn = 25;
+constexpr int kInfoLabelColumn = 55;
+// A topic's name in the reports' lists: from column 1 or 45, its
+// percentage 29 columns on.
+constexpr int kTopicNameRoom = 28;
+constexpr int kTopicRightColumn = 45;
+constexpr int kScreenColumns = 80;
 
 }  // namespace itembank::geometry

@@ -252,11 +252,15 @@ void readMoodleXml(const std::string& file, const std::string& text, ImportLog& 
     if (localName(quiz) != "quiz") {
         throw std::runtime_error(file + ": not a Moodle XML quiz (no <quiz> element)");
     }
-    std::string category;
+    std::string category, path;
     for (pugi::xml_node question : quiz.children("question")) {
         const std::string type = question.attribute("type").value();
         if (type == "category") {
-            category = topicOfPath(question.child("category").child("text").text().get());
+            const std::string written = question.child("category").child("text").text().get();
+            category = topicOfPath(written);
+            // The whole path names the topic among the bank's others; a
+            // name holding Moodle's escaped "//" keeps its last part alone.
+            path = category.empty() || written.find("//") != std::string::npos ? "" : written;
             continue;
         }
         std::string origin = file;
@@ -265,7 +269,9 @@ void readMoodleXml(const std::string& file, const std::string& text, ImportLog& 
         }
         const std::string name = collapseSpaces(question.child("name").child("text").text().get());
         if (!name.empty()) origin += " (" + visibleText(name) + ")";
+        const size_t before = log.items.size();
         readQuestion(question, type, origin, category, log);
+        if (log.items.size() > before) log.items.back().categoryPath = path;
     }
 }
 

@@ -88,9 +88,7 @@ std::vector<std::string> nodeText(const pugi::xml_node& node,
     std::ostringstream html;
     for (pugi::xml_node c : root.children()) c.print(html, "", pugi::format_raw);
     HtmlText text = htmlToText(html.str());
-    for (const std::string& alt : text.images) {
-        log.warn(origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
-    }
+    warnAboutText(text, origin, log);
     return text.lines;
 }
 
@@ -142,9 +140,7 @@ void readPassageObject(const pugi::xml_node& object, const ItemContext& context,
         return;
     }
     HtmlText text = htmlPageToText(*bytes);
-    for (const std::string& alt : text.images) {
-        log.warn(context.origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
-    }
+    warnAboutText(text, context.origin, log);
     ImportedMaterial material;
     material.id = path;
     material.kind = kindOf(path, attribute(object, "title").value());

@@ -218,6 +218,35 @@ TEST(QtiReader, AReferenceOutsideThePackageFolderIsNotRead) {
     EXPECT_NE(log.warnings[0].find("stimulus \"../secret.xml\" cannot be read"), std::string::npos);
 }
 
+// The fractions once read "13" and "12", one keyed right: each must read
+// as its own fraction.
+TEST(QtiReader, MathMLChoicesReadAsTheirMathematics) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const auto fraction = [](const char* d) {
+        return std::string("<m:math><m:semantics><m:mfrac><m:mn>1</m:mn><m:mn>") + d +
+               "</m:mn></m:mfrac><m:annotation encoding=\"TeX\">\\frac{1}{" + d +
+               "}</m:annotation></m:semantics></m:math>";
+    };
+    proctor::testing::writeFile(
+        dir + "/item.xml",
+        "<assessmentItem xmlns=\"http://www.imsglobal.org/xsd/imsqti_v2p1\" "
+        "xmlns:m=\"http://www.w3.org/1998/Math/MathML\" identifier=\"frac\">"
+        "<responseDeclaration identifier=\"R\" cardinality=\"single\"><correctResponse>"
+        "<value>c3</value></correctResponse></responseDeclaration><itemBody>"
+        "<p>Which is <m:math><m:msqrt><m:mn>2</m:mn></m:msqrt></m:math>&gt;x<sup>2</sup>?</p>"
+        "<choiceInteraction responseIdentifier=\"R\" maxChoices=\"1\">"
+        "<simpleChoice identifier=\"c2\">" + fraction("2") + "</simpleChoice>"
+        "<simpleChoice identifier=\"c3\">" + fraction("3") + "</simpleChoice>"
+        "<simpleChoice identifier=\"c4\">" + fraction("4") + "</simpleChoice>"
+        "</choiceInteraction></itemBody></assessmentItem>");
+    ImportLog log;
+    readQti(dir + "/item.xml", log);
+    ASSERT_EQ(log.items.size(), 1u) << (log.skips.empty() ? "" : log.skips[0]);
+    EXPECT_EQ(log.items[0].stem, Lines{"Which is √2>x²?"});
+    EXPECT_EQ(log.items[0].choices, (Lines{"1/2", "1/3", "1/4"}));
+    EXPECT_EQ(log.items[0].key, 1);
+}
+
 TEST(QtiReader, WhatIsNotQtiIsRefusedNamingTheFile) {
     const std::string dir = proctor::testing::makeTempDir(false);
     proctor::testing::writeFile(dir + "/a.xml", "<html/>");

@@ -9,8 +9,12 @@
 namespace itembank {
 
 // UTF-8 to CP437. Typographic quotes, dashes, the ellipsis and the
-// non-breaking space become their plain forms; a character with no plain
-// form becomes "?" and is added to `lacking` (its "U+XXXX" name and glyph).
+// non-breaking space become their plain forms; a letter the code page
+// lacks becomes its nearest form ("Ł" L, "ő" ö) and is added to
+// `replaced` as "Ł → L"; a character with no plain form becomes "?" and is
+// added to `lacking` (its "U+XXXX" name and glyph).
+std::string toScreenText(const std::string& utf8, std::vector<std::string>& lacking,
+                         std::vector<std::string>& replaced);
 std::string toScreenText(const std::string& utf8, std::vector<std::string>& lacking);
 
 // `line` broken at spaces into lines of at most `width` characters (a word

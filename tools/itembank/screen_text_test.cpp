@@ -30,6 +30,16 @@ TEST(ScreenText, PlainFormsStandInForWhatCodePage437Lacks) {
     }
 }
 
+TEST(ScreenText, ALetterTheCodePageLacksBecomesItsNearestForm) {
+    Lines lacking, replaced;
+    EXPECT_EQ(toScreenText("\u0141\u00F3d\u017A, \u0151r, \u00C1frica, s\u0323, \u03BB", lacking,
+                           replaced),
+              "L\xA2" "dz, \x94r, Africa, s, ?");
+    EXPECT_EQ(replaced, (Lines{"\u0141 \u2192 L", "\u017A \u2192 z", "\u0151 \u2192 \u00F6",
+                               "\u00C1 \u2192 A", "\u0323 \u2192 (left out)"}));
+    EXPECT_EQ(lacking, Lines{"\"\u03BB\" (U+03BB)"});
+}
+
 TEST(ScreenText, WrapBreaksAtSpacesKeepsTheIndentAndCutsOverlongWords) {
     EXPECT_EQ(wrapLine("short", 10), Lines{"short"});
     EXPECT_EQ(wrapLine("A. one two three four", 10, 3),

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/itembank/item_screen_geometry.h"
+
 namespace itembank {
 
 namespace {
@@ -163,12 +165,41 @@ void checkScreenLines(const std::string& name, const std::vector<std::string>& l
     }
 }
 
+// A topic's name stands in the reports' lists from column 1 or 45.
+void checkTopicNames(const std::vector<std::string>& lines, const std::string& file,
+                     Diagnostics& diagnostics) {
+    using geometry::kTopicNameRoom;
+    const size_t most = static_cast<size_t>(kScreenColumns - geometry::kTopicRightColumn + 1);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const size_t width = lines[k].size();
+        const int at = static_cast<int>(k + 1);
+        if (width > most) {
+            diagnostics.error(file, at,
+                              "topic name is " + std::to_string(width) +
+                                  " characters; in the reports' right column it runs past "
+                                  "column 80 (at most " + std::to_string(most) + ", " +
+                                  std::to_string(kTopicNameRoom) + " before its percentage)");
+        } else if (width > static_cast<size_t>(kTopicNameRoom)) {
+            diagnostics.warning(file, at,
+                                "topic name is " + std::to_string(width) +
+                                    " characters; its percentage is written over it from "
+                                    "character " + std::to_string(kTopicNameRoom + 1));
+        }
+    }
+}
+
 }  // namespace
 
 void checkTextFile(const std::string& name, const std::vector<std::string>& lines,
                    const std::string& file, Diagnostics& diagnostics) {
     const bool screen = name == "TSTSHLL.1" || name.rfind("NOTICE.", 0) == 0;
     if (name == "PARMS.TXT") checkParms(lines, file, diagnostics);
+    if (name == "CATNAMES") checkTopicNames(lines, file, diagnostics);
+    if (name == "TITLE" && !lines.empty() && lines[0].size() > size_t{kScreenColumns}) {
+        diagnostics.error(file, 1,
+                          "the title is " + std::to_string(lines[0].size()) +
+                              " characters; the menu's row has 80 columns");
+    }
     if (screen) checkScreenLines(name, lines, file, diagnostics);
     if (screen && lines.size() > static_cast<size_t>(kScreenRows)) {
         diagnostics.error(file, kScreenRows + 1,

@@ -47,6 +47,18 @@ TEST(TextFileCheck, ParmsGroupsMustBeWhole) {
               "PARMS.TXT:8: category count 46 is more than 45\n");
 }
 
+TEST(TextFileCheck, NamesAndTitlesThatWouldBreakTheScreenAreErrors) {
+    EXPECT_EQ(check("CATNAMES", {"Algebra", std::string(28, 'a')}), "");
+    EXPECT_EQ(check("CATNAMES", {std::string(29, 'b'), std::string(37, 'c')}),
+              "CATNAMES:1: warning: topic name is 29 characters; its percentage is written over "
+              "it from character 29\n"
+              "CATNAMES:2: topic name is 37 characters; in the reports' right column it runs past "
+              "column 80 (at most 36, 28 before its percentage)\n");
+    EXPECT_EQ(check("TITLE", {std::string(80, 't')}), "");
+    EXPECT_EQ(check("TITLE", {std::string(81, 't')}),
+              "TITLE:1: the title is 81 characters; the menu's row has 80 columns\n");
+}
+
 // The programs read a count line as a number field: a blank line is
 // skipped, and whatever follows the number on its line is read as the next
 // line, so the rest of the group is shifted by one.

@@ -39,9 +39,11 @@ std::optional<Invocation> readNew(const std::vector<std::string>& args, std::str
             inv.importOptions.push_back(arg);
             inv.split = inv.split || arg == "--split";
             readingFrom = false;
-        } else if (arg == "--draw" || arg == "--seed") {
+        } else if (arg == "--draw" || arg == "--seed" || arg == "--encoding" ||
+                   arg == "--topic-level") {
             if (i + 1 >= args.size()) {
-                error = "new: " + arg + " needs a number";
+                const bool number = arg == "--draw" || arg == "--seed";
+                error = "new: " + arg + (number ? " needs a number" : " needs a value");
                 return std::nullopt;
             }
             inv.importOptions.insert(inv.importOptions.end(), {arg, args[++i]});
@@ -128,6 +130,7 @@ std::string usageText() {
            "       proctor new DIR [--force] [--from SOURCES...] [--title TEXT]\n"
            "                       [--per-section N] [--section-by category] [--students FILE]\n"
            "                       [--split | --draw N [--seed S]] [--verbose]\n"
+           "                       [--encoding NAME] [--topic-level N]\n"
            "       proctor check DIR\n"
            "       proctor results ARGS...\n"
            "       proctor --help | --version\n"
@@ -138,7 +141,8 @@ std::string usageText() {
            "                     lacks but the items is made from templates\n"
            "    --from FILE...   ... or import question files (GIFT, Aiken, QTI) and pack\n"
            "                     those\n"
-           "    --force          lay out over a test that DIR already holds\n"
+           "    --encoding NAME  the imported files' encoding (itembank import --encoding)\n"
+           "    --topic-level N  topics from the last N parts of category paths\n"           "    --force          lay out over a test that DIR already holds\n"
            "    --split          a bank too large for one test as DIR-1, DIR-2, ...\n"
            "    --draw N         ... or N items drawn from each section [--seed S]\n"
            "    --verbose        list every warning of the import, none counted\n"

@@ -16,7 +16,8 @@ struct Invocation {
     std::string dir = ".";              // Run, New, Check: the test's directory
     bool force = false;                 // New: lay out over an existing test
     std::vector<std::string> from;      // New: a source folder, or item files to import
-    // New: passed on to itembank import (--split, --draw N, --seed S, --verbose).
+    // New: passed on to itembank import (--split, --draw N, --seed S,
+    // --verbose, --encoding NAME, --topic-level N).
     std::vector<std::string> importOptions;
     bool split = false;                 // New: a bank too large for a test as DIR-1, DIR-2, ...
     std::string title;                  // New: the package title

@@ -56,6 +56,17 @@ TEST(CommandLineTest, ImportOptionsOfNewArePassedOnInOrder) {
     EXPECT_TRUE(split->split);
 }
 
+TEST(CommandLineTest, ImportOptionsArePassedOnAndEndTheSources) {
+    std::string error;
+    const auto inv = readCommandLine(
+        {"new", "t", "--from", "a.gift", "--encoding", "latin1", "--topic-level", "2"}, error);
+    ASSERT_TRUE(inv) << error;
+    EXPECT_EQ(inv->from, Args{"a.gift"});
+    EXPECT_EQ(inv->importOptions, (Args{"--encoding", "latin1", "--topic-level", "2"}));
+    EXPECT_FALSE(readCommandLine({"new", "t", "--from", "a", "--encoding"}, error));
+    EXPECT_EQ(error, "new: --encoding needs a value");
+}
+
 TEST(CommandLineTest, UsageErrorsSayWhatWasWrong) {
     const std::pair<Args, std::string> cases[] = {
         {{"--bogus"}, "unknown option '--bogus'"},

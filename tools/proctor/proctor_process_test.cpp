@@ -98,6 +98,19 @@ TEST_F(ProctorProcessTest, NewFromASourceFolderPacksWhatTheBuildPacks) {
     EXPECT_EQ(filesOf(work / "t"), sample);
 }
 
+TEST_F(ProctorProcessTest, NewFromItemFilesPassesTheEncodingOnToTheImport) {
+    writeFile((work / "q.aiken").string(), "\xA3\xF3" "d\xBC?\nA. tak\nB. nie\nANSWER: A\n");
+    const Ran made =
+        proctor({"new", "t", "--from", "q.aiken", "--encoding", "ISO-8859-2"}, work);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("\u0141 \u2192 L"), std::string::npos) << made.err;
+    const Ran wrong = proctor({"new", "u", "--from", "q.aiken", "--encoding", "NO-SUCH"}, work);
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("\"NO-SUCH\" is not an encoding iconv knows"), std::string::npos)
+        << wrong.err;
+    EXPECT_FALSE(fs::exists(work / "u"));
+}
+
 TEST_F(ProctorProcessTest, NewFromBadSourcesWritesNothing) {
     fs::create_directories(work / "src");
     writeFile((work / "src/section1.items").string(), "not an item\n");
