@@ -10,6 +10,8 @@ PROCTOR       := $(BUILD_RELEASE)/bin/proctor
 # `make test WERROR=1` (as CI does) makes every compiler warning an error.
 WERROR        ?= 0
 WERROR_FLAG   := -DPROCTOR_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
+# The tests run side by side, as many at once as the machine has processors.
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: test play play-reset release install deb bench fuzz clean
 
@@ -17,7 +19,7 @@ test:
 	@scripts/setup test
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPROCTOR_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build $(BUILD_TEST)
-	ctest --test-dir $(BUILD_TEST) --output-on-failure -j 2
+	ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS)
 
 # Only what playing needs: the eight programs, itembank, proctor and the sample.
 release:

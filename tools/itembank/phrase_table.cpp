@@ -113,24 +113,28 @@ int savings(std::string_view entry, int count) {
 // Occurrences of `entry` in the uncovered bytes, leftmost first, without
 // overlap; replaces them by `reference` when `replace` is set.
 int substitute(std::vector<Tokens>& corpus, const std::string& entry, int reference, bool replace) {
+    const auto matchesAt = [&](const Tokens& line, size_t i) {
+        if (i + entry.size() > line.size()) return false;
+        for (size_t k = 0; k < entry.size(); ++k) {
+            if (line[i + k] != static_cast<unsigned char>(entry[k])) return false;
+        }
+        return true;
+    };
     int count = 0;
     for (Tokens& line : corpus) {
-        Tokens out;
+        // Rewritten in place: a reference is never longer than its entry.
+        size_t write = 0;
         for (size_t i = 0; i < line.size();) {
-            bool match = i + entry.size() <= line.size();
-            for (size_t k = 0; match && k < entry.size(); ++k) {
-                match = line[i + k] == static_cast<unsigned char>(entry[k]);
-            }
-            if (match) {
+            if (matchesAt(line, i)) {
                 ++count;
-                if (replace) out.push_back(reference);
+                if (replace) line[write++] = reference;
                 i += entry.size();
             } else {
-                if (replace) out.push_back(line[i]);
+                if (replace) line[write++] = line[i];
                 ++i;
             }
         }
-        if (replace) line = std::move(out);
+        if (replace) line.resize(write);
     }
     return count;
 }
