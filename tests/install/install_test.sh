@@ -40,7 +40,7 @@ listing() { (cd "$prefix" && find . -printf '%p %s %T@\n' | sort); }
 
 before=$(listing)
 chmod -R a-w "$prefix"
-"$here/play_one_section.sh" "$prefix/bin/proctor"
+"$here/../support/permission_bits_honoured.sh" "$here/play_one_section.sh" "$prefix/bin/proctor"
 chmod -R u+w "$prefix"
 [[ $(listing) == "$before" ]] || fail "the run changed the prefix"
 
