@@ -10,14 +10,16 @@ PROCTOR       := $(BUILD_RELEASE)/bin/proctor
 # `make test WERROR=1` (as CI does) makes every compiler warning an error.
 WERROR        ?= 0
 WERROR_FLAG   := -DPROCTOR_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
+# The tests run side by side, as many at once as the machine has processors.
+JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: test play play-reset release install deb bench fuzz clean
+.PHONY: test play play-reset release install uninstall deb bench fuzz clean
 
 test:
 	@scripts/setup test
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DPROCTOR_SANITIZE=ON $(WERROR_FLAG) >/dev/null
 	cmake --build $(BUILD_TEST)
-	ctest --test-dir $(BUILD_TEST) --output-on-failure -j 2
+	ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS)
 
 # Only what playing needs: the eight programs, itembank, proctor and the sample.
 release:
@@ -34,8 +36,17 @@ play-reset: release
 	rm -rf $(PLAY_DIR)
 	$(PROCTOR) new $(PLAY_DIR)
 
+# An install lists the files it put (installed_files.txt, a copy of CMake's
+# list, which `make deb` rewrites) and the directories that stood before it
+# (dirs_before_install.txt); uninstall removes those files and the
+# directories that the install made.
 install: release
+	@{ [ ! -d "$(PREFIX)" ] || find "$(PREFIX)" -type d; } >$(BUILD_RELEASE)/dirs_before_install.txt
 	cmake --install $(BUILD_RELEASE) --prefix $(PREFIX)
+	cp $(BUILD_RELEASE)/install_manifest.txt $(BUILD_RELEASE)/installed_files.txt
+
+uninstall:
+	scripts/uninstall $(BUILD_RELEASE)/installed_files.txt $(PREFIX) $(BUILD_RELEASE)/dirs_before_install.txt
 
 deb: release
 	cd $(BUILD_RELEASE) && cpack

@@ -1,12 +1,9 @@
 #include "chooser/erase_dialog.h"
 
-#include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "chooser/chooser_test_fixture.h"
+#include "tests/support/permissions.h"
 
 namespace chooser::testing {
 namespace {
@@ -110,45 +107,13 @@ TEST_F(EraseTest, OneSectionWithoutCategories) {
     EXPECT_EQ(readData("SECT.NUM"), " 1 \r\n 1 \r\n");
 }
 
-// Root writes through any permission bits; dropping the capabilities that
-// allow it lets a read-only directory stand for a write-protected disk.
-class PermissionsHonoured {
-  public:
-    PermissionsHonoured() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        saved_ok_ = syscall(SYS_capget, &header_, saved_) == 0;
-        if (!saved_ok_) return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        syscall(SYS_capset, &header_, lowered);
-    }
-    ~PermissionsHonoured() {
-        if (saved_ok_) syscall(SYS_capset, &header_, saved_);
-    }
-
-  private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool saved_ok_ = false;
-};
-
-// Whether a file can be made in `dir` now (the probe is removed again).
-bool writable(const std::string& dir) {
-    const std::string probe = dir + "/probe";
-    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) return false;
-    close(fd);
-    unlink(probe.c_str());
-    return true;
-}
+using proctor::testing::canCreateFileIn;
+using proctor::testing::PermissionBitsHonoured;
 
 TEST_F(EraseTest, WriteProtectedDiskIsRetriedFromTheFileThatFailed) {
-    PermissionsHonoured honoured;
+    const PermissionBitsHonoured honoured;
     chmod(data.c_str(), 0555);
-    if (writable(data)) {
-        chmod(data.c_str(), 0755);
-        GTEST_SKIP() << "this process writes through a read-only directory";
-    }
+    ASSERT_FALSE(canCreateFileIn(data));
     std::vector<std::string> messages;
     std::string firstFileWhileProtected;
     int keys = 0;
@@ -172,12 +137,9 @@ TEST_F(EraseTest, WriteProtectedDiskIsRetriedFromTheFileThatFailed) {
 }
 
 TEST_F(EraseTest, EscOnTheErrorScreenEndsAndKeepsTheOldFiles) {
-    PermissionsHonoured honoured;
+    const PermissionBitsHonoured honoured;
     chmod(data.c_str(), 0555);
-    if (writable(data)) {
-        chmod(data.c_str(), 0755);
-        GTEST_SKIP() << "this process writes through a read-only directory";
-    }
+    ASSERT_FALSE(canCreateFileIn(data));
     const ChooserRun run = runChooser(kToEntry3 + "y <Esc>");
     chmod(data.c_str(), 0755);
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);

@@ -411,7 +411,9 @@ TextWriter::TextWriter(std::string_view dosName) {
         throw Failure(err::kPathFileAccess, what + " is a directory");
     }
     // A read-only file is not to be replaced, though its directory would let us.
-    if (replacing && ::access(finalPath_.c_str(), W_OK) != 0) {
+    // Asked with the rights that opening it would use (the effective ones),
+    // not with access()'s real user's.
+    if (replacing && ::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) {
         throw Failure(failureNumberForErrno(errno), what);
     }
 

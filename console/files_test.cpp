@@ -15,6 +15,7 @@
 
 #include "console/failure.h"
 #include "tests/support/failures.h"
+#include "tests/support/permissions.h"
 #include "tests/support/test_files.h"
 
 namespace proctor {
@@ -418,7 +419,7 @@ TEST_F(FilesTest, RenameFailingAtCommitRemovesTheTemporaryFile) {
 }
 
 TEST_F(FilesTest, ReadOnlyFileOrDirectoryIsPermissionDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes regardless of permissions";
+    const testing::PermissionBitsHonoured honoured;
     fs::create_directory("ro");
     writeFile("ro/OLD.TXT", "old\r\n");
     writeFile("LOCKED.TXT", "locked\r\n");

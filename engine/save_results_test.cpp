@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "console/keys.h"
 #include "engine/engine_test_fixture.h"
+#include "tests/support/permissions.h"
 
 namespace examrun {
 namespace {
@@ -178,33 +177,25 @@ TEST(SaveSectionResults, MissingMenuProgramIsReportedAfterTheFilesAreSaved) {
     EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
 }
 
-// A read-only directory stops only a user without the right to override it,
-// so under root the saving runs as "nobody" in a child process.
-bool saveToWriteProtectedDisk(const std::string& dir) {
-    EngineState run("x", testing::endingSection(12, 3), dir);
+// A read-only data directory stands for a write-protected disk.
+TEST(SaveSectionResults, WriteProtectedDiskAsksToRemoveTheTab) {
+    const proctor::testing::PermissionBitsHonoured honoured;
+    EngineState run("x", testing::endingSection(12, 3));
     fillResults(run);
-    if (geteuid() == 0) {
-        if (chmod(dir.c_str(), 0755) != 0 || chown(run.dataDir.c_str(), 65534, 65534) != 0 ||
-            setgid(65534) != 0 || setuid(65534) != 0)
-            return false;
-    }
-    if (chmod(run.dataDir.c_str(), 0555) != 0) return false;
+    ASSERT_EQ(chmod(run.dataDir.c_str(), 0555), 0);
+    ASSERT_FALSE(proctor::testing::canCreateFileIn(run.dataDir));
     run.recordScreensAtKeys();
     run.onKey = [&](size_t) { chmod(run.dataDir.c_str(), 0755); };
 
     const Outcome outcome = save(run, proctor::keys::kEnter);
 
-    return outcome.program == "EXAMRUN" && run.screensAtKeys.size() == 1 &&
-           textAt(run.screensAtKeys[0], 17, 3, 50) ==
-               "Disk is write-protected. Remove write-protect tab." &&
-           textAt(run.screensAtKeys[0], 18, 3, 28) == "Press any key to continue..." &&
-           run.readData("SECTIDX.3") == kIndexFile && run.readData("SECTRES.3") == kResultsFile;
-}
-
-TEST(SaveSectionResults, WriteProtectedDiskAsksToRemoveTheTab) {
-    const std::string dir = proctor::testing::makeTempDir();
-    EXPECT_EXIT(std::_Exit(saveToWriteProtectedDisk(dir) ? 0 : 1), ::testing::ExitedWithCode(0),
-                "");
+    EXPECT_EQ(outcome.program, "EXAMRUN");
+    ASSERT_EQ(run.screensAtKeys.size(), 1u);
+    EXPECT_EQ(textAt(run.screensAtKeys[0], 17, 3, 50),
+              "Disk is write-protected. Remove write-protect tab.");
+    EXPECT_EQ(textAt(run.screensAtKeys[0], 18, 3, 28), "Press any key to continue...");
+    EXPECT_EQ(run.readData("SECTIDX.3"), kIndexFile);
+    EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ check() {
 }
 
 check "nothing missing: silent, no apt-get" play "$play" 1000 no 0 "" "" ""
-check "root installs what the tests lack" test "$play libgtest-dev chromium" 0 no 0 \
+check "root installs what the tests lack" test "$play libgtest-dev chromium bash-completion" 0 no 0 \
     "$setup: installing libvterm-dev tmux" "" \
     "apt-get update -qq sudo=no frontend=
 apt-get install -y -qq libvterm-dev tmux sudo=no frontend=noninteractive"

@@ -689,7 +689,8 @@ void printHelp(std::ostream& out) {
         << "  -h, --help         show this help\n"
         << "  --version          show the version\n\n"
         << "Errors are printed as FILE:LINE: MESSAGE; the exit status is 1 on any error.\n"
-        << "The source format is described in tools/itembank/FORMAT.md.\n";
+        << "The source format is described in itembank(1) and, in full, in FORMAT.md among\n"
+        << "the installed documents (share/doc/proctor/ under the installation prefix).\n";
 }
 
 // Parses the words after the command name.

@@ -244,7 +244,7 @@ TEST(Commands, SampleSourcesRoundTrip) {
     for (const auto& entry : fs::directory_iterator(src)) {
         if (entry.path().extension() == ".items") sources.push_back(entry.path().string());
     }
-    if (sources.empty()) GTEST_SKIP() << "no sample sources yet";
+    ASSERT_FALSE(sources.empty()) << "no .items file in " << src;
     std::sort(sources.begin(), sources.end());
     const std::string dir = proctor::testing::makeTempDir(false);
 

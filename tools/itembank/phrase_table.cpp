@@ -4,7 +4,6 @@
 #include <cctype>
 #include <set>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/section_format.h"
 
@@ -43,7 +42,31 @@ std::vector<std::string> literalRuns(const std::vector<Tokens>& corpus) {
     return runs;
 }
 
-using Counts = std::unordered_map<std::string_view, int>;
+// How often each candidate occurs. The occurrences are gathered in one
+// vector, kept from round to round, and summed by text once all are in,
+// rather than a hash node per candidate made and freed every round.
+class Counts {
+  public:
+    void add(std::string_view entry, int times = 1) { found_.emplace_back(entry, times); }
+    void clear() { found_.clear(); }
+    // Each candidate once with its total, in text order.
+    const std::vector<std::pair<std::string_view, int>>& summed() {
+        std::sort(found_.begin(), found_.end());
+        size_t out = 0;
+        for (size_t i = 0; i < found_.size(); ++i) {
+            if (out > 0 && found_[out - 1].first == found_[i].first) {
+                found_[out - 1].second += found_[i].second;
+            } else {
+                found_[out++] = found_[i];
+            }
+        }
+        found_.resize(out);
+        return found_;
+    }
+
+  private:
+    std::vector<std::pair<std::string_view, int>> found_;
+};
 
 // Candidate entries of a run and how often each occurs: words, a word with
 // its following space, two words, and runs of one box character.
@@ -68,28 +91,28 @@ void countCandidates(std::string_view run, Counts& counts) {
     };
     for (size_t w = 0; w < words.size(); ++w) {
         const auto [start, end] = words[w];
-        if (end - start >= 2) ++counts[run.substr(start, end - start)];
+        if (end - start >= 2) counts.add(run.substr(start, end - start));
         if (singleSpaceAfter(end)) {
-            ++counts[run.substr(start, end + 1 - start)];
+            counts.add(run.substr(start, end + 1 - start));
             if (w + 1 < words.size() && words[w + 1].start == end + 1) {
                 const size_t last = words[w + 1].end;
-                ++counts[run.substr(start, last - start)];
-                if (singleSpaceAfter(last)) ++counts[run.substr(start, last + 1 - start)];
+                counts.add(run.substr(start, last - start));
+                if (singleSpaceAfter(last)) counts.add(run.substr(start, last + 1 - start));
             }
         }
         if (w + 2 < words.size() && singleSpaceAfter(end) && words[w + 1].start == end + 1 &&
             singleSpaceAfter(words[w + 1].end) && words[w + 2].start == words[w + 1].end + 1) {
-            ++counts[run.substr(start, words[w + 2].end - start)];
+            counts.add(run.substr(start, words[w + 2].end - start));
             if (singleSpaceAfter(words[w + 2].end)) {
-                ++counts[run.substr(start, words[w + 2].end + 1 - start)];
+                counts.add(run.substr(start, words[w + 2].end + 1 - start));
             }
         }
-        if (start > 0 && run[start - 1] == ' ') ++counts[run.substr(start - 1, end - start + 1)];
+        if (start > 0 && run[start - 1] == ' ') counts.add(run.substr(start - 1, end - start + 1));
         // Letters without the punctuation around them: "passage" of "passage,".
         size_t a = start, b = end;
         while (a < b && !std::isalnum(static_cast<unsigned char>(run[a]))) ++a;
         while (b > a && !std::isalnum(static_cast<unsigned char>(run[b - 1]))) --b;
-        if (b - a >= 3 && (a != start || b != end)) ++counts[run.substr(a, b - a)];
+        if (b - a >= 3 && (a != start || b != end)) counts.add(run.substr(a, b - a));
         // Box rules of any width share their pieces.
         for (size_t i = start; i < end;) {
             size_t j = i;
@@ -97,7 +120,7 @@ void countCandidates(std::string_view run, Counts& counts) {
             if (isCode(static_cast<unsigned char>(run[i]))) {
                 // Views of the run itself: the same character k times.
                 for (size_t k = 2; k <= j - i; k *= 2) {
-                    counts[run.substr(i, k)] += static_cast<int>((j - i) / k);
+                    counts.add(run.substr(i, k), static_cast<int>((j - i) / k));
                 }
             }
             i = j;
@@ -113,24 +136,28 @@ int savings(std::string_view entry, int count) {
 // Occurrences of `entry` in the uncovered bytes, leftmost first, without
 // overlap; replaces them by `reference` when `replace` is set.
 int substitute(std::vector<Tokens>& corpus, const std::string& entry, int reference, bool replace) {
+    const auto matchesAt = [&](const Tokens& line, size_t i) {
+        if (i + entry.size() > line.size()) return false;
+        for (size_t k = 0; k < entry.size(); ++k) {
+            if (line[i + k] != static_cast<unsigned char>(entry[k])) return false;
+        }
+        return true;
+    };
     int count = 0;
     for (Tokens& line : corpus) {
-        Tokens out;
+        // Rewritten in place: a reference is never longer than its entry.
+        size_t write = 0;
         for (size_t i = 0; i < line.size();) {
-            bool match = i + entry.size() <= line.size();
-            for (size_t k = 0; match && k < entry.size(); ++k) {
-                match = line[i + k] == static_cast<unsigned char>(entry[k]);
-            }
-            if (match) {
+            if (matchesAt(line, i)) {
                 ++count;
-                if (replace) out.push_back(reference);
+                if (replace) line[write++] = reference;
                 i += entry.size();
             } else {
-                if (replace) out.push_back(line[i]);
+                if (replace) line[write++] = line[i];
                 ++i;
             }
         }
-        if (replace) line = std::move(out);
+        if (replace) line.resize(write);
     }
     return count;
 }
@@ -158,14 +185,15 @@ std::optional<std::vector<std::string>> choosePhrases(const std::vector<std::str
 
     std::vector<std::string> chosen;
     std::set<std::string> refused;
+    Counts counts;
     while (static_cast<int>(chosen.size() + uncoveredCodes(corpus).size()) < kSlots) {
         const std::vector<std::string> runs = literalRuns(corpus);
-        Counts counts;
+        counts.clear();
         for (const std::string& run : runs) countCandidates(run, counts);
         // The best estimates, measured exactly; ties by text, so the table
         // never depends on hashing.
         std::vector<std::pair<int, std::string_view>> ranked;
-        for (const auto& [entry, count] : counts) {
+        for (const auto& [entry, count] : counts.summed()) {
             const int gain = savings(entry, count);
             if (gain > 0 && !refused.count(std::string(entry))) ranked.emplace_back(-gain, entry);
         }

@@ -335,7 +335,7 @@ TEST_F(ProctorProcessTest, OneSectionHeadlessThroughProctor) {
     writeFile((work / "keys").string(), keys);
     const Ran r = proctor({"t"}, work,
                           {"PROCTOR_KEYS=keys", "PROCTOR_TRANSCRIPT=transcript",
-                           "PROCTOR_PROGRAM_LOG=programs", "ASAN_OPTIONS=detect_leaks=0"});
+                           "PROCTOR_PROGRAM_LOG=programs"});
     EXPECT_EQ(r.status, 3) << r.err;  // out of keys at section 2's mode prompt
     EXPECT_EQ(readFile((work / "programs").string()), "SPLASH\nCHOOSER\nEXAMRUN\nEXAMRUN\n");
     EXPECT_NE(readFile((work / "transcript").string()).find("Take test section # 2 in which mode?"),
