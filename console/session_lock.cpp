@@ -113,8 +113,8 @@ SessionLock::~SessionLock() {
     ::close(fd_);
 }
 
-void joinSession(const std::string& directory) {
-    if (handedOver(directory) >= 0) return;
+Joined joinSession(const std::string& directory) {
+    if (handedOver(directory) >= 0) return Joined::HandedOver;
     int fd = -1;
     try {
         fd = takeLock(directory);
@@ -123,9 +123,10 @@ void joinSession(const std::string& directory) {
     }
     if (fd < 0) {
         ::unsetenv(kSessionVariable);
-        return;
+        return Joined::WithoutLock;
     }
     ::setenv(kSessionVariable, std::to_string(fd).c_str(), 1);
+    return Joined::Taken;
 }
 
 void keepSessionAcrossExec() {

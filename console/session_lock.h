@@ -43,9 +43,11 @@ class SessionLock {
 };
 
 // The console programs' session in `directory`: the lock handed over by
-// the previous program of the chain, or a new one. Throws ProgramEnd with
+// the previous program of the chain, or a new one (none where the lock
+// file cannot be made: a read-only directory). Throws ProgramEnd with
 // status 1 and the SessionInUse message when another session holds it.
-void joinSession(const std::string& directory);
+enum class Joined { HandedOver, Taken, WithoutLock };
+Joined joinSession(const std::string& directory);
 // Before an exec: the session's descriptor stays open in the next program.
 void keepSessionAcrossExec();
 // The chain ends here: the lock file is removed and the lock released.
