@@ -46,33 +46,23 @@ void resetNextSection(const ChooserState& state, proctor::ChangeSet& change) {
 void eraseResults(ChooserState& state) {
     Console& c = state.console;
     c.clearScreen();
-    // Every results file and SECT.NUM are one change: a kill or a failure
-    // of the disk leaves the test wholly as it was or wholly erased. A
-    // student who leaves from an error box keeps what was erased before it.
+    // Every results file and SECT.NUM are one change: a kill, a failure
+    // of the disk or a student who leaves from an error box leaves the test
+    // wholly as it was, and only a finished erase shows.
     proctor::ChangeSet change;
-    try {
-        for (int section = 1; section <= state.parms.sectionCount; ++section) {
-            // Each section's line overwrites the last.
-            c.moveCursor(12, 28);
-            c.beep();
-            c.writeText(kSection);
-            c.setColour(15);
-            c.writeNumber(section);
-            c.setColour(7);
-            c.writeText(kBeingErased);
-            withRetry(state.onError, location::kEraseSection,
-                      [&] { writeErasedResults(state, section, change); });
-        }
-        withRetry(state.onError, location::kResetNextSection,
-                  [&] { resetNextSection(state, change); });
-    } catch (...) {
-        try {
-            change.commit();
-        } catch (const proctor::Failure&) {
-            // The disk took none of it: the results stand.
-        }
-        throw;
+    for (int section = 1; section <= state.parms.sectionCount; ++section) {
+        // Each section's line overwrites the last.
+        c.moveCursor(12, 28);
+        c.beep();
+        c.writeText(kSection);
+        c.setColour(15);
+        c.writeNumber(section);
+        c.setColour(7);
+        c.writeText(kBeingErased);
+        withRetry(state.onError, location::kEraseSection,
+                  [&] { writeErasedResults(state, section, change); });
     }
+    withRetry(state.onError, location::kResetNextSection, [&] { resetNextSection(state, change); });
     withRetry(state.onError, location::kResetNextSection, [&] { change.commit(); });
 }
 
