@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,7 +137,9 @@ Points findPoints(const std::string& trace, const std::string& setDirectory) {
         const std::string name = m[1];
         const int ordinal = ++seen[name];
         if (i < first || i > last) continue;
-        const bool critical = lines[i].find(proctor::kJournalName) != std::string::npos ||
+        // (A look for a journal that finds none changes nothing.)
+        const bool critical = (lines[i].find(proctor::kJournalName) != std::string::npos &&
+                               lines[i].find("ENOENT") == std::string::npos) ||
                               i == firstRename || i == lastRename;
         points.kills.push_back({name, ordinal, critical});
         if (name == "write" && lines[i].find("<" + setDirectory + "/") != std::string::npos) {
@@ -203,8 +206,12 @@ void sweep(const Operation& op) {
     const Points points = findPoints(readFile(log.string()), fs::canonical(setDir).string());
     ASSERT_GT(points.kills.size(), 5u);
     ASSERT_FALSE(points.writes.empty());
+    const auto kills = sample<Point>(points.kills, [](const Point& q) { return q.critical; }, 8);
+    const auto writes = sample<int>(points.writes, [](const int&) { return false; }, 4);
+    std::printf("%s: %zu of %zu kill points, %zu of %zu write points\n", op.name.c_str(),
+                kills.size(), points.kills.size(), writes.size(), points.writes.size());
 
-    for (const Point& p : sample<Point>(points.kills, [](const Point& q) { return q.critical; }, 8)) {
+    for (const Point& p : kills) {
         const fs::path work = freshWork(op);
         const std::string inject = "inject=" + p.call + ":signal=KILL:when=" + std::to_string(p.ordinal);
         runUnder({kStrace, "-qq", "-o", "/dev/null", "-e", "trace=" + p.call, "-e", inject}, op,
@@ -215,7 +222,7 @@ void sweep(const Operation& op) {
             << describe(set, old, now);
         EXPECT_FALSE(fs::exists(work / op.setDirectory / proctor::kJournalName));
     }
-    for (int ordinal : sample<int>(points.writes, [](const int&) { return false; }, 4)) {
+    for (int ordinal : writes) {
         const fs::path work = freshWork(op);
         const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(ordinal);
         runUnder({kStrace, "-qq", "-o", "/dev/null", "-e", "trace=write", "-e", inject}, op, work);
