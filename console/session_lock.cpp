@@ -86,16 +86,21 @@ int takeLock(const std::string& directory) {
     return -1;
 }
 
-// The descriptor the previous program handed over, when it is the lock
-// file of `directory` and still holds the lock; else -1.
-int handedOver(const std::string& directory) {
+// The descriptor PROCTOR_SESSION names, or -1.
+int sessionDescriptor() {
     const char* value = std::getenv(kSessionVariable);
     if (value == nullptr || *value == '\0') return -1;
     char* end = nullptr;
     const long fd = std::strtol(value, &end, 10);
     if (*end != '\0' || fd < 0 || fd > INT_MAX) return -1;
-    const int descriptor = static_cast<int>(fd);
-    if (!isFileAt(descriptor, lockPath(directory))) return -1;
+    return static_cast<int>(fd);
+}
+
+// The descriptor the previous program handed over, when it is the lock
+// file of `directory` and still holds the lock; else -1.
+int handedOver(const std::string& directory) {
+    const int descriptor = sessionDescriptor();
+    if (descriptor < 0 || !isFileAt(descriptor, lockPath(directory))) return -1;
     // Locking again through the same open file keeps the lock it has.
     if (!lockWrite(descriptor)) return -1;
     ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
@@ -130,23 +135,16 @@ Joined joinSession(const std::string& directory) {
 }
 
 void keepSessionAcrossExec() {
-    const char* value = std::getenv(kSessionVariable);
-    if (value == nullptr) return;
-    char* end = nullptr;
-    const long fd = std::strtol(value, &end, 10);
-    if (*end != '\0' || fd < 0 || fd > INT_MAX) return;
-    const int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
-    if (flags >= 0) ::fcntl(static_cast<int>(fd), F_SETFD, flags & ~FD_CLOEXEC);
+    const int descriptor = sessionDescriptor();
+    if (descriptor < 0) return;
+    const int flags = ::fcntl(descriptor, F_GETFD);
+    if (flags >= 0) ::fcntl(descriptor, F_SETFD, flags & ~FD_CLOEXEC);
 }
 
 void endSession() {
-    const char* value = std::getenv(kSessionVariable);
-    if (value == nullptr) return;
-    char* end = nullptr;
-    const long fd = std::strtol(value, &end, 10);
+    const int descriptor = sessionDescriptor();
     ::unsetenv(kSessionVariable);
-    if (*end != '\0' || fd < 0 || fd > INT_MAX) return;
-    const int descriptor = static_cast<int>(fd);
+    if (descriptor < 0) return;
     // Only our own lock file: the descriptor is checked against the path
     // it names before anything is removed.
     char link[64];
