@@ -1,6 +1,7 @@
 #include "chooser/erase_dialog.h"
 
 #include "chooser/locations.h"
+#include "console/change_set.h"
 #include "console/files.h"
 
 namespace chooser {
@@ -23,21 +24,21 @@ constexpr std::string_view kEmptyPlace = "0";
 
 constexpr long kErasedPause = 3000;
 
-void writeErasedResults(const ChooserState& state, int section) {
+void writeErasedResults(const ChooserState& state, int section, proctor::ChangeSet& change) {
     proctor::TextWriter writer(state.parms.sectionFile("SECTRES.", section));
     for (int category = 1; category <= state.parms.categoryCount; ++category) {
         writer.writeRecord(kEmptyCategory);
     }
     writer.writeRecord(kSeparator);
     for (int place = 1; place <= kMissedListPlaces; ++place) writer.writeRecord(kEmptyPlace);
-    writer.commit();
+    change.add(writer);
 }
 
-void resetNextSection(const ChooserState& state) {
+void resetNextSection(const ChooserState& state, proctor::ChangeSet& change) {
     proctor::TextWriter writer(state.parms.dataFile("SECT.NUM"));
     writer.writeNumberRecord(1);
     writer.writeNumberRecord(1);
-    writer.commit();
+    change.add(writer);
 }
 
 }  // namespace
@@ -45,6 +46,10 @@ void resetNextSection(const ChooserState& state) {
 void eraseResults(ChooserState& state) {
     Console& c = state.console;
     c.clearScreen();
+    // Every results file and SECT.NUM are one change: a kill, a failure
+    // of the disk or a student who leaves from an error box leaves the test
+    // wholly as it was, and only a finished erase shows.
+    proctor::ChangeSet change;
     for (int section = 1; section <= state.parms.sectionCount; ++section) {
         // Each section's line overwrites the last.
         c.moveCursor(12, 28);
@@ -55,9 +60,10 @@ void eraseResults(ChooserState& state) {
         c.setColour(7);
         c.writeText(kBeingErased);
         withRetry(state.onError, location::kEraseSection,
-                  [&] { writeErasedResults(state, section); });
+                  [&] { writeErasedResults(state, section, change); });
     }
-    withRetry(state.onError, location::kResetNextSection, [&] { resetNextSection(state); });
+    withRetry(state.onError, location::kResetNextSection, [&] { resetNextSection(state, change); });
+    withRetry(state.onError, location::kResetNextSection, [&] { change.commit(); });
 }
 
 void runEraseDialog(ChooserState& state) {

@@ -148,5 +148,20 @@ TEST_F(EraseTest, EscOnTheErrorScreenEndsAndKeepsTheOldFiles) {
     EXPECT_EQ(readData("SECT.NUM"), kOldSectNum);
 }
 
+// The erase is one change: left from the error screen at section 2, it
+// shows nothing of section 1's erase either, and leaves no file behind.
+TEST_F(EraseTest, LeftPartWayItKeepsEveryOldFile) {
+    std::filesystem::remove(data + "/SECTRES.2");
+    std::filesystem::create_directory(data + "/SECTRES.2");
+    const ChooserRun run = runChooser(kToEntry3 + "y <Esc>");
+    ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
+    EXPECT_EQ(readData("SECTRES.1"), kOldResults);
+    EXPECT_EQ(readData("SECTRES.3"), kOldResults);
+    EXPECT_EQ(readData("SECT.NUM"), kOldSectNum);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data),
+                            std::filesystem::directory_iterator()),
+              4);
+}
+
 }  // namespace
 }  // namespace chooser::testing

@@ -45,6 +45,7 @@ std::string readMenuTitle() {
 void run(Console& console) {
     ChooserState state(console);
     state.parms = proctor::readInstallationParameters();
+    proctor::openTestSession(state.parms);
     console.showCursor(false);
     state.onError = proctor::menuErrorHandler(console, proctor::MenuErrorVariant::Full);
     proctor::setUpMenuKeys(console);

@@ -2,7 +2,9 @@
 
 #include "common/section_digit.h"
 #include "console/failure.h"
+#include "console/change_set.h"
 #include "console/files.h"
+#include "console/session_lock.h"
 
 namespace proctor {
 
@@ -28,6 +30,25 @@ std::string InstallationParameters::dataFile(std::string_view name) const {
 
 std::string InstallationParameters::sectionFile(std::string_view stem, int section) const {
     return dataPathPrefix + std::string(stem) + sectionDigit(section);
+}
+
+std::string InstallationParameters::dataDirectory() const {
+    const std::string file = hostPath(dataFile("SECT.NUM"));
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+void openTestSession(const InstallationParameters& parms) {
+    std::string directory;
+    try {
+        directory = parms.dataDirectory();
+        joinSession(directory);
+        recoverChanges(directory);
+    } catch (const Failure&) {
+        // No drive, or the journal cannot be carried out: the program's
+        // first read or write of the data files reports it in its own way.
+    }
 }
 
 InstallationParameters readInstallationParameters() {

@@ -22,6 +22,9 @@ struct InstallationParameters {
     std::string dataFile(std::string_view name) const;
     // A per-section file: prefix + stem + last digit ("SECTRES." + '3').
     std::string sectionFile(std::string_view stem, int section) const;
+    // The host directory that holds the data files ("." for the current
+    // one). Failure 71 for a drive without a directory.
+    std::string dataDirectory() const;
 };
 
 // Reads PARMS.TXT from the current directory. The whole group is read
@@ -30,5 +33,12 @@ struct InstallationParameters {
 // missing, 9 for a section count outside 0-10 or a category count outside
 // 0-45.
 InstallationParameters readInstallationParameters();
+
+// What a program of the package does once it has read PARMS.TXT: joins the
+// session of the data directory (refused with status 1 while another
+// session holds it) and finishes a change of its files that a killed
+// program left half made. A data directory that cannot be found is left to
+// the program's own failure handling when it reaches its files.
+void openTestSession(const InstallationParameters& parms);
 
 }  // namespace proctor

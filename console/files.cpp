@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/change_set.h"
 #include "console/failure.h"
 #include "console/screen.h"
 
@@ -420,6 +421,8 @@ TextWriter::TextWriter(std::string_view dosName) {
     const size_t slash = finalPath_.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+    // A journal's temporary files are leftovers only once it is carried out.
+    recoverChanges(directory.empty() ? "." : directory);
     removeLeftoverTemporaries(directory);
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
@@ -478,13 +481,28 @@ void TextWriter::writeNumberTextRecord(long number) {
     writeRecord(numberText(number));
 }
 
-void TextWriter::commit() {
+void TextWriter::flushAndClose() {
     std::FILE* file = openFile(file_);
     if (std::fflush(file) != 0) fail(errno);
     // A file system that cannot sync still holds the data once closed.
     if (::fsync(::fileno(file)) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
     file_ = nullptr;
     if (std::fclose(file) != 0) fail(errno);
+}
+
+StagedFile TextWriter::stage() {
+    flushAndClose();
+    const size_t slash = finalPath_.rfind('/');
+    StagedFile staged;
+    staged.directory = slash == std::string::npos ? "." : finalPath_.substr(0, slash + 1);
+    staged.finalName = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+    staged.temporaryName = slash == std::string::npos ? tempPath_ : tempPath_.substr(slash + 1);
+    tempPath_.clear();
+    return staged;
+}
+
+void TextWriter::commit() {
+    flushAndClose();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) fail(errno);
     tempPath_.clear();
 

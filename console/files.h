@@ -87,11 +87,20 @@ class ByteReader {
     std::FILE* file_ = nullptr;
 };
 
+// A written file waiting in its temporary file: `directory` (a host path,
+// "." for the current one) holds both names.
+struct StagedFile {
+    std::string directory;
+    std::string temporaryName;
+    std::string finalName;
+};
+
 // Writes a file that replaces the old one whole or not at all: the bytes go
 // to a temporary file ".~NAME.PID.N" in the same directory, which commit()
 // flushes and renames over the old file. A failure at any point, or
-// destruction without commit(), leaves the old file as it was. Temporary
-// files that killed processes left in that directory are removed first.
+// destruction without commit(), leaves the old file as it was. A change
+// that a killed process left half made in that directory is finished, and
+// the temporary files that killed processes left there are removed, first.
 class TextWriter {
   public:
     explicit TextWriter(std::string_view dosName);  // failure 71, 76, 70, ...
@@ -105,10 +114,14 @@ class TextWriter {
     void writeBytes(std::string_view bytes);  // exactly these bytes
     // Flushes, syncs and renames over the old file; failure 61, 70, 57, ...
     void commit();
+    // Flushes and syncs the temporary file without renaming it: the caller
+    // (a ChangeSet) takes it over. Failure 61, 70, 57, ...
+    StagedFile stage();
 
   private:
     // Closes and removes the temporary file; the old file stays as it was.
     void abandon();
+    void flushAndClose();
     [[noreturn]] void fail(int errnoValue);
     std::FILE* file_ = nullptr;
     std::string tempPath_;

@@ -15,6 +15,7 @@
 #include "console/headless.h"
 #include "console/key_script.h"
 #include "console/printable_text.h"
+#include "console/session_lock.h"
 #include "console/terminal/terminal.h"
 
 namespace proctor {
@@ -62,6 +63,7 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
 [[noreturn]] void cannotStart(Console& console, const HandOff& handOff, const std::string& why) {
     console.backend().end(1, console.screen());
     report(console.programName().c_str(), "cannot start " + handOff.path() + ": " + why);
+    endSession();
     std::_Exit(1);
 }
 
@@ -76,6 +78,7 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
         cannotStart(console, handOff, failure.what());
     }
     console.backend().handOff(console.screen());
+    keepSessionAcrossExec();
     char* argv[] = {const_cast<char*>(handOff.program().c_str()), nullptr};
     execv(handOff.path().c_str(), argv);
     cannotStart(console, handOff, Failure(failureNumberForErrno(errno)).what());
@@ -97,6 +100,11 @@ void logProgramStart(const char* programName) {
 
 int runConsoleProgram(const char* programName, const std::function<void(Console&)>& body) {
     logProgramStart(programName);
+    // However this program ends, unless it hands off, the session ends
+    // with it.
+    struct SessionEnd {
+        ~SessionEnd() { endSession(); }
+    } sessionEnd;
     std::optional<CarriedState> carried;
     std::unique_ptr<Backend> backend;
     try {

@@ -71,6 +71,7 @@ void ReadyForFirstItem(RunState& state) {
 
 void run(Console& console) {
     RunState state(console, proctor::readInstallationParameters());
+    proctor::openTestSession(state.parms);
     console.setColour(7);
     HandOff(state, RunSection(state));
 }

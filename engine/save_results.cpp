@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/section_format.h"
+#include "console/change_set.h"
 #include "console/files.h"
 #include "console/keys.h"
 #include "console/screen.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr const char* kSaving = "Now saving data from: SECTION #";
 constexpr const char* kSeparator = "$";
 
-void SaveSectionIndex(RunState& state) {
+void SaveSectionIndex(RunState& state, proctor::ChangeSet& change) {
     // This attempt becomes the previous results that the next summary of
     // the section shows; the average is stored in its number form.
     proctor::SectionIndex index = state.bank.index;
@@ -27,10 +28,10 @@ void SaveSectionIndex(RunState& state) {
     index.previousMode = ModeName(state.mode);
     proctor::TextWriter writer(state.parms.sectionFile("SECTIDX.", state.sectionNumber));
     proctor::writeSectionIndex(writer, index);
-    writer.commit();
+    change.add(writer);
 }
 
-void SaveResultsFile(RunState& state) {
+void SaveResultsFile(RunState& state, proctor::ChangeSet& change) {
     const int categoryCount = state.parms.categoryCount;
     const int itemCount = state.bank.index.itemCount;
     if (categoryCount < 0 ||
@@ -48,14 +49,14 @@ void SaveResultsFile(RunState& state) {
     for (int i = 1; i <= itemCount; ++i) {
         if (state.tallies.missed[i]) writer.writeNumberRecord(i);
     }
-    writer.commit();
+    change.add(writer);
 }
 
-void SaveSectionNumber(RunState& state, int sectionTaken) {
+void SaveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& change) {
     proctor::TextWriter writer(state.parms.dataFile("SECT.NUM"));
     writer.writeNumberRecord(sectionTaken + 1);
     writer.writeNumberRecord(0);
-    writer.commit();
+    change.add(writer);
 }
 
 }  // namespace
@@ -70,13 +71,29 @@ Leave SaveSectionResults(RunState& state, proctor::Key key) {
     console.writeNumber(state.sectionNumber);
     console.writeLine();
 
-    // In this order, so that a break leaves SECT.NUM on the section just taken.
-    proctor::withRetry(handler, location::kSaveIndex, [&] { SaveSectionIndex(state); });
-    proctor::withRetry(handler, location::kSaveResults, [&] { SaveResultsFile(state); });
-    // An abandoned section is offered again.
+    // The three files are one change: a kill or a failure of the disk at
+    // any point leaves all three old or all three new. Each is written
+    // under its own error trap, in this order; a student who leaves from an
+    // error box keeps what was written before it (as one change too), so
+    // SECT.NUM still points at the section just taken.
     const int sectionTaken = state.sectionNumber - (state.abandoned ? 1 : 0);
-    proctor::withRetry(handler, location::kSaveSectionNumber,
-                       [&] { SaveSectionNumber(state, sectionTaken); });
+    proctor::ChangeSet change;
+    try {
+        proctor::withRetry(handler, location::kSaveIndex, [&] { SaveSectionIndex(state, change); });
+        proctor::withRetry(handler, location::kSaveResults,
+                           [&] { SaveResultsFile(state, change); });
+        // An abandoned section is offered again.
+        proctor::withRetry(handler, location::kSaveSectionNumber,
+                           [&] { SaveSectionNumber(state, sectionTaken, change); });
+    } catch (...) {
+        try {
+            change.commit();
+        } catch (const proctor::Failure&) {
+            // The disk took none of it: the old files stand.
+        }
+        throw;
+    }
+    proctor::withRetry(handler, location::kSaveSectionNumber, [&] { change.commit(); });
 
     if (sectionTaken == state.parms.sectionCount) return Leave::TestCompleted;
     if (key == proctor::keys::kEsc) return Leave::Menu;

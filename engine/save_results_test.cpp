@@ -126,6 +126,8 @@ TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
     EngineState run("x", testing::endingSection(12, 3));
     fillResults(run);
     proctor::testing::writeFile(run.dataFile("SECT.NUM"), dosText({" 3 ", " 0 "}));
+    const std::string oldIndex = dosText({"old index"});
+    proctor::testing::writeFile(run.dataFile("SECTIDX.3"), oldIndex);
     std::filesystem::create_directory(run.dataFile("SECTRES.3"));
     run.recordScreensAtKeys();
     std::string indexAtBox, sectNumAtBox;
@@ -139,8 +141,11 @@ TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
 
     ASSERT_EQ(run.screensAtKeys.size(), 1u);
     EXPECT_EQ(textAt(run.screensAtKeys[0], 15, 30, 14), " SYSTEM ERROR ");
-    EXPECT_EQ(indexAtBox, kIndexFile);  // written before the results file
+    // The index is written, but none of the change shows until all of it
+    // can: a kill while the box is up leaves the old files.
+    EXPECT_EQ(indexAtBox, oldIndex);
     EXPECT_EQ(sectNumAtBox, dosText({" 3 ", " 0 "}));
+    EXPECT_EQ(run.readData("SECTIDX.3"), kIndexFile);
     EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
     EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
 }

@@ -11,6 +11,7 @@ constexpr int kSectionColumn = 47;  // the gap after "#"
 
 void loadWithProgress(proctor::Console& console, BarchartState& state) {
     state.parms = proctor::readInstallationParameters();
+    proctor::openTestSession(state.parms);
     console.setColour(7);
     state.testNumber = proctor::readTestNumber(state.parms);
     console.clearScreen();

@@ -9,6 +9,7 @@ constexpr const char* kLoading = "Loading data.";
 
 void loadReportData(Console& console, ResultsTrap trap, ReportData& data) {
     data.parms = readInstallationParameters();
+    openTestSession(data.parms);
     console.setColour(7);
     console.clearScreen();
     console.writeAt(12, 30, kOneMoment);

@@ -12,6 +12,7 @@ void run(proctor::Console& console) {
     OutcomesState state;
     // A failure here ends the program: the error screen is not armed yet.
     state.parms = proctor::readInstallationParameters();
+    proctor::openTestSession(state.parms);
     console.showCursor(false);
     state.onError = proctor::menuErrorHandler(console, proctor::MenuErrorVariant::Overlay);
     proctor::withRetry(state.onError, location::kSetUpMenuKeys,

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "console/failure.h"
+#include "console/session_lock.h"
 
 namespace proctor::testing {
 
@@ -50,6 +51,9 @@ Outcome runToEnd(Console& console, const std::function<void(Console&)>& body) {
         outcome.kind = Outcome::Kind::Failure;
         outcome.status = failure.number();
     }
+    // No program follows in a test: the session of the run ends with it,
+    // and its lock file goes, as after the last program of a chain.
+    endSession();
     return outcome;
 }
 

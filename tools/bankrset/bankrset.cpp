@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "console/change_set.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/session_lock.h"
 #include "tools/bankrset/single_form.h"
 
 namespace bankrset {
@@ -68,14 +70,14 @@ void ShowInitializing(proctor::Console& console, const BankrsetState& state, int
     console.writeLine();
 }
 
-// Replaced whole: a failure while writing leaves the old file as it was.
-void RewriteIndexFile(const BankrsetState& state, int n) {
+// Written into the change that replaces the index files together.
+void RewriteIndexFile(const BankrsetState& state, int n, proctor::ChangeSet& change) {
     proctor::TextWriter writer(fileName(n));
     writer.writeRecord(state.titles[n]);
     writer.writeBytes(singleNumberForm(state.values[n]) + "\r\n");
     for (int i = 0; i < kZeroLines; ++i) writer.writeNumberRecord(0);
     writer.writeRecord(kFreshMode);
-    writer.commit();
+    change.add(writer);
 }
 
 void Finish(proctor::Console& console) {
@@ -96,10 +98,29 @@ void ReportFailure(proctor::Console& console, const BankrsetState& state,
     console.writeLine(kErrorTail);
 }
 
+// The session of the drive's directory: BANKRSET does not rewrite the
+// files of a test that is being taken. A drive without a directory is
+// reported where its first file is read.
+void JoinDriveSession() {
+    std::string directory;
+    try {
+        const std::string first = proctor::hostPath(fileName(1));
+        const size_t slash = first.rfind('/');
+        directory = slash == std::string::npos ? "." : first.substr(0, slash + 1);
+    } catch (const proctor::Failure&) {
+        return;
+    }
+    proctor::joinSession(directory);
+}
+
 }  // namespace
 
 void run(proctor::Console& console) {
     BankrsetState state;
+    JoinDriveSession();
+    // The index files are one change: a kill or a failing disk leaves them
+    // all as they were, or all reset.
+    proctor::ChangeSet change;
     try {
         state.step = step::kPrompt;
         console.clearScreen();
@@ -114,14 +135,25 @@ void run(proctor::Console& console) {
             state.step = step::kShow;
             ShowInitializing(console, state, n);
             state.step = step::kRewrite;
-            RewriteIndexFile(state, n);
+            RewriteIndexFile(state, n, change);
         }
         state.step = step::kFinish;
+        change.commit();
         Finish(console);
     } catch (const proctor::Failure& failure) {
-        // Every file is closed by now. A missing file is where the disk's
-        // files end.
-        if (failure.number() == proctor::err::kFileNotFound) {
+        // Every file is closed by now. A file that cannot be read is where
+        // the disk's files end: those before it are reset (a missing one
+        // ends the run as a normal end).
+        if (state.step == step::kRead) {
+            try {
+                change.commit();
+            } catch (const proctor::Failure& commitFailure) {
+                state.step = step::kFinish;
+                ReportFailure(console, state, commitFailure);
+                console.endProgram(1, commitFailure.what());
+            }
+        }
+        if (state.step == step::kRead && failure.number() == proctor::err::kFileNotFound) {
             Finish(console);
             return;
         }

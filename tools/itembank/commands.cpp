@@ -13,9 +13,11 @@
 
 #include "common/section_digit.h"
 #include "common/section_format.h"
+#include "console/change_set.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/printable_text.h"
+#include "console/session_lock.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/diagnostics.h"
 #include "tools/itembank/folder_completion.h"
@@ -269,18 +271,34 @@ int runPack(const Options& options, std::ostream& err) {
     report(diagnostics, options, err);
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
-    for (const Output& o : outputs) {
-        // The index is what makes a section visible: it goes last, so that
-        // a failure between the two never leaves a new index beside old data.
-        writeDosFile(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
-        const std::string indexPath = joinPath(options.output, std::string("SECTIDX.") + o.digit);
-        try {
-            proctor::TextWriter writer(indexPath);
-            proctor::writeSectionIndex(writer, o.index);
-            writer.commit();
-        } catch (const proctor::Failure& failure) {
-            throw CommandError(indexPath + ": cannot write: " + failure.what());
+    // Packing into a test that is being taken would change its sections
+    // under the student.
+    std::optional<proctor::SessionLock> session;
+    try {
+        session.emplace(options.output);
+    } catch (const proctor::SessionInUse& e) {
+        throw CommandError(std::string(kProgram) + " pack: " + e.what());
+    }
+    // Every section's data and index file are one change: a kill or a full
+    // disk leaves all of them old or all new, never new data beside an old
+    // index.
+    proctor::ChangeSet change;
+    std::string path;
+    try {
+        for (const Output& o : outputs) {
+            path = joinPath(options.output, std::string("SECTDAT.") + o.digit);
+            proctor::TextWriter data(path);
+            data.writeBytes(o.data);
+            change.add(data);
+            path = joinPath(options.output, std::string("SECTIDX.") + o.digit);
+            proctor::TextWriter index(path);
+            proctor::writeSectionIndex(index, o.index);
+            change.add(index);
         }
+        path = options.output;
+        change.commit();
+    } catch (const proctor::Failure& failure) {
+        throw CommandError(path + ": cannot write: " + failure.what());
     }
     return 0;
 }
@@ -294,6 +312,8 @@ int runCheck(const Options& options, std::ostream& err) {
         }
         if (!fs::is_directory(options.test)) throw CommandError(options.test + ": no such directory");
         const std::string shown = options.shownAs.empty() ? options.test : options.shownAs;
+        // A change left half made is finished first, as the programs do.
+        proctor::recoverChanges(options.test);
         checkLaidOutTest(options.test, shown, diagnostics);
         diagnostics.print(err);
         int errors = 0;

@@ -10,8 +10,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "console/change_set.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/session_lock.h"
 #include "tools/proctor/process.h"
 #include "tools/proctor/roster.h"
 
@@ -279,17 +281,25 @@ std::string readWhole(const fs::path& file) {
 }
 
 // Copies every staged file into `dir` with the programs' own whole-file
-// writer, so that no file is left half-written (and an old file of the same
-// name in another case is the one replaced).
+// writer, all of them as one change: a kill or a full disk leaves the old
+// test whole or the new one whole, never files of both (and an old file of
+// the same name in another case is the one replaced). The directory itself
+// stays (its owner, its permissions, whatever else it holds, a shell that
+// sits in it): the journal does on every file system what a swap of
+// directories would do only on some.
 size_t copyInto(const fs::path& stage, const fs::path& dir) {
     fs::create_directories(dir);
+    // Not while a student is taking the test there.
+    const proctor::SessionLock session(dir.string());
+    proctor::ChangeSet change;
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(stage)) {
         proctor::TextWriter file((dir / entry.path().filename()).string());
         file.writeBytes(readWhole(entry.path()));
-        file.commit();
+        change.add(file);
         ++count;
     }
+    change.commit();
     return count;
 }
 
@@ -333,6 +343,9 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
                     err << "proctor: " << refusal << "\n";
                     return 1;
                 }
+                // A test a student is taking is refused before any work;
+                // the copy takes the lock again for its writes.
+                if (fs::is_directory(target)) const proctor::SessionLock probe(target.string());
             }
         }
         TempDir work;
@@ -377,6 +390,9 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
         return 1;
     } catch (const proctor::Failure& failure) {
         err << "proctor: cannot write " << dir.string() << ": " << failure.what() << "\n";
+        return 1;
+    } catch (const proctor::SessionInUse& e) {
+        err << "proctor: " << e.what() << "; nothing was written\n";
         return 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "tools/proctor/proctor_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "console/hand_off.h"
+#include "console/session_lock.h"
 #include "tools/proctor/command_line.h"
 #include "tools/proctor/layout.h"
 #include "tools/proctor/new_test.h"
@@ -35,6 +38,19 @@ void anchorPathVariables(const fs::path& cwd) {
     }
 }
 
+// Why the test's directory cannot take a student's results, or "" when it
+// can. The permission bits say nothing for root, so a file is made and
+// removed: a read-only mount or share refuses it whoever asks.
+std::string whyNotWritable(const fs::path& dir) {
+    if (access(dir.c_str(), W_OK) != 0) return std::strerror(errno);
+    const fs::path probe = dir / (".~probe." + std::to_string(getpid()));
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    unlink(probe.c_str());
+    return {};
+}
+
 int runTest(const Invocation& inv, const Layout& layout, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_directory(inv.dir, ec)) {
@@ -47,6 +63,17 @@ int runTest(const Invocation& inv, const Layout& layout, std::ostream& err) {
             << "Make one there with: proctor new " << inv.dir << "\n";
         return kUsageStatus;
     }
+    // Refused before the splash: a section taken here would be lost at
+    // its save.
+    if (const std::string why = whyNotWritable(inv.dir); !why.empty()) {
+        std::string name = fs::path(inv.dir).lexically_normal().filename().string();
+        if (name.empty() || name == "." || name == "..") name = "test";
+        err << "proctor: " << inv.dir << " cannot be written (" << why
+            << "), so no results could be saved there\n"
+            << "Lay out a test in a folder of your own with: proctor new ~/" << name
+            << "\n(the sample), or copy this one there: cp -r " << inv.dir << " ~/" << name << "\n";
+        return 1;
+    }
     const fs::path splash = layout.programsDir / "SPLASH";
     if (access(splash.c_str(), X_OK) != 0) {
         err << "proctor: the programs are not installed (no " << splash.string() << ")\n";
@@ -57,8 +84,17 @@ int runTest(const Invocation& inv, const Layout& layout, std::ostream& err) {
         err << "proctor: " << inv.dir << ": " << std::strerror(errno) << "\n";
         return 1;
     }
+    // The session starts here, before the splash, and SPLASH inherits it.
+    try {
+        proctor::joinSession(".");
+    } catch (const proctor::ProgramEnd& refused) {
+        err << "proctor: " << refused.report << "\n";
+        return 1;
+    }
+    proctor::keepSessionAcrossExec();
     execProgram(splash, {});
     err << "proctor: cannot start " << splash.string() << ": " << std::strerror(errno) << "\n";
+    proctor::endSession();
     return 1;
 }
 

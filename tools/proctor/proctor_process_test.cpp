@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "console/session_lock.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -343,6 +344,69 @@ TEST_F(ProctorProcessTest, OneSectionHeadlessThroughProctor) {
     EXPECT_EQ(readFile((work / "t/SECT.NUM").string()).substr(0, 3), " 2 ");
     EXPECT_NE(readFile((work / "t/SECTRES.1").string()), sample["SECTRES.1"]);
     EXPECT_EQ(readFile((work / "t/SECTRES.2").string()), sample["SECTRES.2"]);
+}
+
+// A test on a read-only mount (the installed sample, a share) as a
+// student would be given it: refused before the splash. The mount is made
+// in a mount namespace of the run's own, so permission bits (which root
+// passes) play no part.
+TEST_F(ProctorProcessTest, ATestThatCannotBeWrittenIsRefusedBeforeTheSplash) {
+    if (std::system("unshare -rm true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "no mount namespaces here for a read-only mount";
+    }
+    ASSERT_EQ(proctor({"new", "t"}, work).status, 0);
+    const std::string command = "mount --bind -o ro t t && exec " + (kBinDir / "proctor").string() + " t";
+    const Ran r = run("/usr/bin/unshare", {"-rm", "sh", "-c", command}, work,
+                      {"PROCTOR_KEYS=/dev/null", "PROCTOR_PROGRAM_LOG=programs"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "proctor: t cannot be written (Read-only file system), so no results could be "
+              "saved there\n"
+              "Lay out a test in a folder of your own with: proctor new ~/t\n"
+              "(the sample), or copy this one there: cp -r t ~/t\n");
+    EXPECT_FALSE(fs::exists(work / "programs"));  // not even the splash ran
+    EXPECT_EQ(filesOf(work / "t"), sample);
+}
+
+// While a session holds a test, nothing else writes into it: another
+// session, BANKRSET on its drive, itembank pack into it, proctor new
+// --force over it. Each says so and leaves every file as it was.
+TEST_F(ProctorProcessTest, WritersOfATestRespectItsSession) {
+    ASSERT_EQ(proctor({"new", "t"}, work).status, 0);
+    writeFile((work / "t/BANKIDX.1").string(), "Drill\r\n 5 \r\n 1 \r\n");
+    writeFile((work / "keys").string(), "x\n");
+    const fs::path src = kSourceDir / "sample/src";
+    const std::string inUse = fs::canonical(work / "t").string() +
+                              " is in use by another session (process " +
+                              std::to_string(getpid()) + ")";
+    const std::map<std::string, std::string> before = filesOf(work / "t");
+    {
+        const proctor::SessionLock session((work / "t").string());
+        const std::vector<std::string> headless = {"PROCTOR_KEYS=keys", "PROCTOR_PROGRAM_LOG=programs",
+                                                   "PROCTOR_DRIVE_A=t"};
+        const Ran again = proctor({"t"}, work, headless);
+        EXPECT_EQ(again.status, 1);
+        EXPECT_EQ(again.err, "proctor: " + inUse + "\n");
+        EXPECT_FALSE(fs::exists(work / "programs"));
+
+        const Ran bankrset = run(kBinDir / "BANKRSET", {}, work, headless);
+        EXPECT_EQ(bankrset.status, 1);
+        EXPECT_EQ(bankrset.err, "BANKRSET: " + inUse + "\n");
+
+        const Ran pack = run(kBinDir / "itembank",
+                             {"pack", (src / "section1.items").string(), "--parms",
+                              (src / "PARMS.TXT").string(), "-o", "t"},
+                             work);
+        EXPECT_EQ(pack.status, 1);
+        EXPECT_EQ(pack.err, "itembank pack: " + inUse + "\n");
+
+        const Ran force = proctor({"new", "--force", "t"}, work);
+        EXPECT_EQ(force.status, 1);
+        EXPECT_EQ(force.err, "proctor: " + inUse + "; nothing was written\n");
+        EXPECT_EQ(filesOf(work / "t"), before);
+    }
+    EXPECT_EQ(proctor({"new", "--force", "t"}, work).status, 0);
+    EXPECT_FALSE(fs::exists(work / "t" / proctor::kSessionLockName));
 }
 
 TEST_F(ProctorProcessTest, EveryToolPrintsTheOneVersion) {

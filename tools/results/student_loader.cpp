@@ -7,6 +7,7 @@
 #include "common/parms.h"
 #include "reports/common/results_loader.h"
 #include "common/section_format.h"
+#include "console/change_set.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
@@ -52,6 +53,14 @@ class StudentReader {
         } catch (const Failure& failure) {
             problem(0, describe("PARMS.TXT", failure));
             return;
+        }
+        // A change of the results that a killed program left half made is
+        // finished before anything is read (where the directory can be
+        // written; else the files are read as they are).
+        try {
+            proctor::recoverChanges(parms_.dataDirectory());
+        } catch (const Failure&) {
+            // The files themselves say what is wrong when they are read.
         }
         student_.packageTitle = utf8(parms_.packageTitle);
         readCategoryNames();

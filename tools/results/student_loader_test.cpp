@@ -1,10 +1,13 @@
 #include "tools/results/student_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
+#include "console/change_set.h"
 #include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
 
@@ -153,6 +156,31 @@ TEST(StudentLoader, EachSpoiltFileIsReportedAndTheRestRead) {
         EXPECT_EQ(ada.sections[0].status, c.section1);
         EXPECT_EQ(ada.sections[1].status, SectionStatus::NotTaken);
     }
+}
+
+// A save killed after its journal was in place: the results are read as
+// the save left them once finished, not the files of before it.
+TEST(StudentLoader, AChangeLeftHalfMadeIsFinishedBeforeTheResultsAreRead) {
+    const std::string dir = proctor::testing::makeTempDir(false) + "/ben";
+    testing::copyStudent(smallClass().ben, dir);
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    std::string journal = "PROCTOR CHANGE 1\n";
+    for (const std::string name : {"SECTIDX.1", "SECTRES.1", "SECT.NUM"}) {
+        const std::string temporary = ".~" + name + "." + std::to_string(dead) + ".0";
+        std::filesystem::copy_file(smallClass().ada + "/" + name, dir + "/" + temporary);
+        journal += temporary + "\t" + name + "\n";
+    }
+    proctor::testing::writeFile(dir + "/" + proctor::kJournalName, journal + "END 3\n");
+
+    const StudentResults ben = loadStudent(dir, "Ben");
+    EXPECT_TRUE(ben.problems.empty());
+    ASSERT_EQ(ben.sections.size(), 3u);
+    EXPECT_EQ(ben.sections[0].status, SectionStatus::Complete);
+    ASSERT_TRUE(ben.sections[0].figures);
+    EXPECT_EQ(ben.sections[0].figures->correct, 9);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/" + proctor::kJournalName));
 }
 
 TEST(StudentLoader, LostSectionDataKeepsTheMissedNumbersWithoutStems) {

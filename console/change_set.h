@@ -1,0 +1,64 @@
+#pragma once
+// Several files of one directory replaced together: after a kill, a full
+// disk or a power cut at any point, the next program sees either all of the
+// old files or all of the new ones.
+//
+// Each file is written to a temporary file of its own (a TextWriter,
+// staged instead of committed) and synced. commit() then writes a journal,
+// ".proctor-journal", naming every temporary file and the file it
+// replaces; the journal is synced and renamed into place, and from that
+// moment the change counts as made. The temporary files are renamed over
+// their files, the directory synced, and the journal removed. A process
+// killed before the journal is in place leaves only temporary files (the
+// old set stands, and the next writer removes them); one killed after
+// leaves the journal, and the next program that opens the directory
+// finishes the renames (recoverChanges). While it commits, the writer holds
+// a lock on the journal, so a reader never finishes a change still being
+// made.
+
+#include <string>
+#include <vector>
+
+#include "console/files.h"
+
+namespace proctor {
+
+// The journal's name in the directory it belongs to.
+inline constexpr const char* kJournalName = ".proctor-journal";
+
+class ChangeSet {
+  public:
+    ChangeSet() = default;
+    // What was added and not committed is removed: the old files stand.
+    ~ChangeSet();
+    ChangeSet(const ChangeSet&) = delete;
+    ChangeSet& operator=(const ChangeSet&) = delete;
+
+    // The writer's file joins the set: its bytes are flushed and synced
+    // into its temporary file, which the set now owns. Every file of a set
+    // lies in one directory. Failure 61, 70, 57, ... as TextWriter::commit.
+    void add(TextWriter& writer);
+    bool empty() const { return files_.empty(); }
+
+    // Makes every added file the new one, all together. A failure before
+    // the journal is in place leaves the old set (and the set can be
+    // committed again); one after it leaves the journal, which the next
+    // commit() or recoverChanges() carries out.
+    void commit();
+
+  private:
+    void writeJournal(int dirFd);
+    std::string directory_;
+    std::vector<StagedFile> files_;
+    int journalFd_ = -1;
+    bool journaled_ = false;
+};
+
+// Finishes a change that a killed process left in `directory` (a host
+// path). Where there is none it costs one failed open. Waits while a live
+// process is still committing one. A directory the program cannot write
+// keeps its journal for the next program that can. Failure 57, 70, ...
+// when a rename of the change fails.
+void recoverChanges(const std::string& directory);
+
+}  // namespace proctor

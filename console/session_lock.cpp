@@ -1,0 +1,163 @@
+#include "console/session_lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "console/hand_off.h"
+
+namespace proctor {
+
+namespace {
+
+constexpr const char* kSessionVariable = "PROCTOR_SESSION";
+
+std::string lockPath(const std::string& directory) {
+    if (directory.empty() || directory == ".") return kSessionLockName;
+    return directory.back() == '/' ? directory + kSessionLockName
+                                   : directory + "/" + kSessionLockName;
+}
+
+// The directory as a reader of the message can find it.
+std::string fullName(const std::string& directory) {
+    char buffer[PATH_MAX];
+    if (::realpath(directory.empty() ? "." : directory.c_str(), buffer) != nullptr) return buffer;
+    return directory;
+}
+
+bool lockWrite(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINVAL) return false;
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
+}
+
+bool isFileAt(int fd, const std::string& path) {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           S_ISREG(open.st_mode) && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The holder's process id as it wrote it, or "" when the file holds none.
+std::string holderOf(int fd) {
+    char buffer[32];
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    if (n <= 0) return {};
+    std::string text(buffer, static_cast<size_t>(n));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    return text;
+}
+
+// A locked descriptor of the directory's lock file, or -1 when the file
+// cannot be made there. Throws SessionInUse.
+int takeLock(const std::string& directory) {
+    const std::string path = lockPath(directory);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) return -1;
+        if (!lockWrite(fd)) {
+            const std::string holder = holderOf(fd);
+            ::close(fd);
+            throw SessionInUse(fullName(directory) + " is in use by another session" +
+                               (holder.empty() ? "" : " (process " + holder + ")"));
+        }
+        // The last holder removed the file while we opened it: the lock
+        // is on a file no one else will find, so take the one that stands.
+        if (!isFileAt(fd, path)) {
+            ::close(fd);
+            continue;
+        }
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// The descriptor PROCTOR_SESSION names, or -1.
+int sessionDescriptor() {
+    const char* value = std::getenv(kSessionVariable);
+    if (value == nullptr || *value == '\0') return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(value, &end, 10);
+    if (*end != '\0' || fd < 0 || fd > INT_MAX) return -1;
+    return static_cast<int>(fd);
+}
+
+// The descriptor the previous program handed over, when it is the lock
+// file of `directory` and still holds the lock; else -1.
+int handedOver(const std::string& directory) {
+    const int descriptor = sessionDescriptor();
+    if (descriptor < 0 || !isFileAt(descriptor, lockPath(directory))) return -1;
+    // Locking again through the same open file keeps the lock it has.
+    if (!lockWrite(descriptor)) return -1;
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    return descriptor;
+}
+
+}  // namespace
+
+SessionLock::SessionLock(const std::string& directory)
+    : fd_(takeLock(directory)), path_(lockPath(directory)) {}
+
+SessionLock::~SessionLock() {
+    if (fd_ < 0) return;
+    if (isFileAt(fd_, path_)) ::unlink(path_.c_str());
+    ::close(fd_);
+}
+
+Joined joinSession(const std::string& directory) {
+    if (handedOver(directory) >= 0) return Joined::HandedOver;
+    int fd = -1;
+    try {
+        fd = takeLock(directory);
+    } catch (const SessionInUse& e) {
+        throw ProgramEnd{1, e.what()};
+    }
+    if (fd < 0) {
+        ::unsetenv(kSessionVariable);
+        return Joined::WithoutLock;
+    }
+    ::setenv(kSessionVariable, std::to_string(fd).c_str(), 1);
+    return Joined::Taken;
+}
+
+void keepSessionAcrossExec() {
+    const int descriptor = sessionDescriptor();
+    if (descriptor < 0) return;
+    const int flags = ::fcntl(descriptor, F_GETFD);
+    if (flags >= 0) ::fcntl(descriptor, F_SETFD, flags & ~FD_CLOEXEC);
+}
+
+void endSession() {
+    const int descriptor = sessionDescriptor();
+    ::unsetenv(kSessionVariable);
+    if (descriptor < 0) return;
+    // Only our own lock file: the descriptor is checked against the path
+    // it names before anything is removed.
+    char link[64];
+    char target[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+    const ssize_t n = ::readlink(link, target, sizeof target - 1);
+    if (n <= 0) return;
+    const std::string path(target, static_cast<size_t>(n));
+    const std::string_view name(kSessionLockName);
+    if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0)
+        return;
+    if (isFileAt(descriptor, path)) ::unlink(path.c_str());
+    ::close(descriptor);
+}
+
+}  // namespace proctor

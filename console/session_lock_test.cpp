@@ -1,0 +1,115 @@
+// The session lock between real processes: a chain of two SESSION
+// programs (one hands off to the other) holds its directory.
+#include "console/session_lock.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_files.h"
+
+namespace proctor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::writeFile;
+
+// Starts SESSION in `dir`, its standard error into `dir`/`err`.
+pid_t startSession(const std::string& dir, const std::string& err) {
+    const std::string path = std::string(HANDOFF_TEST_DIR) + "/SESSION";
+    const std::string keys = dir + "/keys";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        freopen(err.c_str(), "w", stderr);
+        setenv("PROCTOR_KEYS", keys.c_str(), 1);
+        unsetenv("PROCTOR_SESSION");
+        execl(path.c_str(), "SESSION", nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+int statusOf(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits (a bounded while) until the chain has handed off and runs.
+bool waitForFile(const std::string& path) {
+    for (int i = 0; i < 2000 && !fs::exists(path); ++i) usleep(5000);
+    return fs::exists(path);
+}
+
+std::string fullPath(const std::string& dir) {
+    char buffer[PATH_MAX];
+    return ::realpath(dir.c_str(), buffer);
+}
+
+class SessionLockTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = testing::makeTempDir(false);
+        writeFile(dir_ + "/keys", "");
+    }
+    std::string dir_;
+};
+
+TEST_F(SessionLockTest, ASecondSessionIsRefusedWhileTheChainRunsAndTheLockGoesWithIt) {
+    const pid_t chain = startSession(dir_, dir_ + "/chain.err");
+    ASSERT_TRUE(waitForFile(dir_ + "/READY")) << readFile(dir_ + "/chain.err");
+    // The lock was taken by the first program and handed to the second.
+    EXPECT_EQ(readFile(dir_ + "/READY"), "handed over");
+    EXPECT_EQ(readFile(dir_ + "/" + kSessionLockName), std::to_string(chain) + "\n");
+
+    const int second = statusOf(startSession(dir_, dir_ + "/second.err"));
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(readFile(dir_ + "/second.err"),
+              "SESSION: " + fullPath(dir_) + " is in use by another session (process " +
+                  std::to_string(chain) + ")\n");
+
+    writeFile(dir_ + "/GO", "");
+    EXPECT_EQ(statusOf(chain), 0) << readFile(dir_ + "/chain.err");
+    EXPECT_FALSE(fs::exists(dir_ + "/" + kSessionLockName));
+}
+
+TEST_F(SessionLockTest, TheLockOfAKilledSessionIsNoObstacle) {
+    const pid_t chain = startSession(dir_, dir_ + "/chain.err");
+    ASSERT_TRUE(waitForFile(dir_ + "/READY"));
+    kill(chain, SIGKILL);
+    statusOf(chain);
+    ASSERT_TRUE(fs::exists(dir_ + "/" + kSessionLockName));  // the file stays, the lock not
+
+    writeFile(dir_ + "/GO", "");
+    EXPECT_EQ(statusOf(startSession(dir_, dir_ + "/next.err")), 0) << readFile(dir_ + "/next.err");
+    EXPECT_FALSE(fs::exists(dir_ + "/" + kSessionLockName));
+}
+
+// The tools hold the lock for as long as they write; the chain's programs
+// and other tools are refused meanwhile, and take it once it is gone.
+TEST_F(SessionLockTest, AToolsLockRefusesASessionUntilItGoes) {
+    writeFile(dir_ + "/HANDED", "");
+    writeFile(dir_ + "/GO", "");
+    {
+        const SessionLock tool(dir_);
+        EXPECT_EQ(statusOf(startSession(dir_, dir_ + "/refused.err")), 1);
+        EXPECT_NE(readFile(dir_ + "/refused.err").find("is in use by another session (process " +
+                                                       std::to_string(getpid()) + ")"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/" + kSessionLockName));
+    EXPECT_EQ(statusOf(startSession(dir_, dir_ + "/taken.err")), 0)
+        << readFile(dir_ + "/taken.err");
+}
+
+}  // namespace
+}  // namespace proctor

@@ -1,0 +1,33 @@
+// SESSION: joins the session of its directory, hands off to itself once,
+// and then says how it holds the session and waits for the file GO: a chain of two
+// programs for the tests of the session lock.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "console/program.h"
+#include "console/session_lock.h"
+
+namespace {
+
+void touch(const char* name, std::string_view text = {}) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+}  // namespace
+
+int main() {
+    return proctor::runConsoleProgram("SESSION", [](proctor::Console& c) {
+        const proctor::Joined joined = proctor::joinSession(".");
+        if (::access("HANDED", F_OK) != 0) {
+            touch("HANDED");
+            c.runProgram("session");
+        }
+        touch("READY", joined == proctor::Joined::HandedOver ? "handed over" : "taken");
+        while (::access("GO", F_OK) != 0) ::usleep(5000);
+    });
+}
