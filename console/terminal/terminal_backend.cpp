@@ -27,6 +27,9 @@ namespace {
 // How long a wait lasts at least while the terminal is too small.
 constexpr double kFrozenWait = 0.1;
 
+// Wakes for input that found none, one after the other, that end the input.
+constexpr int kEmptyWakesAtEnd = 2;
+
 // A terminal found raw at start-up belongs to no shell: the user's real
 // modes are lost, so leave a usable one behind instead. The modes kept are
 // therefore never raw, and carried ones that are raw are not ours.
@@ -146,8 +149,16 @@ void TerminalBackend::lookUpKeysOnce() {
 
 void TerminalBackend::readInput() {
     char buffer[256];
-    for (;;) {
+    // Raw modes read 0 bytes when no key waits; after a wake for input a
+    // read of 0 means the input has ended. Once may be a key another
+    // reader of the terminal took first; twice running, it has ended.
+    const bool wokenForInput = wokenForInput_;
+    wokenForInput_ = false;
+    for (bool first = true;; first = false) {
         const ssize_t n = read(inFd_, buffer, sizeof buffer);
+        if (n == 0 && first && wokenForInput && ++emptyWakes_ >= kEmptyWakesAtEnd)
+            terminate(SIGHUP);
+        if (n > 0) emptyWakes_ = 0;
         if (n > 0) {
             // Only escape sequences need the terminal's own table.
             if (std::string_view(buffer, static_cast<size_t>(n)).find('\x1b') !=
@@ -184,10 +195,15 @@ void TerminalBackend::waitForInput(double deadline) {
     pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {inFd_, POLLIN, 0}};
     const int n = poll(fds, keysHeld ? 1 : 2, timeout);
     if (n > 0 && fds[0].revents) terminal_signals::drainWake();
-    if (n > 0 && !keysHeld && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-        !(fds[1].revents & POLLIN))
-        terminate(SIGHUP);
     actOnSignals();
+    if (n > 0 && !keysHeld && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        // A hang-up whose SIGHUP does not come (a session leader that
+        // ignores it): keys that got through first are still taken, then
+        // the program ends as the signal would have ended it.
+        readInput();
+        if (!decoder_.keyReady()) terminate(SIGHUP);
+    }
+    if (n > 0 && !keysHeld && (fds[1].revents & POLLIN)) wokenForInput_ = true;
 }
 
 double TerminalBackend::now() {

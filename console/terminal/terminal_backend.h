@@ -72,6 +72,8 @@ class TerminalBackend : public Backend {
     termios original_{};
     std::optional<Screen> lastScreen_;  // repainted after a resize
     bool finished_ = false;             // ended or handed off
+    bool wokenForInput_ = false;        // the last wait said a key was there
+    int emptyWakes_ = 0;                // such wakes in a row that read nothing
     // The programs' clock (now()) stops while the terminal is too small.
     double frozenSince_ = -1;  // monotonic time it stopped, or -1
     double frozenTotal_ = 0;   // seconds it has stood still before

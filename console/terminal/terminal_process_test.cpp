@@ -178,6 +178,20 @@ TEST_F(DemoOnPty, SignalDuringAHandOffStillRestoresTheModes) {
     }
 }
 
+// A terminal that hangs up without a SIGHUP reaching the program (its
+// session leader ignores the hang-up): the end of its input ends the
+// program as a hang-up does, instead of a poll that wakes for ever.
+TEST_F(DemoOnPty, HangUpWithoutSigHupEndsTheProgram) {
+    const Pty::Job job = pty.spawnUnderIgnoringLeader(demoPath(), env);
+    ASSERT_GT(job.program, 0);
+    pty.readUntil("ends");
+    waitForLog(1);
+    pty.hangUp();
+    const int status = waitFor(job.leader);
+    if (status == -1) kill(job.program, SIGKILL);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
+}
+
 bool maps(pid_t pid, const std::string& library) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(in, line);)
