@@ -56,7 +56,16 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
     tcsetattr(inFd_, TCSANOW, &raw);
     terminal_signals::install();
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+    // A raw terminal is most likely a hand-off's: the signals held across
+    // it wait until the carried modes are the ones a crash restores.
+    if (!looksRaw(current)) releaseSignals();
     takeSize();
+}
+
+void TerminalBackend::releaseSignals() {
+    if (signalsReleased_) return;
+    signalsReleased_ = true;
+    terminal_signals::releaseHeld();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -111,6 +120,8 @@ void TerminalBackend::terminate(int signal) {
 }
 
 void TerminalBackend::actOnSignals() {
+    // No carried state came: the modes the crash reset knows stand.
+    releaseSignals();
     if (const int signal = terminal_signals::pendingTermination()) terminate(signal);
     bool continued = terminal_signals::takeContinued();
     if (terminal_signals::takeStopRequest()) {
@@ -247,10 +258,13 @@ std::string TerminalBackend::saveState() {
 bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
     const std::optional<TerminalState> state = decodeTerminalState(bytes, screen);
     // Modes the package never leaves behind are not put on the terminal.
-    if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0)
+    if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0) {
+        releaseSignals();
         return false;
+    }
     original_ = state->originalModes;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+    releaseSignals();
     const Renderer::Shown current = renderer_.shown();
     renderer_.setShown(state->shown);
     // A resize during the hand-off came while no handler was there.

@@ -192,6 +192,32 @@ TEST_F(DemoOnPty, HangUpWithoutSigHupEndsTheProgram) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
 }
 
+// The signals that cannot wait for the backend (a crash's, a processor
+// time limit's), sent from outside while one program hands off to the
+// next: held across the exec, they are handled once the next program's
+// handlers stand, and the terminal is restored as after any crash.
+TEST_F(DemoOnPty, CrashSignalDuringAHandOffStillRestoresTheTerminal) {
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) {
+        for (int delayMs : {0, 1, 2, 3, 4, 6, 8}) {
+            const pid_t pid = start();
+            pty.type("h");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, signal);
+            const int status = waitFor(pid);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << "signal " << signal << ", " << delayMs << " ms";
+            EXPECT_TRUE(testing::sameShellModes(pty.modes(), original))
+                << "signal " << signal << ", " << delayMs << " ms";
+            const std::string after = pty.read(0.05);
+            EXPECT_NE(after.rfind("\x1b[?25h"), std::string::npos)
+                << "the cursor shown: signal " << signal << ", " << delayMs << " ms";
+            // A terminal left raw would make the next case fail as well.
+            tcsetattr(pty.slave(), TCSANOW, &original);
+            std::remove(log.c_str());
+        }
+    }
+}
+
 bool maps(pid_t pid, const std::string& library) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(in, line);)
