@@ -1,14 +1,11 @@
 #include "tools/itembank/cp437_text.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "console/cp437.h"
+#include "tools/itembank/import_bounds.h"
 
 namespace itembank {
 
@@ -113,13 +110,8 @@ std::vector<std::string> readTextLines(std::string_view bytes) {
 }
 
 std::string readWholeFile(const std::string& path) {
-    if (std::filesystem::is_directory(path)) throw std::runtime_error(path + ": is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read: " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(path + ": cannot read: " + std::strerror(errno));
-    return bytes.str();
+    // A FIFO or a device among the sources would hang the read.
+    return readOpenedFile(proctor::openRegularFileAnywhere(path), path, SIZE_MAX);
 }
 
 }  // namespace itembank

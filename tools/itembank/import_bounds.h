@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/regular_file.h"
+
 namespace itembank {
 
 // One file: an input, a file of a package's folder, an entry of a zip.
@@ -29,10 +31,26 @@ class BoundExceeded : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A file that is there but is never read: a FIFO, a device, a directory,
+// a link out of its package's folder.
+class RefusedFile : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // The whole of `path`; throws std::runtime_error naming it when it cannot
-// be read, BoundExceeded when it holds more than kMostFileBytes (and reads
-// no further).
+// be read, RefusedFile when it is not a regular file (a FIFO would hang
+// the import),
+// BoundExceeded when it holds more than kMostFileBytes (and reads no
+// further). Links are followed: the user named the file.
 std::string readImportFile(const std::string& path);
+// The same for `name` inside a package's `folder`, refused when a link on
+// the way (or "..") leads out of the folder.
+std::string readImportFileIn(const std::string& folder, const std::string& name);
+// The whole file behind `opened`, which it closes: the refusal, or a read
+// failure, naming `path`; BoundExceeded past `most` bytes.
+std::string readOpenedFile(const proctor::OpenedFile& opened, const std::string& path,
+                           size_t most);
 
 // Counts bytes against a bound; `take` throws BoundExceeded with
 // `refusal` once the count would pass it.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +153,23 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     EXPECT_EQ(itembank({"import", dir + "/one.gift", "-o", dir + "/empty/"}).status, 0);
     EXPECT_TRUE(fs::exists(dir + "/empty/section1.items"));
     EXPECT_FALSE(fs::exists(dir + "/empty.importing"));
+}
+
+// A FIFO (or a link to one) given as the input would hang the read: each
+// reader refuses it at once by name.
+TEST(Import, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    for (const char* name : {"/bank.gift", "/bank.zip", "/item.xml"}) {
+        ASSERT_EQ(::mkfifo((dir + name).c_str(), 0600), 0);
+        fs::create_symlink(dir + name, dir + name + ".link");
+        for (const std::string& input : {dir + name, dir + name + ".link"}) {
+            const ToolRun run = itembank({"import", input, "-o", dir + "/out"});
+            EXPECT_EQ(run.status, 1) << input;
+            EXPECT_NE(run.err.find(input + ": is not a regular file"), std::string::npos)
+                << run.err;
+            EXPECT_FALSE(fs::exists(dir + "/out"));
+        }
+    }
 }
 
 // Every reader quotes the file's own text in its messages (names,

@@ -476,9 +476,14 @@ void readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& log) {
         }
         std::string bytes;
         try {
-            bytes = readImportFile((base / path).string());
+            bytes = readImportFileIn(base.string(), path);
         } catch (const BoundExceeded&) {
             throw;
+        } catch (const RefusedFile& refused) {
+            // Why the reference comes to nothing, beside the reader's word
+            // that it does.
+            log.warn(file, visibleText(refused.what()));
+            return std::nullopt;
         } catch (const std::runtime_error&) {
             return std::nullopt;
         }

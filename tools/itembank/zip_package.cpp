@@ -1,11 +1,13 @@
 #include "tools/itembank/zip_package.h"
 
+#include <unistd.h>
 #include <zip.h>
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 
+#include "console/regular_file.h"
 #include "tools/itembank/import_bounds.h"
 #include "tools/itembank/imported_item.h"
 
@@ -49,9 +51,17 @@ std::string readEntry(zip_t* archive, zip_uint64_t index, const std::string& whe
 
 std::map<std::string, std::string> readZipPackage(const std::string& file) {
     int error = 0;
-    std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip_open(file.c_str(), ZIP_RDONLY, &error),
+    // A FIFO named as the package would hang zip_open.
+    const proctor::OpenedFile opened = proctor::openRegularFileAnywhere(file);
+    if (opened.refusal == proctor::FileRefusal::kSystem)
+        throw std::runtime_error(file + ": cannot read: " + proctor::refusalText(opened));
+    if (!opened.ok()) throw RefusedFile(file + ": " + proctor::refusalText(opened));
+    std::unique_ptr<zip_t, int (*)(zip_t*)> archive(zip_fdopen(opened.fd, ZIP_RDONLY, &error),
                                                     zip_close);
-    if (!archive) throw std::runtime_error(zipOpenFailure(file, error));
+    if (!archive) {
+        ::close(opened.fd);  // zip_fdopen keeps it only on success
+        throw std::runtime_error(zipOpenFailure(file, error));
+    }
     ByteBudget package(kMostPackageBytes, file + ": unpacks to more than " +
                                               sizeText(kMostPackageBytes) +
                                               "; a package holds at most that in all");
