@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tools/itembank/cp437_text.h"
+#include "tools/itembank/import_bounds.h"
 #include "tools/itembank/html_text.h"
 
 namespace itembank {
@@ -25,11 +26,15 @@ size_t findUnescaped(std::string_view text, std::string_view what, size_t from =
     return std::string_view::npos;
 }
 
-std::string trim(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     size_t first = 0, last = text.size();
     while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
     while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
+}
+
+std::string trim(std::string_view text) {
+    return std::string(trimmedView(text));
 }
 
 // GIFT text to lines: escapes resolved, "\n" a line break, a line end of
@@ -309,39 +314,51 @@ void readQuestion(const std::string& file, const Block& block, const std::string
             explanation.push_back(std::move(line));
         }
     }
-    log.items.push_back(std::move(item));
+    log.add(std::move(item));
 }
 
 }  // namespace
 
 void readGift(const std::string& file, std::string_view text, ImportLog& log) {
-    const std::vector<std::string> lines = splitLines(text).lines;
-    std::vector<Block> blocks;
+    // Each question is read as soon as its block ends: no table of every
+    // line or block of the file first, so that the item bound is met
+    // before a file of a million tiny questions has taken the memory.
+    std::string category;
+    Block block;
     bool open = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string trimmed = trim(lines[i]);
+    const auto finishBlock = [&] {
+        if (open && !block.text.empty()) readQuestion(file, block, category, log);
+        open = false;
+    };
+    LineCursor lines(text);
+    for (std::string_view line; lines.next(line);) {
+        const int number = lines.number();
+        const std::string_view trimmed = trimmedView(line);
         if (trimmed.rfind("//", 0) == 0) continue;
         if (trimmed.empty()) {
-            open = false;
+            finishBlock();
             continue;
         }
         if (trimmed.rfind("$CATEGORY:", 0) == 0) {
-            blocks.push_back({static_cast<int>(i + 1), trimmed});
-            open = false;
+            finishBlock();
+            category = lastPathComponent(std::string(trimmed.substr(10)));
             continue;
         }
-        if (!open) blocks.push_back({static_cast<int>(i + 1), ""});
+        if (!open) block = Block{number, ""};
+        if (open && block.text.empty()) continue;  // a block past the bound, skipped
         open = true;
-        blocks.back().text += lines[i] + "\n";
-    }
-    std::string category;
-    for (const Block& block : blocks) {
-        if (block.text.rfind("$CATEGORY:", 0) == 0) {
-            category = lastPathComponent(block.text.substr(10));
+        if (block.text.size() + line.size() >= kMostQuestionSourceBytes) {
+            // Skipped as soon as it passes the bound: it is never held whole.
+            log.skip(file + ":" + std::to_string(block.line),
+                     "more than " + std::to_string(kMostQuestionSourceBytes >> 10) +
+                         " KiB of question text");
+            block.text.clear();
             continue;
         }
-        readQuestion(file, block, category, log);
+        block.text += line;
+        block.text += '\n';
     }
+    finishBlock();
 }
 
 }  // namespace itembank

@@ -1,7 +1,9 @@
 #include "tools/itembank/import_bounds.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -15,6 +17,11 @@ std::string readOpenedFile(const proctor::OpenedFile& opened, const std::string&
         throw std::runtime_error(path + ": cannot read: " + proctor::refusalText(opened));
     if (!opened.ok()) throw RefusedFile(path + ": " + proctor::refusalText(opened));
     std::string bytes;
+    // Room for the size the file has now, so that the string does not grow
+    // by doubling to twice the file (it may still grow if the file does).
+    struct stat st;
+    if (::fstat(opened.fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(std::min(static_cast<size_t>(st.st_size), most));
     char buffer[65536];
     // Read in pieces, never by the size the file claims: a growing file
     // has none worth trusting.

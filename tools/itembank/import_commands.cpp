@@ -50,6 +50,10 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
     for (const std::string& file : request.inputs) {
         try {
             readInput(file, log);
+        } catch (const TooManyItems& e) {
+            // Past the bound nothing is written, whatever was read before.
+            err << visibleText(e.what()) << "\n";
+            return outcome;
         } catch (const std::runtime_error& e) {
             err << visibleText(e.what()) << "\n";
         }
@@ -73,7 +77,8 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
         folder = writeImportedFolder(log, layout, request.output, diagnostics);
     } catch (const std::runtime_error& e) {
         diagnostics.print(err);
-        err << visibleText(e.what()) << "\n" << counts << "\n";
+        // Nothing was written: no count of items "imported".
+        err << visibleText(e.what()) << "\n";
         return outcome;
     }
     diagnostics.print(err);

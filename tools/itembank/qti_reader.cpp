@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -95,6 +96,13 @@ bool nestsDeeperThan(const pugi::xml_document& doc, int most) {
 // expands no entities but the five predefined and character references, and
 // reads no DTD or any other file.
 std::string loadXml(const std::string& bytes, pugi::xml_document& doc) {
+    size_t marks = 0;
+    for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
+        if (at + 1 < bytes.size() && bytes[at + 1] == '/') continue;
+        if (++marks > kMostXmlMarkup) {
+            return "more than " + std::to_string(kMostXmlMarkup) + " elements";
+        }
+    }
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed) return std::string("not XML (") + parsed.description() + ")";
     if (nestsDeeperThan(doc, kMostXmlDepth)) {
@@ -112,6 +120,30 @@ bool isFeedback(const std::string& name) {
 std::vector<std::string> nodeText(const pugi::xml_node& node,
                                   const std::function<bool(const std::string&)>& drop,
                                   const std::string& origin, ImportLog& log) {
+    // Counted before the copy and the HTML reading below, each of which
+    // takes a few times the text.
+    struct TextBytes : pugi::xml_tree_walker {
+        size_t bytes = 0;
+        size_t elements = 0;
+        bool for_each(pugi::xml_node& n) override {
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+                bytes += std::strlen(n.value());
+            if (n.type() == pugi::node_element) ++elements;
+            return true;
+        }
+    } counted;
+    pugi::xml_node walked = node;  // a handle: traverse is not const
+    walked.traverse(counted);
+    const size_t bytes = counted.bytes;
+    if (counted.elements > kMostTextElements) {
+        throw BoundExceeded(origin + ": more than " + std::to_string(kMostTextElements) +
+                            " elements in the text of one element");
+    }
+    if (bytes > kMostItemTextBytes) {
+        throw BoundExceeded(origin + ": " + std::to_string(bytes >> 10) +
+                            " KiB of text in one element; an item holds at most " +
+                            std::to_string(kMostItemTextBytes >> 10) + " KiB");
+    }
     pugi::xml_document copy;
     pugi::xml_node root = copy.append_copy(node);
     std::vector<pugi::xml_node> dropped;
@@ -181,7 +213,7 @@ void readPassageObject(const pugi::xml_node& object, const ItemContext& context,
     material.id = path;
     material.kind = kindOf(path, attribute(object, "title").value());
     material.lines = std::move(text.lines);
-    log.materials.push_back(std::move(material));
+    log.addMaterial(std::move(material));
 }
 
 void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const FileReader& read,
@@ -206,7 +238,7 @@ void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const F
     material.kind =
         kindOf(attribute(stimulus, "identifier").value(), attribute(stimulus, "title").value());
     material.lines = nodeText(body ? body : stimulus, isFeedback, context.origin, log);
-    log.materials.push_back(std::move(material));
+    log.addMaterial(std::move(material));
 }
 
 void readItem(const pugi::xml_node& root, const ItemContext& context, const FileReader& read,
@@ -329,7 +361,7 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
     } else if (passage != objects.end()) {
         readPassageObject(*passage, context, read, item, log);
     }
-    log.items.push_back(std::move(item));
+    log.add(std::move(item));
 }
 
 void readItemFile(const std::string& path, ItemContext context, const FileReader& read,
