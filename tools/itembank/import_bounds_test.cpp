@@ -267,7 +267,8 @@ size_t peakHeapOf(const std::function<void()>& action) {
 
 // Every input within the byte bounds is read, laid out and packed (or
 // refused) within 64 MiB: one unbroken word of 15 MiB in each format, a
-// file of tiny questions, a document of tiny elements.
+// file of tiny questions, a document of tiny elements, a package that
+// unpacks to 60 MiB.
 TEST(ImportBounds, MemoryStaysUnder64MiBForAnyInputWithinTheByteBounds) {
     const std::string dir = proctor::testing::makeTempDir(false);
     const std::string word(size_t{15} << 20, 'a');
@@ -281,8 +282,12 @@ TEST(ImportBounds, MemoryStaysUnder64MiBForAnyInputWithinTheByteBounds) {
     elementsItem.replace(elementsItem.find(">yes<") + 1, 3, tinyElements + "yes");
     const std::pair<const char*, const std::string*> inputs[] = {
         {"/word.gift", nullptr}, {"/word.aiken", nullptr}, {"/word.xml", &wordItem},
-        {"/tiny.gift", &tinyQuestions}, {"/elements.xml", &elementsItem},
+        {"/tiny.gift", &tinyQuestions}, {"/elements.xml", &elementsItem}, {"/full.zip", nullptr},
     };
+    std::vector<std::pair<std::string, std::string>> entries = {{"imsmanifest.xml", kManifest},
+                                                                {"item.xml", kItem}};
+    for (int i = 0; i < 4; ++i) entries.emplace_back("filler" + std::to_string(i), word);
+    writeZip(dir + "/full.zip", entries);
     writeFile(dir + "/word.gift", "Which? {=" + word + " ~b}\n");
     writeFile(dir + "/word.aiken", "Which?\nA. " + word + "\nB. b\nANSWER: A\n");
     for (const auto& [name, bytes] : inputs) {

@@ -582,14 +582,13 @@ void readQti(const std::string& file, ImportLog& log) {
                                          sizeText(kMostBytesRead) +
                                          " in all (the same files referred to again and again)");
     if (fs::path(file).extension() == ".zip" || fs::path(file).extension() == ".ZIP") {
-        const std::map<std::string, std::string> files = readZipPackage(file);
+        ZipPackage package(file);
         readPackage(
             file,
             [&](const std::string& path) -> std::optional<std::string> {
-                const auto at = files.find(path);
-                if (at == files.end()) return std::nullopt;
-                reads.take(at->second.size());
-                return at->second;
+                std::optional<std::string> bytes = package.read(path);
+                if (bytes) reads.take(bytes->size());
+                return bytes;
             },
             log);
     } else {
