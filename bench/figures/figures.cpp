@@ -561,14 +561,18 @@ Row packSample(const fs::path& dir, const std::string& toolDir, const std::strin
 // An import wraps each text for the screen: one unbroken word eight times
 // as long must take about eight times as long, not sixty-four.
 Row wrapLongWord() {
+    // The fastest of five runs: the allocator's first touches of fresh
+    // pages are not the wrapping's.
     const auto secondsFor = [](size_t bytes) {
         const std::string word(bytes, 'a');
-        const auto start = Clock::now();
-        const std::vector<std::string> lines = itembank::wrapLine(word, 70);
-        const double seconds = secondsSince(start);
-        return lines.empty() ? 0.0 : seconds;
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = Clock::now();
+            const std::vector<std::string> lines = itembank::wrapLine(word, 70);
+            if (!lines.empty()) best = std::min(best, secondsSince(start));
+        }
+        return best;
     };
-    secondsFor(size_t{1} << 20);  // warm the allocator
     const double one = secondsFor(size_t{1} << 20);
     const double eight = secondsFor(size_t{8} << 20);
     const double ratio = one > 0 ? eight / one : 0;
