@@ -123,7 +123,8 @@ TEST_F(ChooserTest, MissingEngineShowsTheErrorScreenAndEscEnds) {
                                               message = c.screen().rowText(16);
                                       });
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
-    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_EQ(run.outcome.report, "error 53 (file not found): no program EXAMRUN");
     EXPECT_EQ(message,
               rowOf({{4, "Unanticipated system error. Call ZOR hotline listed in manual."}}));
 }

@@ -143,7 +143,9 @@ TEST_F(EraseTest, EscOnTheErrorScreenEndsAndKeepsTheOldFiles) {
     const ChooserRun run = runChooser(kToEntry3 + "y <Esc>");
     chmod(data.c_str(), 0755);
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
-    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_NE(run.outcome.report.find("error 70 (permission denied)"), std::string::npos)
+        << run.outcome.report;
     EXPECT_EQ(readData("SECTRES.1"), kOldResults);
     EXPECT_EQ(readData("SECT.NUM"), kOldSectNum);
 }

@@ -22,7 +22,8 @@ void readMenu(ChooserState& state) {
             readMenuEntries(state.menu);
         });
         if (state.menu.entryCount() > 0) break;
-        showMenuError(state.console, proctor::MenuErrorVariant::Full, kEmptyMenuFile);
+        showMenuError(state.console, proctor::MenuErrorVariant::Full, kEmptyMenuFile,
+                      std::string(kEmptyMenuFile));
     }
     state.menu.title = withRetry(state.onError, location::kReadTitle, readMenuTitle);
 }

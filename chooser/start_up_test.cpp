@@ -93,7 +93,9 @@ TEST_F(ChooserTest, MissingMenuFileShowsTheFullErrorScreenAndEscEnds) {
         "<Esc>", {},
         [&](const proctor::ScriptToken&, proctor::Console& con) { shown = con.screen(); });
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::End);
-    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_NE(run.outcome.report.find("error 53 (file not found): MENUDAT"), std::string::npos)
+        << run.outcome.report;
     for (int r = 1; r <= 25; ++r) {
         std::string expected = rowOf({});
         if (r == 14) expected = rowOf({{27, "SYSTEM ERROR!"}});

@@ -1,5 +1,7 @@
 #include "common/menu_error_screen.h"
 
+#include <utility>
+
 #include "console/keys.h"
 
 namespace proctor {
@@ -42,7 +44,8 @@ std::string_view menuErrorMessage(int failureNumber) {
     }
 }
 
-void showMenuError(Console& console, MenuErrorVariant variant, std::string_view message) {
+void showMenuError(Console& console, MenuErrorVariant variant, std::string_view message,
+                   std::string report) {
     const bool full = variant == MenuErrorVariant::Full;
     if (full) console.clearScreen();
     console.setColour(15);
@@ -59,14 +62,15 @@ void showMenuError(Console& console, MenuErrorVariant variant, std::string_view 
 
     if (console.waitKey() == keys::kEsc && full) {
         console.clearScreen();
-        console.endProgram(0);
+        // The screen says nothing a script or a teacher could read later.
+        console.endProgram(1, std::move(report));
     }
     console.setColour(7);
 }
 
 ErrorHandler menuErrorHandler(Console& console, MenuErrorVariant variant) {
     return [&console, variant](const Failure& failure, int) {
-        showMenuError(console, variant, menuErrorMessage(failure.number()));
+        showMenuError(console, variant, menuErrorMessage(failure.number()), failure.what());
     };
 }
 

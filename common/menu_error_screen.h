@@ -4,6 +4,7 @@
 // the screen first and lets Esc end the package; the overlay variant draws
 // over the menu and only waits for the cause to go.
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -20,8 +21,10 @@ std::string_view menuErrorMessage(int failureNumber);
 
 // Shows the error screen with `message` and waits for a key. Returns when
 // the failed step should be tried again (colour 7 set); Esc on the full
-// variant clears the screen and ends the package with status 0.
-void showMenuError(Console& console, MenuErrorVariant variant, std::string_view message);
+// variant clears the screen and ends the package with status 1, `report`
+// (the error and its file) going to standard error.
+void showMenuError(Console& console, MenuErrorVariant variant, std::string_view message,
+                   std::string report);
 
 // The handler to arm with withRetry: the error screen with the message
 // chosen by the failure's number.

@@ -104,11 +104,12 @@ TEST(MenuErrorScreenTest, EscOnFullVariantClearsAndEndsThePackage) {
         fillScreen(c);
         withRetry(menuErrorHandler(c, MenuErrorVariant::Full), 1, [&] {
             ++attempts;
-            throw Failure(err::kDiskNotReady);
+            throw Failure(err::kDiskNotReady, "MENUDAT");
         });
     });
     ASSERT_EQ(outcome.kind, Outcome::Kind::End);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.report, "error 71 (disk not ready): MENUDAT");
     EXPECT_EQ(attempts, 1);
     for (int r = 1; r <= 25; ++r) EXPECT_EQ(console->screen().rowText(r), kBlankRow) << r;
 }

@@ -17,6 +17,7 @@
 
 #include "console/change_set.h"
 #include "console/failure.h"
+#include "console/regular_file.h"
 #include "console/screen.h"
 
 namespace proctor {
@@ -138,18 +139,13 @@ std::FILE* openForReading(std::string_view dosName) {
     const ResolvedPath resolved = resolve(dosName);
     const std::string what = describe(dosName, resolved.path);
     if (resolved.directoryMissing) throw Failure(err::kPathNotFound, what);
-    const int fd = ::open(resolved.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw Failure(failureNumberForErrno(errno), what);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        throw Failure(failureNumberForErrno(e), what);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw Failure(err::kPathFileAccess, what + " is a directory");
-    }
+    // A FIFO would hang the program at its first read, and a link out of
+    // the test's folder would show another file as the test's.
+    const OpenedFile opened = openRegularFile(resolved.path);
+    if (opened.refusal == FileRefusal::kSystem)
+        throw Failure(failureNumberForErrno(opened.error), what);
+    if (!opened.ok()) throw Failure(err::kPathFileAccess, what + " " + refusalText(opened));
+    const int fd = opened.fd;
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         const int e = errno;

@@ -302,6 +302,28 @@ TEST_F(FilesTest, OpenFailuresHaveTheirNumbers) {
     EXPECT_TRUE(fs::is_empty("Data"));
 }
 
+// A FIFO would hang the first read; a link out of the folder would show
+// another file as the test's. Both are refused at once, by name.
+TEST_F(FilesTest, ReadersTakeOnlyRegularFilesOfTheirFolder) {
+    fs::create_directory("test");
+    writeFile("secret", "not the test's");
+    ASSERT_EQ(::mkfifo("test/SECTRES.1", 0600), 0);
+    fs::create_symlink("../secret", "test/SECTRES.2");
+    fs::create_symlink("SECTRES.1", "test/SECTRES.3");
+    for (const char* name : {"TEST\\SECTRES.1", "TEST\\SECTRES.2", "TEST\\SECTRES.3"}) {
+        EXPECT_EQ(failureOf([&] { TextReader in(name); }), err::kPathFileAccess) << name;
+        EXPECT_EQ(failureOf([&] { ByteReader in(name); }), err::kPathFileAccess) << name;
+    }
+    try {
+        TextReader in("TEST\\SECTRES.2");
+        ADD_FAILURE() << "read through a link out of the folder";
+    } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("test/SECTRES.2) is a link that leads out"),
+                  std::string::npos)
+            << failure.what();
+    }
+}
+
 // ---- whole-file replacement
 
 TEST_F(FilesTest, CommitReplacesTheFileUnderItsOwnName) {

@@ -83,7 +83,9 @@ void HandleRuntimeError(RunState& state, const proctor::Failure& failure, int lo
         console.clearScreen();
         console.writeLine(state.parms.packageTitle + kExited);
         console.writeLine();
-        console.endProgram(0);
+        // The screen is gone with the program: the failure is kept on
+        // standard error, and the status tells a script the test failed.
+        console.endProgram(1, failure.what());
     }
     CloseMessageWindow(state);
 }

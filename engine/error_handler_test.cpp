@@ -74,14 +74,15 @@ TEST(HandleRuntimeError, ReportsAnUnanticipatedErrorWithItsNumberAndLocation) {
     }
 }
 
-TEST(HandleRuntimeError, EscapeEndsThePackageWithTheExitText) {
+TEST(HandleRuntimeError, EscapeEndsThePackageWithTheExitTextAsAFailure) {
     EngineState run("<Esc>", testing::endingSection());
     testing::fillItemScreen(run.console());
     const Outcome outcome = proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
-        HandleRuntimeError(run.state, proctor::Failure(53), 170);
+        HandleRuntimeError(run.state, proctor::Failure(53, "SECTDAT.3"), 170);
     });
     EXPECT_EQ(outcome.kind, Outcome::Kind::End);
-    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.report, "error 53 (file not found): SECTDAT.3");
     EXPECT_EQ(run.screen().rowText(1), padded("PRACTICE TEST exited."));
     for (int row = 2; row <= 25; ++row) EXPECT_EQ(run.screen().rowText(row), padded(""));
     EXPECT_EQ(run.screen().cursorRow(), 3);

@@ -26,6 +26,7 @@
 #include "console/hand_off.h"
 #include "engine/load_item_bank.h"
 #include "engine/run.h"
+#include "tools/itembank/screen_text.h"
 
 namespace {
 
@@ -557,6 +558,29 @@ Row packSample(const fs::path& dir, const std::string& toolDir, const std::strin
     return {"packing the sample with itembank", format("%.1f ms", each), "under 1 s", each < 1000};
 }
 
+// An import wraps each text for the screen: one unbroken word eight times
+// as long must take about eight times as long, not sixty-four.
+Row wrapLongWord() {
+    // The fastest of five runs: the allocator's first touches of fresh
+    // pages are not the wrapping's.
+    const auto secondsFor = [](size_t bytes) {
+        const std::string word(bytes, 'a');
+        double best = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            const auto start = Clock::now();
+            const std::vector<std::string> lines = itembank::wrapLine(word, 70);
+            if (!lines.empty()) best = std::min(best, secondsSince(start));
+        }
+        return best;
+    };
+    const double one = secondsFor(size_t{1} << 20);
+    const double eight = secondsFor(size_t{8} << 20);
+    const double ratio = one > 0 ? eight / one : 0;
+    return {"wrapping one unbroken word: 8 MiB / 1 MiB",
+            format("%.1f x", ratio) + format(" (%.0f ms for 8 MiB)", eight * 1000),
+            "under 16 x (linear: 8 x)", ratio < 16};
+}
+
 }  // namespace
 
 int main() {
@@ -573,6 +597,7 @@ int main() {
     rows.push_back(menuMarkerMove());
     rows.push_back(loadLargest(dir));
     rows.push_back(packSample(dir, PROCTOR_BIN, PROCTOR_SOURCE));
+    rows.push_back(wrapLongWord());
     fs::remove_all(dir);
 
     std::printf("\n%-60s %-34s %s\n", "figure", "measured", "aim");

@@ -4,9 +4,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -25,7 +28,7 @@ Pty::Pty(int rows, int columns) {
 }
 
 Pty::~Pty() {
-    close(master_);
+    if (master_ >= 0) close(master_);
     close(slave_);
 }
 
@@ -91,6 +94,59 @@ pid_t Pty::spawn(const std::string& path, const std::vector<std::string>& env) {
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
+}
+
+Pty::Job Pty::spawnUnderIgnoringLeader(const std::string& path,
+                                        const std::vector<std::string>& env) {
+    int pidPipe[2];
+    if (pipe(pidPipe) != 0) throw std::runtime_error("pipe failed");
+    Job job;
+    job.leader = fork();
+    if (job.leader != 0) {
+        close(pidPipe[1]);
+        if (::read(pidPipe[0], &job.program, sizeof job.program) != sizeof job.program)
+            job.program = -1;
+        close(pidPipe[0]);
+        return job;
+    }
+    close(pidPipe[0]);
+    // The leader never execs: the master must close here for the test's
+    // close to hang the terminal up.
+    close(master_);
+    close(slave_);
+    setsid();
+    signal(SIGHUP, SIG_IGN);
+    const int fd = open(name_.c_str(), O_RDWR);
+    if (fd < 0) _exit(126);
+    ioctl(fd, TIOCSCTTY, 0);
+    const pid_t program = fork();
+    if (program == 0) {
+        setpgid(0, 0);
+        // Only the foreground job may set the terminal's modes.
+        while (tcgetpgrp(fd) != getpid()) usleep(1000);
+        signal(SIGHUP, SIG_DFL);
+        dup2(fd, 0);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        if (fd > 2) close(fd);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    setpgid(program, program);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(fd, program);
+    [[maybe_unused]] ssize_t n = ::write(pidPipe[1], &program, sizeof program);
+    close(pidPipe[1]);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status));
+}
+
+void Pty::hangUp() {
+    close(master_);
+    master_ = -1;
 }
 
 bool sameShellModes(const termios& a, const termios& b) {

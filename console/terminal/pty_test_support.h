@@ -36,6 +36,19 @@ class Pty {
     // terminal, in a session of its own.
     pid_t spawn(const std::string& path, const std::vector<std::string>& env);
 
+    // Starts `path` as the foreground job of a session whose leader ignores
+    // SIGHUP, as a shell under nohup does: a hang-up then sends the program
+    // no signal. The leader ends once the program has, with its exit
+    // status, or 128 + the signal that ended it.
+    struct Job {
+        pid_t leader = -1;
+        pid_t program = -1;
+    };
+    Job spawnUnderIgnoringLeader(const std::string& path, const std::vector<std::string>& env);
+
+    // Closes the master side: the terminal hangs up.
+    void hangUp();
+
   private:
     int master_ = -1;
     int slave_ = -1;

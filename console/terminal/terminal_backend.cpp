@@ -27,6 +27,9 @@ namespace {
 // How long a wait lasts at least while the terminal is too small.
 constexpr double kFrozenWait = 0.1;
 
+// Wakes for input that found none, one after the other, that end the input.
+constexpr int kEmptyWakesAtEnd = 2;
+
 // A terminal found raw at start-up belongs to no shell: the user's real
 // modes are lost, so leave a usable one behind instead. The modes kept are
 // therefore never raw, and carried ones that are raw are not ours.
@@ -53,7 +56,16 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
     tcsetattr(inFd_, TCSANOW, &raw);
     terminal_signals::install();
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+    // A raw terminal is most likely a hand-off's: the signals held across
+    // it wait until the carried modes are the ones a crash restores.
+    if (!looksRaw(current)) releaseSignals();
     takeSize();
+}
+
+void TerminalBackend::releaseSignals() {
+    if (signalsReleased_) return;
+    signalsReleased_ = true;
+    terminal_signals::releaseHeld();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -108,6 +120,8 @@ void TerminalBackend::terminate(int signal) {
 }
 
 void TerminalBackend::actOnSignals() {
+    // No carried state came: the modes the crash reset knows stand.
+    releaseSignals();
     if (const int signal = terminal_signals::pendingTermination()) terminate(signal);
     bool continued = terminal_signals::takeContinued();
     if (terminal_signals::takeStopRequest()) {
@@ -146,8 +160,16 @@ void TerminalBackend::lookUpKeysOnce() {
 
 void TerminalBackend::readInput() {
     char buffer[256];
-    for (;;) {
+    // Raw modes read 0 bytes when no key waits; after a wake for input a
+    // read of 0 means the input has ended. Once may be a key another
+    // reader of the terminal took first; twice running, it has ended.
+    const bool wokenForInput = wokenForInput_;
+    wokenForInput_ = false;
+    for (bool first = true;; first = false) {
         const ssize_t n = read(inFd_, buffer, sizeof buffer);
+        if (n == 0 && first && wokenForInput && ++emptyWakes_ >= kEmptyWakesAtEnd)
+            terminate(SIGHUP);
+        if (n > 0) emptyWakes_ = 0;
         if (n > 0) {
             // Only escape sequences need the terminal's own table.
             if (std::string_view(buffer, static_cast<size_t>(n)).find('\x1b') !=
@@ -184,10 +206,15 @@ void TerminalBackend::waitForInput(double deadline) {
     pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {inFd_, POLLIN, 0}};
     const int n = poll(fds, keysHeld ? 1 : 2, timeout);
     if (n > 0 && fds[0].revents) terminal_signals::drainWake();
-    if (n > 0 && !keysHeld && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-        !(fds[1].revents & POLLIN))
-        terminate(SIGHUP);
     actOnSignals();
+    if (n > 0 && !keysHeld && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        // A hang-up whose SIGHUP does not come (a session leader that
+        // ignores it): keys that got through first are still taken, then
+        // the program ends as the signal would have ended it.
+        readInput();
+        if (!decoder_.keyReady()) terminate(SIGHUP);
+    }
+    if (n > 0 && !keysHeld && (fds[1].revents & POLLIN)) wokenForInput_ = true;
 }
 
 double TerminalBackend::now() {
@@ -231,10 +258,13 @@ std::string TerminalBackend::saveState() {
 bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
     const std::optional<TerminalState> state = decodeTerminalState(bytes, screen);
     // Modes the package never leaves behind are not put on the terminal.
-    if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0)
+    if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0) {
+        releaseSignals();
         return false;
+    }
     original_ = state->originalModes;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+    releaseSignals();
     const Renderer::Shown current = renderer_.shown();
     renderer_.setShown(state->shown);
     // A resize during the hand-off came while no handler was there.

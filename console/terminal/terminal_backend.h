@@ -53,6 +53,8 @@ class TerminalBackend : public Backend {
 
   private:
     void actOnSignals();
+    // Lets through the signals a hand-off held, once.
+    void releaseSignals();
     [[noreturn]] void terminate(int signal);
     void takeSize();
     void readInput();
@@ -72,6 +74,9 @@ class TerminalBackend : public Backend {
     termios original_{};
     std::optional<Screen> lastScreen_;  // repainted after a resize
     bool finished_ = false;             // ended or handed off
+    bool signalsReleased_ = false;      // the signals held across a hand-off let through
+    bool wokenForInput_ = false;        // the last wait said a key was there
+    int emptyWakes_ = 0;                // such wakes in a row that read nothing
     // The programs' clock (now()) stops while the terminal is too small.
     double frozenSince_ = -1;  // monotonic time it stopped, or -1
     double frozenTotal_ = 0;   // seconds it has stood still before

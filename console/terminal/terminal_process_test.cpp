@@ -178,6 +178,46 @@ TEST_F(DemoOnPty, SignalDuringAHandOffStillRestoresTheModes) {
     }
 }
 
+// A terminal that hangs up without a SIGHUP reaching the program (its
+// session leader ignores the hang-up): the end of its input ends the
+// program as a hang-up does, instead of a poll that wakes for ever.
+TEST_F(DemoOnPty, HangUpWithoutSigHupEndsTheProgram) {
+    const Pty::Job job = pty.spawnUnderIgnoringLeader(demoPath(), env);
+    ASSERT_GT(job.program, 0);
+    pty.readUntil("ends");
+    waitForLog(1);
+    pty.hangUp();
+    const int status = waitFor(job.leader);
+    if (status == -1) kill(job.program, SIGKILL);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGHUP) << status;
+}
+
+// The signals that cannot wait for the backend (a crash's, a processor
+// time limit's), sent from outside while one program hands off to the
+// next: held across the exec, they are handled once the next program's
+// handlers stand, and the terminal is restored as after any crash.
+TEST_F(DemoOnPty, CrashSignalDuringAHandOffStillRestoresTheTerminal) {
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU}) {
+        for (int delayMs : {0, 1, 2, 3, 4, 6, 8}) {
+            const pid_t pid = start();
+            pty.type("h");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, signal);
+            const int status = waitFor(pid);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+                << "signal " << signal << ", " << delayMs << " ms";
+            EXPECT_TRUE(testing::sameShellModes(pty.modes(), original))
+                << "signal " << signal << ", " << delayMs << " ms";
+            const std::string after = pty.read(0.05);
+            EXPECT_NE(after.rfind("\x1b[?25h"), std::string::npos)
+                << "the cursor shown: signal " << signal << ", " << delayMs << " ms";
+            // A terminal left raw would make the next case fail as well.
+            tcsetattr(pty.slave(), TCSANOW, &original);
+            std::remove(log.c_str());
+        }
+    }
+}
+
 bool maps(pid_t pid, const std::string& library) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(in, line);)

@@ -74,12 +74,15 @@ std::vector<int> terminatingSignals() {
 // before the backend is called again.
 constexpr int kImmediateSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU};
 
-// Every signal whose handler only takes a note.
-sigset_t notedSignals() {
+// Every signal handled here: those whose handler only takes a note, and
+// the immediate ones, which another process or a processor time limit can
+// send at any moment, a hand-off's included.
+sigset_t handledSignals() {
     sigset_t set;
     sigemptyset(&set);
     for (int s : terminatingSignals()) sigaddset(&set, s);
     for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+    for (int s : kImmediateSignals) sigaddset(&set, s);
     return set;
 }
 
@@ -116,12 +119,17 @@ void install() {
     handle(SIGTSTP, onStop, 0);
     handle(SIGCONT, onContinue, 0);
     for (int s : kImmediateSignals) handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
-    const sigset_t held = notedSignals();
+}
+
+void releaseHeld() {
+    const sigset_t held = handledSignals();
     sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 void holdForHandOff() {
-    const sigset_t held = notedSignals();
+    // A crash of our own in the few steps to the exec still ends the
+    // process (the kernel does not hold a fault), only without the reset.
+    const sigset_t held = handledSignals();
     sigprocmask(SIG_BLOCK, &held, nullptr);
     if (gTermination) raise(gTermination);
     if (gStopRequested) raise(SIGTSTP);

@@ -15,10 +15,13 @@
 
 namespace proctor::terminal_signals {
 
-// Installs the handlers, then lets through the signals held across a
-// hand-off; again after an earlier install is harmless.
+// Installs the handlers; again after an earlier install is harmless.
 void install();
-// Holds every signal handled here until the next program has installed its
+// Lets through the signals held across a hand-off: once the handlers
+// stand and the crash reset knows the modes to restore.
+void releaseHeld();
+// Holds every signal handled here, the immediate ones (a crash's sent
+// from outside, XCPU) included, until the next program has installed its
 // handlers: the mask survives execv, the handlers do not, so a signal in
 // between would otherwise end it with the terminal raw. One already noted
 // goes along, pending.

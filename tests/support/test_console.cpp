@@ -47,6 +47,7 @@ Outcome runToEnd(Console& console, const std::function<void(Console&)>& body) {
         const bool outOfKeys = end.status == 3 && headless && headless->scriptUsedUp();
         outcome.kind = outOfKeys ? Outcome::Kind::OutOfKeys : Outcome::Kind::End;
         outcome.status = end.status;
+        outcome.report = end.report;
     } catch (const Failure& failure) {
         outcome.kind = Outcome::Kind::Failure;
         outcome.status = failure.number();

@@ -4,15 +4,16 @@
 
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/html_text.h"
+#include "tools/itembank/import_bounds.h"
 
 namespace itembank {
 
 namespace {
 
-std::string trimmed(const std::string& line) {
+std::string trimmed(std::string_view line) {
     const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+    if (first == std::string_view::npos) return "";
+    return std::string(line.substr(first, line.find_last_not_of(" \t") - first + 1));
 }
 
 // "A. text" or "A) text": the letter, else 0.
@@ -78,25 +79,42 @@ void finish(const std::string& file, Question& q, ImportLog& log) {
     }
     ImportedItem item;
     item.origin = origin;
-    item.stem = {q.stem};
-    item.choices = q.choices;
-    item.explanations.resize(q.choices.size());
+    item.stem = {std::move(q.stem)};
+    item.choices = std::move(q.choices);
+    item.explanations.resize(item.choices.size());
     item.key = static_cast<int>(key);
-    log.items.push_back(std::move(item));
+    log.add(std::move(item));
 }
 
 }  // namespace
 
 void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
-    const std::vector<std::string> lines = splitLines(text).lines;
+    // One question at a time: no table of every line of the file first.
+    LineCursor lines(text);
     Question q;
     bool open = false;
     // A blank line ends the question, unless its answer line comes next or,
     // before the choices, its first choice.
     bool blank = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string line = trimmed(lines[i]);
-        const int number = static_cast<int>(i + 1);
+    bool dropping = false;  // a question past the bound, up to its end
+    for (std::string_view raw; lines.next(raw);) {
+        const int number = lines.number();
+        if (raw.size() > kMostQuestionSourceBytes) {
+            // Skipped as soon as it passes the bound: it is never held whole.
+            log.skip(file + ":" + std::to_string(open ? q.line : number),
+                     "more than " + std::to_string(kMostQuestionSourceBytes >> 10) +
+                         " KiB of question text");
+            q = Question{};
+            open = false;
+            blank = false;
+            dropping = true;
+            continue;
+        }
+        const std::string line = trimmed(raw);
+        if (dropping) {
+            dropping = !line.empty() && !isAnswerLine(line);
+            continue;
+        }
         if (line.empty()) {
             blank = open;
             continue;
@@ -116,7 +134,7 @@ void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
         if (!open) {
             q = Question{};
             q.line = number;
-            q.stem = line;
+            q.stem = std::move(line);
             open = true;
             continue;
         }
@@ -133,7 +151,7 @@ void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
         }
         if (const char letter = choiceLetter(line); letter != 0) {
             q.letters += letter;
-            q.choices.push_back(trimmed(line.substr(3)));
+            q.choices.push_back(trimmed(std::string_view(line).substr(3)));
         } else if (q.choices.empty()) {
             q.stem += " " + line;  // a stem that goes on to a second line
         } else {
@@ -150,7 +168,8 @@ void readAiken(const std::string& file, std::string_view text, ImportLog& log) {
 
 bool looksLikeAiken(std::string_view text) {
     bool answer = false;
-    for (const std::string& line : splitLines(text).lines) {
+    LineCursor lines(text);
+    for (std::string_view line; lines.next(line);) {
         const std::string t = trimmed(line);
         if (t.rfind("//", 0) == 0) continue;
         if (t.find('{') != std::string::npos) return false;

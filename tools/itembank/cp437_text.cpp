@@ -1,14 +1,11 @@
 #include "tools/itembank/cp437_text.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "console/cp437.h"
+#include "tools/itembank/import_bounds.h"
 
 namespace itembank {
 
@@ -71,20 +68,29 @@ bool toCp437(std::string_view utf8, TextUse use, const std::string& file, int li
     return ok;
 }
 
+LineCursor::LineCursor(std::string_view text) : text_(text) {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") text_.remove_prefix(3);
+}
+
+bool LineCursor::next(std::string_view& line) {
+    if (start_ >= text_.size()) return false;
+    size_t end = text_.find('\n', start_);
+    const bool ended = end != std::string_view::npos;
+    if (!ended) end = text_.size();
+    line = text_.substr(start_, end - start_);
+    if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start_ = end + 1;
+    ++number_;
+    return true;
+}
+
 TextLines splitLines(std::string_view text) {
     TextLines result;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const bool ended = end != std::string_view::npos;
-        if (!ended) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (ended && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        result.lines.emplace_back(line);
-        result.finalLineEnd = ended;
-        start = end + 1;
-    }
+    LineCursor cursor(text);
+    for (std::string_view line; cursor.next(line);) result.lines.emplace_back(line);
+    // The last line had its end when the text (past a mark) ends in one.
+    const std::string_view rest = text.substr(text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0);
+    result.finalLineEnd = rest.empty() || rest.back() == '\n';
     return result;
 }
 
@@ -113,13 +119,8 @@ std::vector<std::string> readTextLines(std::string_view bytes) {
 }
 
 std::string readWholeFile(const std::string& path) {
-    if (std::filesystem::is_directory(path)) throw std::runtime_error(path + ": is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot read: " + std::strerror(errno));
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) throw std::runtime_error(path + ": cannot read: " + std::strerror(errno));
-    return bytes.str();
+    // A FIFO or a device among the sources would hang the read.
+    return readOpenedFile(proctor::openRegularFileAnywhere(path), path, SIZE_MAX);
 }
 
 }  // namespace itembank

@@ -28,6 +28,22 @@ struct TextLines {
 };
 TextLines splitLines(std::string_view text);
 
+// The same lines one at a time, views into `text`, without a table of them
+// all: a reader of a large file holds one question at a time.
+class LineCursor {
+  public:
+    explicit LineCursor(std::string_view text);
+    // The next line, false after the last.
+    bool next(std::string_view& line);
+    // The number of the line `next` gave last, from 1.
+    int number() const { return number_; }
+
+  private:
+    std::string_view text_;
+    size_t start_ = 0;
+    int number_ = 0;
+};
+
 // A UTF-8 text file as the DOS file the programs read: CP437, CR LF (a
 // last line without its end stays without). Empty on an error.
 bool dosTextFile(std::string_view utf8, const std::string& file, Diagnostics& diagnostics,

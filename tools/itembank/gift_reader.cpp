@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tools/itembank/cp437_text.h"
+#include "tools/itembank/import_bounds.h"
 #include "tools/itembank/html_text.h"
 
 namespace itembank {
@@ -25,11 +26,15 @@ size_t findUnescaped(std::string_view text, std::string_view what, size_t from =
     return std::string_view::npos;
 }
 
-std::string trim(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
     size_t first = 0, last = text.size();
     while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
     while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
+}
+
+std::string trim(std::string_view text) {
+    return std::string(trimmedView(text));
 }
 
 // GIFT's escapes: a backslash before any other character (TeX's \frac)
@@ -332,42 +337,56 @@ void readQuestion(const std::string& file, const Block& block, const std::string
             explanation.push_back(std::move(line));
         }
     }
-    log.items.push_back(std::move(item));
+    log.add(std::move(item));
 }
 
 }  // namespace
 
 void readGift(const std::string& file, std::string_view text, ImportLog& log) {
-    const std::vector<std::string> lines = splitLines(text).lines;
-    std::vector<Block> blocks;
+    // Each question is read as soon as its block ends: no table of every
+    // line or block of the file first, so that the item bound is met
+    // before a file of a million tiny questions has taken the memory.
+    std::string category, path;
+    Block block;
     bool open = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string trimmed = trim(lines[i]);
+    const auto finishBlock = [&] {
+        if (open && !block.text.empty()) {
+            const size_t before = log.items.size();
+            readQuestion(file, block, category, log);
+            if (log.items.size() > before) log.items.back().categoryPath = path;
+        }
+        open = false;
+    };
+    LineCursor lines(text);
+    for (std::string_view line; lines.next(line);) {
+        const int number = lines.number();
+        const std::string_view trimmed = trimmedView(line);
         if (trimmed.rfind("//", 0) == 0) continue;
         if (trimmed.empty()) {
-            open = false;
+            finishBlock();
             continue;
         }
         if (trimmed.rfind("$CATEGORY:", 0) == 0) {
-            blocks.push_back({static_cast<int>(i + 1), trimmed});
-            open = false;
-            continue;
-        }
-        if (!open) blocks.push_back({static_cast<int>(i + 1), ""});
-        open = true;
-        blocks.back().text += lines[i] + "\n";
-    }
-    std::string category, path;
-    for (const Block& block : blocks) {
-        if (block.text.rfind("$CATEGORY:", 0) == 0) {
-            path = trim(block.text.substr(10));
+            finishBlock();
+            path = trim(trimmed.substr(10));
             category = lastPathComponent(path);
             continue;
         }
-        const size_t before = log.items.size();
-        readQuestion(file, block, category, log);
-        if (log.items.size() > before) log.items.back().categoryPath = path;
+        if (!open) block = Block{number, ""};
+        if (open && block.text.empty()) continue;  // a block past the bound, skipped
+        open = true;
+        if (block.text.size() + line.size() >= kMostQuestionSourceBytes) {
+            // Skipped as soon as it passes the bound: it is never held whole.
+            log.skip(file + ":" + std::to_string(block.line),
+                     "more than " + std::to_string(kMostQuestionSourceBytes >> 10) +
+                         " KiB of question text");
+            block.text.clear();
+            continue;
+        }
+        block.text += line;
+        block.text += '\n';
     }
+    finishBlock();
 }
 
 }  // namespace itembank

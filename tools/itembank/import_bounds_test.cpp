@@ -1,9 +1,15 @@
 #include "tools/itembank/import_bounds.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <list>
 #include <sstream>
 #include <utility>
@@ -11,7 +17,15 @@
 
 #include "tests/support/test_files.h"
 #include "tools/itembank/commands.h"
+#include "tools/itembank/itembank_run_fixture.h"
 #include "tools/itembank/qti_reader.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator hooks (GCC installs no header for them).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+#endif
 
 namespace itembank {
 namespace {
@@ -177,6 +191,112 @@ TEST(ImportBounds, DeepNestingIsRefusedNotFollowed) {
     item.insert(item.find("</qti-item-body>"), open + close);
     writeFile(dir + "/deep.xml", item);
     EXPECT_EQ(refusal(dir + "/deep.xml"), dir + "/deep.xml: elements nested deeper than 256");
+}
+
+// A file of a million tiny questions is refused at the first item past the
+// bound, as it is read; nothing is written and no count of items
+// "imported" is given for what was not.
+TEST(ImportBounds, TheItemBoundIsMetAsTheItemsAreRead) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    std::string many;
+    for (size_t i = 1; i <= kMostImportedItems + 1; ++i)
+        many += "Q" + std::to_string(i) + "? {=a ~b}\n\n";
+    writeFile(dir + "/many.gift", many);
+    ToolRun run = itembank({"import", dir + "/many.gift", "-o", dir + "/out"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, dir + "/many.gift:9001: more than 4500 items; an import takes at most "
+                             "that (ten tests of 450)\n");
+    EXPECT_FALSE(fs::exists(dir + "/out"));
+    // Within the bound, a folder that cannot be written gives its reason
+    // and no count either.
+    many.resize(many.rfind("Q4501?"));
+    writeFile(dir + "/many.gift", many);
+    run = itembank({"import", dir + "/many.gift", "-o", dir + "/out"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("imported"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir + "/out"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+std::atomic<bool> gCounting{false};
+std::atomic<size_t> gLive{0};
+std::atomic<size_t> gPeak{0};
+
+void onMalloc(const volatile void*, size_t size) {
+    if (!gCounting) return;
+    const size_t now = gLive += size;
+    size_t peak = gPeak;
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+void onFree(const volatile void* pointer) {
+    if (!gCounting) return;
+    const size_t size = __sanitizer_get_allocated_size(pointer);
+    size_t live = gLive;
+    while (!gLive.compare_exchange_weak(live, live - std::min(live, size))) {
+    }
+}
+
+// The most heap `action` held at once, beyond what was held before it.
+size_t peakHeapOf(const std::function<void()>& action) {
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+    EXPECT_NE(installed, 0);
+    gLive = 0;
+    gPeak = 0;
+    gCounting = true;
+    action();
+    gCounting = false;
+    return gPeak;
+}
+#else
+// Without the sanitizer's hooks: the peak resident size of a child that
+// runs `action`, the test program's own pages included.
+size_t peakHeapOf(const std::function<void()>& action) {
+    const pid_t child = fork();
+    if (child == 0) {
+        action();
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+#endif
+
+// Every input within the byte bounds is read, laid out and packed (or
+// refused) within 64 MiB: one unbroken word of 15 MiB in each format, a
+// file of tiny questions, a document of tiny elements, a package that
+// unpacks to 60 MiB.
+TEST(ImportBounds, MemoryStaysUnder64MiBForAnyInputWithinTheByteBounds) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const std::string word(size_t{15} << 20, 'a');
+    std::string tinyQuestions;
+    for (int i = 0; tinyQuestions.size() < (size_t{15} << 20); ++i)
+        tinyQuestions += "Q" + std::to_string(i) + "? {=a ~b}\n\n";
+    std::string tinyElements;
+    for (size_t i = 0; i < kMostXmlMarkup - 100; ++i) tinyElements += "<b/>";
+    std::string wordItem = kItem, elementsItem = kItem;
+    wordItem.replace(wordItem.find(">yes<") + 1, 3, word);
+    elementsItem.replace(elementsItem.find(">yes<") + 1, 3, tinyElements + "yes");
+    const std::pair<const char*, const std::string*> inputs[] = {
+        {"/word.gift", nullptr}, {"/word.aiken", nullptr}, {"/word.xml", &wordItem},
+        {"/tiny.gift", &tinyQuestions}, {"/elements.xml", &elementsItem}, {"/full.zip", nullptr},
+    };
+    std::vector<std::pair<std::string, std::string>> entries = {{"imsmanifest.xml", kManifest},
+                                                                {"item.xml", kItem}};
+    for (int i = 0; i < 4; ++i) entries.emplace_back("filler" + std::to_string(i), word);
+    writeZip(dir + "/full.zip", entries);
+    writeFile(dir + "/word.gift", "Which? {=" + word + " ~b}\n");
+    writeFile(dir + "/word.aiken", "Which?\nA. " + word + "\nB. b\nANSWER: A\n");
+    for (const auto& [name, bytes] : inputs) {
+        if (bytes != nullptr) writeFile(dir + name, *bytes);
+        ASSERT_LE(fs::file_size(dir + name), kMostFileBytes) << name;
+        const std::string out = dir + name + ".out";
+        const size_t peak = peakHeapOf([&] { itembank({"import", dir + name, "-o", out}); });
+        EXPECT_LT(peak, size_t{64} << 20) << name << ": " << (peak >> 20) << " MiB";
+    }
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ ImportOutcome importQuestions(const ImportRequest& request, std::ostream& err) {
         try {
             const std::string format = readInput(file, request.encoding, log);
             err << visibleText(file) << ": read as " << format << "\n";
+        } catch (const TooManyItems& e) {
+            // Past the bound nothing is written, whatever was read before.
+            err << visibleText(e.what()) << "\n";
+            return outcome;
         } catch (const std::runtime_error& e) {
             err << visibleText(e.what()) << "\n";
         }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -406,6 +407,23 @@ TEST(Import, TextInputsAreReadInTheirEncoding) {
                   std::string::npos)
             << readFile(out + "/section1.items");
         EXPECT_EQ(run.err.find("has no form in code page 437"), std::string::npos) << run.err;
+    }
+}
+
+// A FIFO (or a link to one) given as the input would hang the read: each
+// reader refuses it at once by name.
+TEST(Import, AnInputThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    for (const char* name : {"/bank.gift", "/bank.zip", "/item.xml"}) {
+        ASSERT_EQ(::mkfifo((dir + name).c_str(), 0600), 0);
+        fs::create_symlink(dir + name, dir + name + ".link");
+        for (const std::string& input : {dir + name, dir + name + ".link"}) {
+            const ToolRun run = itembank({"import", input, "-o", dir + "/out"});
+            EXPECT_EQ(run.status, 1) << input;
+            EXPECT_NE(run.err.find(input + ": is not a regular file"), std::string::npos)
+                << run.err;
+            EXPECT_FALSE(fs::exists(dir + "/out"));
+        }
     }
 }
 

@@ -47,6 +47,12 @@ struct ImportLog {
     void warn(const std::string& origin, const std::string& what) {
         warnings.push_back(origin + ": warning: " + what);
     }
+    // Every reader adds its items here: TooManyItems, naming the item,
+    // past kMostImportedItems; an item of more text than kMostItemTextBytes
+    // is skipped.
+    void add(ImportedItem item);
+    // And its passages: BoundExceeded past kMostItemTextBytes.
+    void addMaterial(ImportedMaterial material);
 };
 
 // Outside text in a message: control characters and bytes that are not

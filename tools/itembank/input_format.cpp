@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/regular_file.h"
+
 namespace itembank {
 
 namespace {
@@ -70,11 +76,19 @@ InputFormat detectInputFormat(const std::string& file, bool isFolder, std::strin
 }
 
 std::string readHead(const std::string& file, size_t most) {
+    // Only a regular file: a FIFO would hang the read.
+    const proctor::OpenedFile opened = proctor::openRegularFileAnywhere(file);
+    if (!opened.ok()) return "";
     std::string bytes(most, '\0');
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) return "";
-    bytes.resize(std::fread(bytes.data(), 1, most, f));
-    std::fclose(f);
+    size_t got = 0;
+    while (got < most) {
+        const ssize_t n = ::read(opened.fd, bytes.data() + got, most - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(opened.fd);
+    bytes.resize(got);
     return bytes;
 }
 

@@ -238,7 +238,7 @@ void readQuestion(const pugi::xml_node& question, const std::string& type,
     if (const pugi::xml_node general = question.child("generalfeedback")) {
         append(item.explanations[static_cast<size_t>(item.key)], moodleText(general, origin, log));
     }
-    log.items.push_back(std::move(item));
+    log.add(std::move(item));
 }
 
 }  // namespace

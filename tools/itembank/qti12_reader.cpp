@@ -396,7 +396,7 @@ void readItem(const pugi::xml_node& item, const std::string& file, const Place& 
         }
         if (c.credits) scored = true;
     }
-    log.items.push_back(std::move(imported));
+    log.add(std::move(imported));
 }
 
 void readSection(const pugi::xml_node& section, const std::string& file, Place place,

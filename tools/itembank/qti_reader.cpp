@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "tools/itembank/html_text.h"
 #include "tools/itembank/import_bounds.h"
+#include "tools/itembank/input_format.h"
 #include "tools/itembank/qti12_reader.h"
 #include "tools/itembank/xml_load.h"
 #include "tools/itembank/zip_package.h"
@@ -80,6 +82,30 @@ bool isFeedback(const std::string& name) {
 std::vector<std::string> nodeText(const pugi::xml_node& node,
                                   const std::function<bool(const std::string&)>& drop,
                                   const std::string& origin, ImportLog& log) {
+    // Counted before the copy and the HTML reading below, each of which
+    // takes a few times the text.
+    struct TextBytes : pugi::xml_tree_walker {
+        size_t bytes = 0;
+        size_t elements = 0;
+        bool for_each(pugi::xml_node& n) override {
+            if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+                bytes += std::strlen(n.value());
+            if (n.type() == pugi::node_element) ++elements;
+            return true;
+        }
+    } counted;
+    pugi::xml_node walked = node;  // a handle: traverse is not const
+    walked.traverse(counted);
+    const size_t bytes = counted.bytes;
+    if (counted.elements > kMostTextElements) {
+        throw BoundExceeded(origin + ": more than " + std::to_string(kMostTextElements) +
+                            " elements in the text of one element");
+    }
+    if (bytes > kMostItemTextBytes) {
+        throw BoundExceeded(origin + ": " + std::to_string(bytes >> 10) +
+                            " KiB of text in one element; an item holds at most " +
+                            std::to_string(kMostItemTextBytes >> 10) + " KiB");
+    }
     pugi::xml_document copy;
     pugi::xml_node root = copy.append_copy(node);
     std::vector<pugi::xml_node> dropped;
@@ -145,7 +171,7 @@ void readPassageObject(const pugi::xml_node& object, const ItemContext& context,
     material.id = path;
     material.kind = kindOf(path, attribute(object, "title").value());
     material.lines = std::move(text.lines);
-    log.materials.push_back(std::move(material));
+    log.addMaterial(std::move(material));
 }
 
 void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const FileReader& read,
@@ -170,7 +196,7 @@ void readStimulus(const pugi::xml_node& ref, const ItemContext& context, const F
     material.kind =
         kindOf(attribute(stimulus, "identifier").value(), attribute(stimulus, "title").value());
     material.lines = nodeText(body ? body : stimulus, isFeedback, context.origin, log);
-    log.materials.push_back(std::move(material));
+    log.addMaterial(std::move(material));
 }
 
 // Template variables, or a printed variable in the text (feedback may
@@ -394,12 +420,12 @@ void readItem(const pugi::xml_node& root, const ItemContext& context, const File
     if (!hint.empty()) {
         if (item.materialId.empty()) {
             item.materialId = context.path + "#hint";
-            log.materials.push_back({item.materialId, MaterialKind::Hint, std::move(hint)});
+            log.addMaterial({item.materialId, MaterialKind::Hint, std::move(hint)});
         } else {
             log.warn(origin, "the hint is left out: the item shows a passage in its place");
         }
     }
-    log.items.push_back(std::move(item));
+    log.add(std::move(item));
 }
 
 void readItemFile(const std::string& path, ItemContext context, const FileReader& read,
@@ -586,9 +612,14 @@ std::string readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& 
         }
         std::string bytes;
         try {
-            bytes = readImportFile((base / path).string());
+            bytes = readImportFileIn(base.string(), path);
         } catch (const BoundExceeded&) {
             throw;
+        } catch (const RefusedFile& refused) {
+            // Why the reference comes to nothing, beside the reader's word
+            // that it does.
+            log.warn(file, visibleText(refused.what()));
+            return std::nullopt;
         } catch (const std::runtime_error&) {
             return std::nullopt;
         }
@@ -622,23 +653,22 @@ std::string readLooseQti(const std::string& file, ByteBudget& reads, ImportLog& 
 }
 
 // A zip whose files all lie in one folder, as a folder zipped whole is:
-// the package is that folder.
-std::map<std::string, std::string> withoutTopFolder(std::map<std::string, std::string> files) {
-    if (files.contains("imsmanifest.xml")) return files;
+// the package is that folder. Its prefix ("course/"), or empty.
+std::string topFolderOf(const std::vector<std::string>& names) {
+    const auto holds = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (holds("imsmanifest.xml")) return "";
     std::string top;
-    for (const auto& [name, bytes] : files) {
+    for (const std::string& name : names) {
         if (name.rfind("__MACOSX/", 0) == 0) continue;
         const size_t slash = name.find('/');
-        if (slash == std::string::npos) return files;
+        if (slash == std::string::npos) return "";
         if (top.empty()) top = name.substr(0, slash + 1);
-        if (name.rfind(top, 0) != 0) return files;
+        if (name.rfind(top, 0) != 0) return "";
     }
-    if (top.empty() || !files.contains(top + "imsmanifest.xml")) return files;
-    std::map<std::string, std::string> inside;
-    for (auto& [name, bytes] : files) {
-        if (name.rfind(top, 0) == 0) inside[name.substr(top.size())] = std::move(bytes);
-    }
-    return inside;
+    if (top.empty() || !holds(top + "imsmanifest.xml")) return "";
+    return top;
 }
 
 // A folder named as an input: the package it holds, at its top or in its
@@ -698,12 +728,7 @@ bool isZipPackage(const std::string& file) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == ".zip" || ext == ".imscc" || ext == ".imscp") return true;
-    char magic[4] = {};
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (f == nullptr) return false;
-    const size_t got = std::fread(magic, 1, sizeof magic, f);
-    std::fclose(f);
-    return got == 4 && std::string_view(magic, 4) == std::string_view("PK\x03\x04", 4);
+    return readHead(file, 4) == std::string_view("PK\x03\x04", 4);
 }
 
 std::string readQti(const std::string& file, ImportLog& log) {
@@ -716,16 +741,19 @@ std::string readQti(const std::string& file, ImportLog& log) {
     if (fs::is_directory(file)) {
         format = readLooseQti(packageFolder(file), reads, log);
     } else if (isZipPackage(file)) {
-        const std::map<std::string, std::string> files = withoutTopFolder(readZipPackage(file));
+        ZipPackage package(file);
+        const std::vector<std::string> all = package.names();
+        const std::string top = topFolderOf(all);
         std::vector<std::string> names;
-        for (const auto& [name, bytes] : files) names.push_back(name);
+        for (const std::string& name : all) {
+            if (name.rfind(top, 0) == 0) names.push_back(name.substr(top.size()));
+        }
         format = readPackage(
             file,
             [&](const std::string& path) -> std::optional<std::string> {
-                const auto at = files.find(path);
-                if (at == files.end()) return std::nullopt;
-                reads.take(at->second.size());
-                return at->second;
+                std::optional<std::string> bytes = package.read(top + path);
+                if (bytes) reads.take(bytes->size());
+                return bytes;
             },
             names, log);
     } else {

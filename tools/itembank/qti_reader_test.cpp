@@ -1,6 +1,7 @@
 #include "tools/itembank/qti_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -245,6 +246,45 @@ TEST(QtiReader, MathMLChoicesReadAsTheirMathematics) {
     EXPECT_EQ(log.items[0].stem, Lines{"Which is √2>x²?"});
     EXPECT_EQ(log.items[0].choices, (Lines{"1/2", "1/3", "1/4"}));
     EXPECT_EQ(log.items[0].key, 1);
+}
+
+// A package's file that is a link out of its folder is never read, nor is
+// one that is a FIFO (which would hang the import): the item stays, the
+// stimulus does not, and a warning says why.
+TEST(QtiReader, APackageFileThatLinksOutOrIsNoRegularFileIsNotRead) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    proctor::testing::writeFile(dir + "/secret.xml",
+                                "<qti-assessment-stimulus><qti-stimulus-body>secret"
+                                "</qti-stimulus-body></qti-assessment-stimulus>");
+    ASSERT_EQ(::mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const struct {
+        std::string target;
+        std::string why;
+    } cases[] = {
+        {"../../secret.xml", "is a link that leads out of its folder"},
+        {dir + "/secret.xml", "is a link that leads out of its folder"},
+        {"/etc/passwd", "is a link that leads out of its folder"},
+        {"../../fifo", "is a link that leads out of its folder"},
+        {"", "is not a regular file"},  // a FIFO in the package itself
+    };
+    for (const auto& c : cases) {
+        const std::string package = proctor::testing::makeTempDir(false) + "/package";
+        fs::copy(fixture("qti3_package"), package, fs::copy_options::recursive);
+        fs::remove(package + "/stimuli/town.xml");
+        if (c.target.empty()) {
+            ASSERT_EQ(::mkfifo((package + "/stimuli/town.xml").c_str(), 0600), 0);
+        } else {
+            fs::create_symlink(c.target, package + "/stimuli/town.xml");
+        }
+        ImportLog log;
+        readQti(package + "/imsmanifest.xml", log);
+        EXPECT_EQ(log.items.size(), 2u) << c.target;  // as from the fixture itself
+        EXPECT_TRUE(log.materials.empty()) << c.target;
+        bool said = false;
+        for (const std::string& w : log.warnings)
+            said = said || (w.find("stimuli/town.xml: " + c.why) != std::string::npos);
+        EXPECT_TRUE(said) << c.target << ": " << ::testing::PrintToString(log.warnings);
+    }
 }
 
 TEST(QtiReader, WhatIsNotQtiIsRefusedNamingTheFile) {

@@ -1,6 +1,8 @@
 #include "tools/itembank/screen_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "console/cp437.h"
 
@@ -164,26 +166,30 @@ std::vector<std::string> wrapLine(const std::string& line, size_t width, size_t 
     std::string current = line.substr(0, lead == std::string::npos ? 0 : lead);
     const std::string pad(indent, ' ');
     size_t at = current.size();
+    const std::string_view whole(line);
     while (at < line.size()) {
         const size_t end = std::min(line.find(' ', at), line.size());
-        std::string word = line.substr(at, end - at);
+        std::string_view word = whole.substr(at, end - at);
         at = end == line.size() ? end : line.find_first_not_of(' ', end);
         if (at == std::string::npos) at = line.size();
         if (word.empty()) continue;
         const bool fresh = current.find_first_not_of(' ') == std::string::npos;
         const size_t need = current.size() + (fresh ? 0 : 1) + word.size();
         if (need <= width) {
-            current += (fresh ? "" : " ") + word;
+            if (!fresh) current += ' ';
+            current += word;
             continue;
         }
         if (!fresh) {
             lines.push_back(current);
             current = pad;
         }
+        // A word longer than a line is cut in pieces by moving along it:
+        // taking each piece off its front would copy the rest every time.
         while (current.size() + word.size() > width) {
             const size_t room = width > current.size() ? width - current.size() : 1;
-            lines.push_back(current + word.substr(0, room));
-            word.erase(0, room);
+            lines.push_back(current + std::string(word.substr(0, room)));
+            word.remove_prefix(room);
             current = pad;
         }
         current += word;

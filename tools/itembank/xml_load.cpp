@@ -32,6 +32,14 @@ bool nestsDeeperThan(const pugi::xml_document& doc, int most) {
 }  // namespace
 
 std::string loadXml(const std::string& bytes, pugi::xml_document& doc) {
+    // Counted before pugixml builds a node for each.
+    size_t marks = 0;
+    for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
+        if (at + 1 < bytes.size() && bytes[at + 1] == '/') continue;
+        if (++marks > kMostXmlMarkup) {
+            return "more than " + std::to_string(kMostXmlMarkup) + " elements";
+        }
+    }
     const pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed) return std::string("not XML (") + parsed.description() + ")";
     if (nestsDeeperThan(doc, kMostXmlDepth)) {

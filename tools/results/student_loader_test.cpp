@@ -1,6 +1,7 @@
 #include "tools/results/student_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,20 @@ const DamageCase kDamage[] = {
     {"results file missing",
      [](const std::string& d) { std::filesystem::remove(d + "/SECTRES.3"); }, 3,
      "SECTRES.3: error 53 (file not found)", SectionStatus::Complete, 3},
+    {"a FIFO as the results file: refused, never waited on",
+     [](const std::string& d) {
+         std::filesystem::remove(d + "/SECTRES.1");
+         ASSERT_EQ(::mkfifo((d + "/SECTRES.1").c_str(), 0600), 0);
+     },
+     1, "SECTRES.1: error 75 (path/file access error): SECTRES.1 is not a regular file",
+     SectionStatus::Damaged, 3},
+    {"a link out of the student's folder: another student's results are never shown",
+     [](const std::string& d) {
+         std::filesystem::rename(d + "/SECTRES.1", d + "/../elsewhere");
+         std::filesystem::create_symlink("../elsewhere", d + "/SECTRES.1");
+     },
+     1, "SECTRES.1: error 75 (path/file access error): SECTRES.1 is a link that leads out",
+     SectionStatus::Damaged, 3},
     {"more correct than items",
      [](const std::string& d) {
          std::string text = readFile(d + "/SECTRES.1");
