@@ -228,7 +228,7 @@ int runPack(const Options& options, std::ostream& err) {
     for (const Output& o : outputs) {
         // The index is what makes a section visible: it goes last, so that
         // a failure between the two never leaves a new index beside old data.
-        writeDosFile(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
+        writeFileInFolder(joinPath(options.output, std::string("SECTDAT.") + o.digit), o.data);
         const std::string indexPath = joinPath(options.output, std::string("SECTIDX.") + o.digit);
         try {
             proctor::TextWriter writer(indexPath);
@@ -363,7 +363,11 @@ int runUnpack(const Options& options, std::ostream& err) {
                                                (f.digit == '0' ? "10" : std::string(1, f.digit)) +
                                                ".items")
                 : options.output;
-        writeDosFile(path, text);
+        if (intoDirectory) {
+            writeFileInFolder(path, text);
+        } else {
+            writeDosFile(path, text);
+        }
     }
     return 0;
 }
@@ -397,7 +401,7 @@ int runText(const Options& options, std::ostream& err) {
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
     for (const auto& [dosName, output] : outputs) {
-        writeDosFile(joinPath(options.output, output.name), output.bytes);
+        writeFileInFolder(joinPath(options.output, output.name), output.bytes);
     }
     return 0;
 }
