@@ -1,13 +1,21 @@
 #include "tools/results/command_line.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/output_path.h"
+#include "console/printable_text.h"
 #include "tools/results/formats.h"
 #include "tools/results/student_loader.h"
 
@@ -62,35 +70,185 @@ std::string directoryName(const std::string& path) {
     return name.empty() ? path : name;
 }
 
-// Writes the whole report to FILE or not at all: a failure half-way leaves
-// any old file as it was.
-bool writeFileWhole(const std::string& path, const std::string& text, std::ostream& err) {
-    try {
-        proctor::TextWriter file(path);
-        file.writeBytes(text);
-        file.commit();
-        return true;
-    } catch (const proctor::Failure& failure) {
-        err << kCommand << ": cannot write " << path << ": " << failure.what() << "\n";
-        return false;
+std::string printable(std::string_view text) {
+    return proctor::printableText(text);
+}
+
+// Every line through the printable filter, the line ends kept.
+std::string printableLines(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out += proctor::printableText(std::string_view(text).substr(start, end - start));
+        if (end < text.size()) out += '\n';
+        start = end + 1;
     }
+    return out;
+}
+
+bool holdsTest(const fs::path& directory) {
+    return !proctor::findWithoutCase(directory.string(), "PARMS.TXT").empty();
+}
+
+// A class directory (a folder whose subfolders are tests, as `proctor new
+// --students` lays one out) stands for its students, in name order; any
+// other directory is one student.
+std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>& given,
+                                            std::string& error) {
+    std::vector<StudentDirectory> students;
+    for (const StudentDirectory& student : given) {
+        std::error_code ec;
+        const fs::path dir(student.path);
+        if (!fs::is_directory(dir, ec) || holdsTest(dir)) {
+            students.push_back(student);
+            continue;
+        }
+        std::vector<fs::path> tests;
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            if (entry.is_directory(ec) && holdsTest(entry.path())) tests.push_back(entry.path());
+        }
+        if (tests.empty()) {
+            students.push_back(student);  // its report says what is missing
+            continue;
+        }
+        if (student.named) {
+            error = "'--name " + student.name + "' names one student, and " + student.path +
+                    " is a class of " + std::to_string(tests.size());
+            return {};
+        }
+        std::sort(tests.begin(), tests.end());
+        for (const fs::path& test : tests)
+            students.push_back({test.string(), test.filename().string(), false});
+    }
+    return students;
+}
+
+std::string realPath(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? std::string() : real.string();
+}
+
+// One directory is one student, and one name one student: the same
+// directory twice (by its real path) or a name twice is refused.
+std::string refuseRepeats(std::vector<StudentDirectory>& students) {
+    std::map<std::string, const StudentDirectory*> byPath;
+    std::map<std::string, const StudentDirectory*> byName;
+    for (StudentDirectory& student : students) {
+        const std::string real = realPath(student.path);
+        // "." and "ada/." are named as the directory they resolve to.
+        if (!student.named && !real.empty()) student.name = fs::path(real).filename().string();
+        if (!real.empty()) {
+            const auto [seen, fresh] = byPath.emplace(real, &student);
+            if (!fresh)
+                return seen->second->path + " and " + student.path + " are one directory (" +
+                       real + "): a student is counted once";
+        }
+    }
+    for (const StudentDirectory& student : students) {
+        const auto [seen, fresh] = byName.emplace(student.name, &student);
+        if (!fresh)
+            return "two students are named " + student.name + " (" + seen->second->path +
+                   " and " + student.path + "): tell them apart with --name";
+    }
+    return {};
+}
+
+// The students sat one test, or the message that says which did not.
+std::string refuseMixedTests(const ClassResults& results) {
+    const StudentResults* first = nullptr;
+    for (const StudentResults& student : results.students) {
+        if (student.sections.empty()) continue;  // nothing read, nothing to mix
+        if (first == nullptr) {
+            first = &student;
+        } else if (student.testIdentity != first->testIdentity) {
+            return student.name + " sat another test than " + first->name + " (\"" +
+                   student.packageTitle + "\" beside \"" + first->packageTitle +
+                   "\", or other sections): give the students of one test at a time";
+        }
+    }
+    return {};
+}
+
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator<(const FileId& o) const {
+        return device != o.device ? device < o.device : inode < o.inode;
+    }
+};
+
+std::optional<FileId> idOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The report may not land on a file of a test it reads (a student's
+// SECTRES.1, or a name the package would find without case there).
+std::string refuseTestFile(const std::string& output, const std::vector<StudentDirectory>& students) {
+    proctor::OutputTarget target;
+    try {
+        target = proctor::outputTarget(output);
+    } catch (const proctor::OutputRefused&) {
+        return {};  // the writer says so itself
+    }
+    if (target.kind != proctor::OutputKind::WholeFile) return {};
+    std::set<FileId> files;
+    std::set<FileId> folders;
+    for (const StudentDirectory& student : students) {
+        std::error_code ec;
+        if (const auto id = idOf(student.path)) folders.insert(*id);
+        for (auto it = fs::recursive_directory_iterator(student.path, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it.depth() >= 2) it.disable_recursion_pending();
+            const std::optional<FileId> id = idOf(it->path().string());
+            if (!id) continue;
+            (it->is_directory(ec) ? folders : files).insert(*id);
+        }
+    }
+    const std::optional<FileId> existing = idOf(target.path);
+    const fs::path path(target.path);
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::optional<FileId> folder = idOf(parent.string());
+    const bool named = existing ? files.count(*existing) > 0
+                                : folder && folders.count(*folder) > 0 &&
+                                      !proctor::findWithoutCase(parent.string(),
+                                                                path.filename().string())
+                                           .empty();
+    if (!named) return {};
+    return "cannot write " + output + ": it is a file of a test being read";
 }
 
 void writeReport(std::ostream& out, const Options& options, const ClassResults& results) {
     switch (options.format) {
-        case Format::Text:
-            writeText(out, results);
+        case Format::Text: {
+            std::ostringstream text;
+            writeText(text, results);
+            out << printableLines(text.str());
             break;
+        }
         case Format::Csv:
-            writeCsv(out, results, options.byTopic);
+            writeCsv(out, results, options.byTopic, {options.csvRaw, options.bom});
             break;
         case Format::Json:
             writeJson(out, results);
             break;
         case Format::Html:
-            writeHtml(out, results);
+            writeHtml(out, results, options.sort);
             break;
     }
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 }  // namespace
@@ -123,8 +281,9 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             return true;
         };
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.students.push_back(
-                {argument, pendingName.empty() ? directoryName(argument) : pendingName});
+            options.students.push_back({argument,
+                                        pendingName.empty() ? directoryName(argument) : pendingName,
+                                        !pendingName.empty()});
             pendingName.clear();
         } else if (argument == "--") {
             optionsEnded = true;
@@ -134,6 +293,17 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             options.version = true;
         } else if (argument == "--by-topic") {
             options.byTopic = true;
+        } else if (argument == "--csv-raw") {
+            options.csvRaw = true;
+        } else if (argument == "--bom") {
+            options.bom = true;
+        } else if (argument == "--sort") {
+            if (!takeValue()) return parsed;
+            if (value != "name" && value != "score") {
+                parsed.error = "unknown order '" + value + "' (name or score)";
+                return parsed;
+            }
+            options.sort = value == "name" ? SortOrder::Name : SortOrder::Score;
         } else if (argument == "--format") {
             if (!takeValue()) return parsed;
             const auto known = std::find_if(kFormats.begin(), kFormats.end(),
@@ -193,30 +363,65 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
         return status::kRead;
     }
 
+    const auto refuse = [&](const std::string& message) {
+        err << kCommand << ": " << printable(message) << "\n";
+        return status::kUsage;
+    };
+    std::string error;
+    std::vector<StudentDirectory> students = expandClasses(options.students, error);
+    if (error.empty()) error = refuseRepeats(students);
+    if (!error.empty()) return refuse(error);
+    if (!options.output.empty()) {
+        error = refuseTestFile(options.output, students);
+        if (!error.empty()) {
+            err << kCommand << ": " << printable(error) << "\n";
+            return status::kProblems;
+        }
+    }
+
     ClassResults results;
-    for (const StudentDirectory& student : options.students)
+    for (const StudentDirectory& student : students)
         results.students.push_back(loadStudent(student.path, student.name));
+    error = refuseMixedTests(results);
+    if (!error.empty()) return refuse(error);
     results.topics = classTopics(results.students);
+    results.date = today();
+    for (const StudentResults& student : results.students) {
+        if (!student.packageTitle.empty()) {
+            results.title = student.packageTitle;
+            break;
+        }
+    }
 
     for (const StudentResults& student : results.students) {
         for (const Problem& problem : student.problems) {
-            err << kCommand << ": " << student.name;
-            if (problem.section > 0) err << ", section " << problem.section;
-            err << ": " << problem.message << "\n";
+            std::string line = student.name;
+            if (problem.section > 0) line += ", section " + std::to_string(problem.section);
+            err << kCommand << ": " << printable(line + ": " + problem.message) << "\n";
         }
     }
     int exitStatus = results.hasProblems() ? status::kProblems : status::kRead;
+    std::ostringstream text;
+    writeReport(text, options, results);
     if (options.output.empty()) {
-        writeReport(out, options, results);
+        out << text.str();
         out.flush();
         if (!out) {
             err << kCommand << ": cannot write to standard output\n";
             exitStatus = status::kProblems;
         }
     } else {
-        std::ostringstream text;
-        writeReport(text, options, results);
-        if (!writeFileWhole(options.output, text.str(), err)) exitStatus = status::kProblems;
+        try {
+            proctor::writeOutput(options.output, text.str(), out);
+        } catch (const std::exception& failure) {
+            // "cannot write FILE: why", as every message of the command reads.
+            std::string message = failure.what();
+            const std::string named = options.output + ": cannot write: ";
+            if (message.rfind(named, 0) == 0)
+                message = "cannot write " + options.output + ": " + message.substr(named.size());
+            err << kCommand << ": " << printable(message) << "\n";
+            exitStatus = status::kProblems;
+        }
     }
     return exitStatus;
 }

@@ -84,7 +84,7 @@ TEST(CommandLine, ProgramReportsEachDamagedFileAndEndsWithStatus1) {
     EXPECT_EQ(run.err,
               "proctor results: cy, section 1: SECTRES.1: error 62 (input past end of file)\n");
     // Everything else is still written, the trailing slash naming the student all the same.
-    EXPECT_EQ(run.out.find("\r\nada,1,Math,Number and Algebra,14,13,9,69,"),
+    EXPECT_EQ(run.out.find("\r\nada,1,Math,Number and Algebra,14,13,9,64,69,"),
               run.out.find("\r\n"))
         << run.out;
     EXPECT_NE(run.out.find("\r\nben,3,"), std::string::npos);

@@ -5,8 +5,16 @@
 #include <ostream>
 
 #include "tools/results/class_results.h"
+#include "tools/results/command_line.h"
 
 namespace results {
+
+struct CsvStyle {
+    // Cells as they are: no "'" before a cell a spreadsheet would take for
+    // a formula (=, +, -, @, tab, CR), for scripts.
+    bool raw = false;
+    bool byteOrderMark = false;  // for spreadsheets that read UTF-8 only after one
+};
 
 // Aligned plain text for the terminal.
 void writeText(std::ostream& out, const ClassResults& results);
@@ -14,12 +22,14 @@ void writeText(std::ostream& out, const ClassResults& results);
 // RFC 4180 (CR LF rows, a header row, quoted where needed), UTF-8: one row
 // per student and section, or with `byTopic` per student and topic
 // pooled over the sections.
-void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic);
+void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic,
+              const CsvStyle& style = {});
 
 // One JSON document with everything the other forms show.
 void writeJson(std::ostream& out, const ClassResults& results);
 
 // One self-contained HTML page: inline CSS and SVG, nothing fetched.
-void writeHtml(std::ostream& out, const ClassResults& results);
+void writeHtml(std::ostream& out, const ClassResults& results,
+               SortOrder firstOrder = SortOrder::Name);
 
 }  // namespace results
