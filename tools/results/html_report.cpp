@@ -332,9 +332,19 @@ void writeTopicGrid(std::ostream& out, const ClassResults& results) {
     out << "</tbody>\n</table></div>\n";
 }
 
+// The sections someone has a score in; a chart of dashes says nothing.
+std::vector<const SectionResult*> scoredSections(const ClassResults& results) {
+    std::vector<const SectionResult*> scored;
+    for (const SectionResult* section : sectionsOf(results))
+        if (summarise(results, section->number).students > 0) scored.push_back(section);
+    return scored;
+}
+
 void writeCharts(std::ostream& out, const ClassResults& results) {
+    const std::vector<const SectionResult*> scored = scoredSections(results);
+    if (scored.empty()) return;
     out << "<h2>Scores by section</h2>\n<div class=\"charts\">\n";
-    for (const SectionResult* section : sectionsOf(results)) {
+    for (const SectionResult* section : scored) {
         out << "<figure class=\"chart\" data-section=\"" << section->number << "\"><h3>"
             << section->number << ". " << escaped(section->title) << "</h3>\n";
         for (const StudentResults& student : results.students) {
@@ -361,7 +371,7 @@ void writeCharts(std::ostream& out, const ClassResults& results) {
 }
 
 void writeHistograms(std::ostream& out, const ClassResults& results) {
-    const std::vector<const SectionResult*> sections = sectionsOf(results);
+    const std::vector<const SectionResult*> sections = scoredSections(results);
     if (sections.empty()) return;
     const int count = static_cast<int>(sections.size());
     const int width = count * kHistogramWidth + (count - 1) * kHistogramGap;

@@ -5,8 +5,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "common/parms.h"
+#include "reports/common/results_loader.h"
+#include "reports/tally/percentages.h"
 #include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
+#include "tools/results/working_directory.h"
 
 namespace results {
 namespace {
@@ -292,6 +296,52 @@ TEST(ClassTopics, PooledOverStudentsWeakestFirstTiesInCategoryOrder) {
     // Topic 2 pools 2 of 4; it ties with 1 and 4 and keeps its place between them.
     EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, 0}, {1, 50}, {2, 50}, {4, 50}}));
     EXPECT_EQ(topics[2].name, "two");
+}
+
+}  // namespace
+}  // namespace results
+
+namespace results {
+namespace {
+
+// A class made by the real programs: every complete section's score, topic
+// counts and missed items are what the report programs' own loader gives
+// (TALLY's section percentage, ERRATA's list, BARCHART's sums).
+TEST(StudentLoader, ThirtyStudentsAgreeWithTheReportPrograms) {
+    const testing::ThirtyStudents& thirty = testing::classOfThirty();
+    int complete = 0;
+    int incomplete = 0;
+    for (const std::string& name : thirty.names) {
+        SCOPED_TRACE(name);
+        const std::string dir = thirty.root + "/" + name;
+        const StudentResults student = loadStudent(dir, name);
+        EXPECT_TRUE(student.problems.empty()) << student.problems[0].message;
+        proctor::ResultsTable table;
+        {
+            WorkingDirectory inside(dir);
+            table = proctor::loadResults(proctor::readInstallationParameters(), {});
+        }
+        for (const SectionResult& s : student.sections) {
+            if (s.status == SectionStatus::Incomplete) {
+                ++incomplete;
+                EXPECT_TRUE(s.topics.empty());
+            }
+            if (s.status != SectionStatus::Complete) continue;
+            ++complete;
+            const int n = s.number;
+            EXPECT_EQ(s.score, tally::roundedPercent(table.sectionCorrect[n], table.sectionItems[n]));
+            std::vector<int> listed;
+            for (int k = 1; k <= proctor::ResultsTable::kMaxMissed; ++k)
+                if (table.missed[n][k] != 0) listed.push_back(table.missed[n][k]);
+            EXPECT_EQ(missedNumbers(s), listed);
+            for (const TopicResult& t : s.topics) {
+                EXPECT_EQ(t.items, table.items[n][t.category]);
+                EXPECT_EQ(t.items - t.missed, table.correct[n][t.category]);
+            }
+        }
+    }
+    EXPECT_GE(complete, 30);
+    EXPECT_GE(incomplete, 4);
 }
 
 }  // namespace
