@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
 
 fail() { echo "install_test: $*" >&2; exit 1; }
-for f in bin/proctor bin/itembank share/man/man1/proctor.1 share/man/man1/itembank.1 \
+for f in bin/proctor bin/itembank share/man/man1/proctor.1 share/man/man1/itembank.1 share/man/man1/proctor-results.1 \
          share/man/man5/proctor.5 share/doc/proctor/README.md share/doc/proctor/FORMAT.md \
          share/proctor/sample/PARMS.TXT share/proctor/sample/SECTDAT.1; do
     [[ -e $prefix/$f ]] || fail "$f is not installed"

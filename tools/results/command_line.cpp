@@ -33,26 +33,43 @@ constexpr const char* kCommand = "proctor results";
 
 constexpr const char* kUsage =
     "usage: proctor results [--format text|csv|json|html] [--by-topic] [-o FILE]\n"
+    "                       [--sort name|score] [--csv-raw] [--bom]\n"
     "                       [--name NAME] DIR [[--name NAME] DIR]...\n";
 
 constexpr const char* kHelp =
     "\n"
     "A class's results: for each student's test directory DIR (the directory\n"
     "that holds its PARMS.TXT), every section's figures, topics and items missed.\n"
+    "A class directory (one whose folders are the students' tests) stands for\n"
+    "its students. A student is one directory, named after it; the same\n"
+    "directory or name twice is refused, and so are students of different tests.\n"
     "\n"
     "  --format FORMAT  text (the default), csv, json or html\n"
     "  --by-topic       csv: one row per student and topic instead of per section\n"
     "  -o, --output FILE\n"
-    "                   write the report to FILE instead of standard output\n"
+    "                   write the report to FILE instead of standard output (a\n"
+    "                   file is replaced whole, through a link to it; a pipe or\n"
+    "                   terminal is written to; - is standard output; never a\n"
+    "                   file of a test being read, a directory or a device)\n"
+    "  --sort ORDER     html: the class table's first order, name (the default)\n"
+    "                   or score; the other order follows, folded\n"
+    "  --csv-raw        csv: cells as they are (no ' before a cell that begins\n"
+    "                   with = + - @, a tab or CR), for scripts\n"
+    "  --bom            csv: begin with a UTF-8 byte-order mark\n"
     "  --name NAME      the name of the student whose DIR follows (default: the\n"
     "                   directory's own name)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "\n"
-    "A file that is missing or damaged is reported for its student and section,\n"
-    "in the report and on standard error, and everything else is still written.\n"
+    "The score is the items right at the first try over all the section's items,\n"
+    "rounded as the topic report rounds; \"% of attempted\" is the summary's figure.\n"
+    "Topics count complete sections only. A file that is missing, damaged or\n"
+    "inconsistent is reported for its student and section, in the report and on\n"
+    "standard error, its section is left out of every figure, and everything else\n"
+    "is still written. See proctor-results(1) for the columns and keys.\n"
     "Exit status: 0 when every file was read, 1 when some file was missing or\n"
-    "damaged (or the report could not be written), 2 for a usage error.\n";
+    "damaged (or the report could not be written), 2 for a usage error or a\n"
+    "class refused (the same student twice, students of different tests).\n";
 
 struct FormatName {
     std::string_view name;
