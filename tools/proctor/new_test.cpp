@@ -10,6 +10,7 @@
 
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/output_path.h"
 #include "tools/proctor/process.h"
 
 namespace proctor_cmd {
@@ -149,9 +150,11 @@ size_t copyInto(const fs::path& stage, const fs::path& dir) {
     fs::create_directories(dir);
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(stage)) {
-        proctor::TextWriter file((dir / entry.path().filename()).string());
-        file.writeBytes(readWhole(entry.path()));
-        file.commit();
+        // Only files are written in the test's folder: a pipe or a device
+        // of that name is refused, not replaced.
+        std::ostringstream unused;
+        proctor::writeOutput((dir / entry.path().filename()).string(), readWhole(entry.path()),
+                             unused, proctor::OutputUse::InFolder);
         ++count;
     }
     return count;
@@ -187,6 +190,10 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
         return 1;
     } catch (const proctor::Failure& failure) {
         err << "proctor: cannot write " << dir.string() << ": " << failure.what() << "\n";
+        return 1;
+    } catch (const std::runtime_error& failure) {
+        // A file of the test that could not be written, or was not a file.
+        err << "proctor: " << failure.what() << "\n";
         return 1;
     }
 }

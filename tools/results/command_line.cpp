@@ -366,7 +366,7 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
 int runResults(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const Parsed parsed = parseOptions(arguments);
     if (!parsed.error.empty()) {
-        err << kCommand << ": " << parsed.error << "\n"
+        err << kCommand << ": " << printable(parsed.error) << "\n"
             << kUsage << "Try 'proctor results --help' for more.\n";
         return status::kUsage;
     }
