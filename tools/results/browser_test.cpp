@@ -219,7 +219,7 @@ TEST_F(BrowserTest, ThirtyStudentsTableChartsAndHistogramsMatchTheData) {
     EXPECT_EQ(m["byName"].get<Rows>(), expected);
     // The data makes a class worth the name: quitters, two sections, one who never started.
     EXPECT_GE(scores[1].size(), 29u);
-    EXPECT_GE(scores[2].size(), 7u);
+    EXPECT_GE(scores[2].size(), 5u);
     EXPECT_NE(m.dump().find("\"incomplete\""), std::string::npos);
 
     // Averages and medians, with how many students they are over.

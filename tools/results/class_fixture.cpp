@@ -74,21 +74,40 @@ char wrong(char right) {
     return right == 'E' ? 'A' : static_cast<char>(right + 1);
 }
 
+enum class Mode { Test, Tutor };
+
 // Student i's answers: wrong where a small hash says so, more often the
-// larger i % 5 is.
-std::string answers(const char* keys, int student, int section) {
+// larger i % 5 is. In Tutor mode a wrong answer is followed by the right
+// one, and each item by N.
+std::string answers(const char* keys, int student, int section, Mode mode = Mode::Test) {
     std::string script;
     for (int k = 0; keys[k] != '\0'; ++k) {
         const unsigned hash = static_cast<unsigned>((student * 31 + k * 17 + section * 7) % 23);
         const bool miss = hash < static_cast<unsigned>(2 + 4 * (student % 5));
         if (k % 5 == 0) script += "<wait " + std::to_string(5 + student % 4 * 10) + "> ";
-        script += std::string(1, miss ? wrong(keys[k]) : keys[k]) + " <Enter>\n";
+        const std::string right = std::string(1, keys[k]) + " <Enter>";
+        if (mode == Mode::Tutor) {
+            script += (miss ? std::string(1, wrong(keys[k])) + " <Enter> <Space> " : "") + right +
+                      " <Space> N\n";
+        } else {
+            script += std::string(1, miss ? wrong(keys[k]) : keys[k]) + " <Enter>\n";
+        }
     }
     return script;
 }
 
 std::string keysOf(int student) {
     std::string script = "<Enter>\n1 <Space>\n";
+    if (student % 7 == 3) {
+        // Section 1 in Tutor mode.
+        return "<Enter>\n2 <Space>\n" + answers(kSection1Keys, student, 1, Mode::Tutor) +
+               "<Esc>\n";
+    }
+    if (student % 10 == 8) {
+        // Section 1 taken, every result erased from the menu, section 1 again.
+        return script + answers(kSection1Keys, student + 3, 1) + "<Esc>\n<Up> <Enter> Y\n" +
+               script + answers(kSection1Keys, student, 1) + "<Esc>\n";
+    }
     if (student % 6 == 5) {
         // Leaves section 1 at an item of its own and saves what it has.
         const int leaveAt = 3 + student % 8;

@@ -311,6 +311,7 @@ TEST(StudentLoader, ThirtyStudentsAgreeWithTheReportPrograms) {
     const testing::ThirtyStudents& thirty = testing::classOfThirty();
     int complete = 0;
     int incomplete = 0;
+    int tutor = 0;
     for (const std::string& name : thirty.names) {
         SCOPED_TRACE(name);
         const std::string dir = thirty.root + "/" + name;
@@ -328,6 +329,7 @@ TEST(StudentLoader, ThirtyStudentsAgreeWithTheReportPrograms) {
             }
             if (s.status != SectionStatus::Complete) continue;
             ++complete;
+            tutor += s.figures && s.figures->mode == "Tutor";
             const int n = s.number;
             EXPECT_EQ(s.score, tally::roundedPercent(table.sectionCorrect[n], table.sectionItems[n]));
             std::vector<int> listed;
@@ -340,8 +342,10 @@ TEST(StudentLoader, ThirtyStudentsAgreeWithTheReportPrograms) {
             }
         }
     }
+    // The class holds what a real one does: quitters and Tutor mode.
     EXPECT_GE(complete, 30);
-    EXPECT_GE(incomplete, 4);
+    EXPECT_GE(incomplete, 3);
+    EXPECT_GE(tutor, 3);
 }
 
 }  // namespace
