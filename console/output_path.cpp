@@ -82,8 +82,9 @@ OutputTarget outputTarget(const std::string& path, OutputUse use) {
     if (S_ISCHR(st.st_mode) && writableDevice(st)) return {OutputKind::Stream, path};
     if (S_ISDIR(st.st_mode)) throw OutputRefused(refusal(path, "it is a directory"));
     if (S_ISSOCK(st.st_mode)) throw OutputRefused(refusal(path, "it is a socket"));
-    throw OutputRefused(refusal(path, "it is a device, not a file (give a file name, or - for "
-                                      "standard output)"));
+    throw OutputRefused(refusal(path,
+                                "it is a device, not a file (give a file name, or - for "
+                                "standard output)"));
 }
 
 void writeOutput(const std::string& path, std::string_view bytes, std::ostream& standardOutput,

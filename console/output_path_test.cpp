@@ -87,10 +87,8 @@ TEST(OutputPath, WhatIsNeitherFileNorPipeNorTerminalIsRefusedAndLeftAlone) {
         std::string why;
     };
     const Case cases[] = {
-        {dir + "/folder", "is a directory"},
-        {dir + "/dangling", "a symbolic link to nothing"},
-        {"/dev/zero", "is a device"},
-        {"/dev/full", "is a device"},
+        {dir + "/folder", "is a directory"}, {dir + "/dangling", "a symbolic link to nothing"},
+        {"/dev/zero", "is a device"},        {"/dev/full", "is a device"},
         {dir + "/to-zero", "is a device"},
     };
     std::ostringstream unused;
@@ -102,8 +100,7 @@ TEST(OutputPath, WhatIsNeitherFileNorPipeNorTerminalIsRefusedAndLeftAlone) {
         } catch (const OutputRefused& refused) {
             EXPECT_NE(std::string(refused.what()).find(c.path + ": cannot write: "),
                       std::string::npos);
-            EXPECT_NE(std::string(refused.what()).find(c.why), std::string::npos)
-                << refused.what();
+            EXPECT_NE(std::string(refused.what()).find(c.why), std::string::npos) << refused.what();
         }
     }
     EXPECT_TRUE(fs::is_symlink(dir + "/dangling"));

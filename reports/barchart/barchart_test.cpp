@@ -120,8 +120,8 @@ TEST(BarchartTest, TestWithoutTopicsShowsTheSectionScores) {
     ReportFixture data({"First", "Second", "Third"}, 0);
     const auto index = [&](int section, int items, int correct) {
         writeFile(data.dataDir() + "/SECTIDX." + std::to_string(section),
-                  "Title\r\n " + std::to_string(items) + "\r\n " + std::to_string(items) +
-                      "\r\n " + std::to_string(correct) + "\r\n 50\r\n 0 \r\n 5 \r\nTest\r\n");
+                  "Title\r\n " + std::to_string(items) + "\r\n " + std::to_string(items) + "\r\n " +
+                      std::to_string(correct) + "\r\n 50\r\n 0 \r\n 5 \r\nTest\r\n");
     };
     index(1, 10, 5);
     data.writeSection(1, {}, {1, 3, 5, 7, 9});
@@ -136,7 +136,7 @@ TEST(BarchartTest, TestWithoutTopicsShowsTheSectionScores) {
     for (int s = 1; s <= 3; ++s) {
         const int left = 10 * s - 3;
         for (int row = 3; row <= 22; ++row) {
-            const std::string expected = s == 3 && row == 22 ? "0 Correct"
+            const std::string expected = s == 3 && row == 22  ? "0 Correct"
                                          : row >= tops[s - 1] ? std::string(8, '\xDB')
                                                               : std::string(8, ' ');
             EXPECT_EQ(textAt(g, row, left, static_cast<int>(expected.size())), expected)

@@ -84,7 +84,8 @@ bool missedListHasEmptyPlace(const InstallationParameters& parms, int section) {
     while (!in.atEnd()) {
         const std::string line = in.readLine();
         const size_t first = line.find_first_not_of(' ');
-        if (first != std::string::npos && line.substr(first, line.find_last_not_of(' ') - first + 1) == "0")
+        if (first != std::string::npos &&
+            line.substr(first, line.find_last_not_of(' ') - first + 1) == "0")
             return true;
     }
     return false;

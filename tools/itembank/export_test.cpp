@@ -220,9 +220,8 @@ TEST(Export, OutputThroughALinkReplacesItsTargetAndADeviceIsRefused) {
     proctor::testing::writeFile(dir + "/kept.gift", "old");
     fs::create_symlink(dir + "/kept.gift", dir + "/link.gift");
     std::ostringstream out, err;
-    ASSERT_EQ(runItembank({"export", sample, "--format", "gift", "-o", dir + "/link.gift"}, out,
-                          err),
-              0)
+    ASSERT_EQ(
+        runItembank({"export", sample, "--format", "gift", "-o", dir + "/link.gift"}, out, err), 0)
         << err.str();
     EXPECT_TRUE(fs::is_symlink(dir + "/link.gift"));
     EXPECT_NE(proctor::testing::readFile(dir + "/kept.gift").find("::"), std::string::npos);

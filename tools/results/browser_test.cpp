@@ -165,10 +165,10 @@ class BrowserTest : public ::testing::Test {
         std::string page = proctor::testing::readFile(report_);
         page.insert(page.rfind("</body>"), kMeasure);
         proctor::testing::writeFile(work_ + "/harness.html", framed(page, width, 900));
-        const testing::ProcessResult run = runChromium(
-            {"--allow-file-access-from-files", "--virtual-time-budget=5000",
-             "--window-size=" + std::to_string(std::max(width, 500)) + ",900", "--dump-dom",
-             "file://" + work_ + "/harness.html"});
+        const testing::ProcessResult run =
+            runChromium({"--allow-file-access-from-files", "--virtual-time-budget=5000",
+                         "--window-size=" + std::to_string(std::max(width, 500)) + ",900",
+                         "--dump-dom", "file://" + work_ + "/harness.html"});
         const std::string open = "<pre id=\"measured\">";
         const size_t start = run.out.find(open);
         if (run.status != 0 || start == std::string::npos)
@@ -201,9 +201,10 @@ TEST_F(BrowserTest, ThirtyStudentsTableChartsAndHistogramsMatchTheData) {
     // The class table, cell by cell, in name order.
     std::vector<nlohmann::json> students(data_["students"].begin(), data_["students"].end());
     ASSERT_EQ(students.size(), 30u);
-    std::sort(students.begin(), students.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
-        return a["name"].get<std::string>() < b["name"].get<std::string>();
-    });
+    std::sort(students.begin(), students.end(),
+              [](const nlohmann::json& a, const nlohmann::json& b) {
+                  return a["name"].get<std::string>() < b["name"].get<std::string>();
+              });
     Rows expected;
     std::map<int, std::vector<int>> scores;
     for (const nlohmann::json& student : students) {
@@ -262,7 +263,8 @@ TEST_F(BrowserTest, ThirtyStudentsTableChartsAndHistogramsMatchTheData) {
         ASSERT_EQ(chart["rows"].size(), 30u);
         for (size_t i = 0; i < 30; ++i) {
             const nlohmann::json& row = chart["rows"][i];
-            const nlohmann::json& section = data_["students"][i]["sections"][static_cast<size_t>(s - 1)];
+            const nlohmann::json& section =
+                data_["students"][i]["sections"][static_cast<size_t>(s - 1)];
             EXPECT_EQ(row["name"], data_["students"][i]["name"]);
             EXPECT_EQ(row["value"], scoreText(section));
             if (section["score"].is_null()) {

@@ -100,8 +100,7 @@ std::string keysOf(int student) {
     std::string script = "<Enter>\n1 <Space>\n";
     if (student % 7 == 3) {
         // Section 1 in Tutor mode.
-        return "<Enter>\n2 <Space>\n" + answers(kSection1Keys, student, 1, Mode::Tutor) +
-               "<Esc>\n";
+        return "<Enter>\n2 <Space>\n" + answers(kSection1Keys, student, 1, Mode::Tutor) + "<Esc>\n";
     }
     if (student % 10 == 8) {
         // Section 1 taken, every result erased from the menu, section 1 again.
@@ -123,12 +122,12 @@ std::string keysOf(int student) {
 
 ThirtyStudents makeThirty() {
     static const char* const kNames[] = {
-        "Amara Okafor", "Ben Fischer",  "Chen Wei",       "Dana Levi",     "Elif Yilmaz",
-        "Farid Haddad", "Grace Kim",    "Hugo Martin",    "Ines Duarte",   "Jonas Berg",
-        "Kofi Mensah",  "Lena Novak",   "Mateo Rossi",    "Nadia Petrova", "Omar Aziz",
-        "Priya Nair",   "Quinn Walsh",  "Rosa Jimenez",   "Sami Laine",    "Tomoko Sato",
-        "Uma Reddy",    "Victor Hugo",  "Wen Li",         "Ximena Cruz",   "Yusuf Demir",
-        "Zoe Clarke",   "Arjun Mehta",  "Bianca Costa",   "Carlos Ortiz"};
+        "Amara Okafor", "Ben Fischer", "Chen Wei",     "Dana Levi",     "Elif Yilmaz",
+        "Farid Haddad", "Grace Kim",   "Hugo Martin",  "Ines Duarte",   "Jonas Berg",
+        "Kofi Mensah",  "Lena Novak",  "Mateo Rossi",  "Nadia Petrova", "Omar Aziz",
+        "Priya Nair",   "Quinn Walsh", "Rosa Jimenez", "Sami Laine",    "Tomoko Sato",
+        "Uma Reddy",    "Victor Hugo", "Wen Li",       "Ximena Cruz",   "Yusuf Demir",
+        "Zoe Clarke",   "Arjun Mehta", "Bianca Costa", "Carlos Ortiz"};
     ThirtyStudents made;
     made.root = proctor::testing::makeTempDir(false);
     const std::string keys = proctor::testing::makeTempDir(false);

@@ -81,8 +81,8 @@ SectionSummary summarise(const ClassResults& results, int section) {
     const long n = static_cast<long>(scores.size());
     summary.mean = static_cast<int>((2 * total + n) / (2 * n));
     const size_t middle = scores.size() / 2;
-    summary.median = scores.size() % 2 == 1 ? scores[middle]
-                                            : (scores[middle - 1] + scores[middle] + 1) / 2;
+    summary.median =
+        scores.size() % 2 == 1 ? scores[middle] : (scores[middle - 1] + scores[middle] + 1) / 2;
     return summary;
 }
 

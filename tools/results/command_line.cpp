@@ -160,15 +160,15 @@ std::string refuseRepeats(std::vector<StudentDirectory>& students) {
         if (!real.empty()) {
             const auto [seen, fresh] = byPath.emplace(real, &student);
             if (!fresh)
-                return seen->second->path + " and " + student.path + " are one directory (" +
-                       real + "): a student is counted once";
+                return seen->second->path + " and " + student.path + " are one directory (" + real +
+                       "): a student is counted once";
         }
     }
     for (const StudentDirectory& student : students) {
         const auto [seen, fresh] = byName.emplace(student.name, &student);
         if (!fresh)
-            return "two students are named " + student.name + " (" + seen->second->path +
-                   " and " + student.path + "): tell them apart with --name";
+            return "two students are named " + student.name + " (" + seen->second->path + " and " +
+                   student.path + "): tell them apart with --name";
     }
     return {};
 }
@@ -205,7 +205,8 @@ std::optional<FileId> idOf(const std::string& path) {
 
 // The report may not land on a file of a test it reads (a student's
 // SECTRES.1, or a name the package would find without case there).
-std::string refuseTestFile(const std::string& output, const std::vector<StudentDirectory>& students) {
+std::string refuseTestFile(const std::string& output,
+                           const std::vector<StudentDirectory>& students) {
     proctor::OutputTarget target;
     try {
         target = proctor::outputTarget(output);
@@ -230,11 +231,10 @@ std::string refuseTestFile(const std::string& output, const std::vector<StudentD
     const fs::path path(target.path);
     const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
     const std::optional<FileId> folder = idOf(parent.string());
-    const bool named = existing ? files.count(*existing) > 0
-                                : folder && folders.count(*folder) > 0 &&
-                                      !proctor::findWithoutCase(parent.string(),
-                                                                path.filename().string())
-                                           .empty();
+    const bool named =
+        existing ? files.count(*existing) > 0
+                 : folder && folders.count(*folder) > 0 &&
+                       !proctor::findWithoutCase(parent.string(), path.filename().string()).empty();
     if (!named) return {};
     return "cannot write " + output + ": it is a file of a test being read";
 }

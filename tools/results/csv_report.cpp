@@ -28,7 +28,8 @@ std::string printableField(std::string_view text) {
 // A spreadsheet takes a cell that begins with one of these for a formula;
 // a "'" before it keeps it text.
 bool looksLikeFormula(std::string_view text) {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
 // Quoted only when the field holds a comma, a quote, CR or LF; a quote
@@ -138,8 +139,7 @@ void writeTopicRows(CsvRows& out, const ClassResults& results) {
 
 }  // namespace
 
-void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic,
-              const CsvStyle& style) {
+void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic, const CsvStyle& style) {
     if (style.byteOrderMark) out << "\xEF\xBB\xBF";
     CsvRows rows(out, style);
     if (byTopic) {

@@ -124,8 +124,8 @@ void writeLegend(std::ostream& out) {
     out << "<ul class=\"legend\" aria-label=\"Colour scale\">";
     for (size_t i = 0; i < kSteps.size(); ++i) {
         const int to = i + 1 < kSteps.size() ? kSteps[i + 1].from - 1 : 100;
-        out << "<li><i style=\"background: " << kSteps[i].background << "\"></i>"
-            << kSteps[i].from << "–" << to << "%</li>";
+        out << "<li><i style=\"background: " << kSteps[i].background << "\"></i>" << kSteps[i].from
+            << "–" << to << "%</li>";
     }
     out << "<li><i class=\"incomplete-key\"></i>incomplete (left early)</li>"
            "<li>– not taken</li></ul>\n";
@@ -188,10 +188,9 @@ void writeScoreCells(std::ostream& out, const SectionResult* s) {
         case SectionStatus::Incomplete:
             if (s->score) {
                 const bool incomplete = s->status == SectionStatus::Incomplete;
-                out << "<td class=\"score" << (incomplete ? " incomplete" : "")
-                    << "\" style=\"" << colourStyle(*s->score) << "\" title=\"" << s->correct
-                    << " of " << s->items << " right at the first try\">" << *s->score
-                    << "%</td>";
+                out << "<td class=\"score" << (incomplete ? " incomplete" : "") << "\" style=\""
+                    << colourStyle(*s->score) << "\" title=\"" << s->correct << " of " << s->items
+                    << " right at the first try\">" << *s->score << "%</td>";
                 break;
             }
             [[fallthrough]];
@@ -224,7 +223,8 @@ void writeClassTable(std::ostream& out, const ClassResults& results, SortOrder o
             out << "<td class=\"damaged\" colspan=\"" << 2 * sections.size()
                 << "\">nothing could be read</td>";
         } else {
-            for (const SectionResult* s : sections) writeScoreCells(out, sectionOf(*student, s->number));
+            for (const SectionResult* s : sections)
+                writeScoreCells(out, sectionOf(*student, s->number));
         }
         out << "</tr>\n";
     }
@@ -387,7 +387,8 @@ void writeHistograms(std::ostream& out, const ClassResults& results) {
         std::array<int, kBins> bins{};
         for (const StudentResults& student : results.students) {
             const SectionResult* s = sectionOf(student, section.number);
-            if (s != nullptr && s->score) ++bins[static_cast<size_t>(std::min(*s->score / 10, kBins - 1))];
+            if (s != nullptr && s->score)
+                ++bins[static_cast<size_t>(std::min(*s->score / 10, kBins - 1))];
         }
         const int most = std::max(1, *std::max_element(bins.begin(), bins.end()));
         const int left = i * (kHistogramWidth + kHistogramGap);
@@ -399,10 +400,10 @@ void writeHistograms(std::ostream& out, const ClassResults& results) {
             const int h = n * kHistogramHeight / most;
             const int x = left + b * barWidth;
             out << "<rect class=\"bin\" data-section=\"" << section.number << "\" data-from=\""
-                << b * 10 << "\" data-count=\"" << n << "\" x=\"" << x + 1 << "\" y=\""
-                << base - h << "\" width=\"" << barWidth - 2 << "\" height=\"" << h
-                << "\" fill=\"#3a6ea5\"><title>" << b * 10 << "–" << (b == kBins - 1 ? 100 : b * 10 + 9)
-                << "%: " << n << "</title></rect>\n";
+                << b * 10 << "\" data-count=\"" << n << "\" x=\"" << x + 1 << "\" y=\"" << base - h
+                << "\" width=\"" << barWidth - 2 << "\" height=\"" << h
+                << "\" fill=\"#3a6ea5\"><title>" << b * 10 << "–"
+                << (b == kBins - 1 ? 100 : b * 10 + 9) << "%: " << n << "</title></rect>\n";
             if (n > 0)
                 out << "<text x=\"" << x + barWidth / 2 << "\" y=\"" << base - h - 3
                     << "\" text-anchor=\"middle\">" << n << "</text>\n";
@@ -411,7 +412,10 @@ void writeHistograms(std::ostream& out, const ClassResults& results) {
             << "\" y2=\"" << base << "\" stroke=\"#555\"/>\n";
         for (int mark = 0; mark <= 100; mark += 50)
             out << "<text x=\"" << left + mark * kHistogramWidth / 100 << "\" y=\"" << base + 14
-                << "\" text-anchor=\"" << (mark == 0 ? "start" : mark == 100 ? "end" : "middle")
+                << "\" text-anchor=\""
+                << (mark == 0     ? "start"
+                    : mark == 100 ? "end"
+                                  : "middle")
                 << "\">" << mark << "%</text>\n";
     }
     out << "</svg></div>\n";

@@ -28,8 +28,8 @@ Json sectionJson(const SectionResult& section) {
                  {"title", section.title},
                  {"items", section.items},
                  {"status", statusName(section.status)}};
-    const bool taken = section.status == SectionStatus::Complete ||
-                       section.status == SectionStatus::Incomplete;
+    const bool taken =
+        section.status == SectionStatus::Complete || section.status == SectionStatus::Incomplete;
     json["complete"] = taken ? Json(section.status == SectionStatus::Complete) : Json(nullptr);
     if (section.figures && section.score) {
         const SectionFigures& f = *section.figures;
@@ -40,8 +40,8 @@ Json sectionJson(const SectionResult& section) {
         json["average_seconds"] = averageSeconds(f);
         json["mode"] = f.mode;
     } else {
-        for (const char* key : {"attempted", "correct", "score", "percent_of_attempted",
-                                "average_seconds", "mode"})
+        for (const char* key :
+             {"attempted", "correct", "score", "percent_of_attempted", "average_seconds", "mode"})
             json[key] = nullptr;
     }
     json["topics"] = Json::array();

@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "common/parms.h"
-#include "reports/common/results_loader.h"
 #include "common/section_format.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "reports/common/results_loader.h"
 #include "reports/tally/percentages.h"
 #include "tools/results/working_directory.h"
 
@@ -223,8 +223,8 @@ class StudentReader {
             f.attempted > index->itemCount)
             return damaged(section, indexFile + ": records " + counts);
         if (f.percent < 0 || f.percent > 100)
-            return damaged(section, indexFile + ": records " + std::to_string(f.percent) +
-                                        " percent correct");
+            return damaged(
+                section, indexFile + ": records " + std::to_string(f.percent) + " percent correct");
         // Items of no topic (category 0) are in the index's counts only.
         const int topicItems = table.sectionItems[s];
         const int topicCorrect = table.sectionCorrect[s];
@@ -232,9 +232,9 @@ class StudentReader {
             (topicItems > index->itemCount || topicCorrect > f.correct ||
              topicItems - topicCorrect > index->itemCount - f.correct)) {
             return damaged(section, resultsFile + ": its topics count " +
-                                        std::to_string(table.sectionCorrect[s]) +
-                                        " correct of " + std::to_string(table.sectionItems[s]) +
-                                        " items, " + indexFile + " " + counts);
+                                        std::to_string(table.sectionCorrect[s]) + " correct of " +
+                                        std::to_string(table.sectionItems[s]) + " items, " +
+                                        indexFile + " " + counts);
         }
         int previous = 0;
         for (int k = 1; k <= proctor::ResultsTable::kMaxMissed; ++k) {

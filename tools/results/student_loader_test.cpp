@@ -331,7 +331,8 @@ TEST(StudentLoader, ThirtyStudentsAgreeWithTheReportPrograms) {
             ++complete;
             tutor += s.figures && s.figures->mode == "Tutor";
             const int n = s.number;
-            EXPECT_EQ(s.score, tally::roundedPercent(table.sectionCorrect[n], table.sectionItems[n]));
+            EXPECT_EQ(s.score,
+                      tally::roundedPercent(table.sectionCorrect[n], table.sectionItems[n]));
             std::vector<int> listed;
             for (int k = 1; k <= proctor::ResultsTable::kMaxMissed; ++k)
                 if (table.missed[n][k] != 0) listed.push_back(table.missed[n][k]);
