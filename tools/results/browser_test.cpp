@@ -203,7 +203,11 @@ TEST_F(BrowserTest, ThirtyStudentsTableChartsAndHistogramsMatchTheData) {
     ASSERT_EQ(students.size(), 30u);
     std::sort(students.begin(), students.end(),
               [](const nlohmann::json& a, const nlohmann::json& b) {
-                  return a["name"].get<std::string>() < b["name"].get<std::string>();
+                  std::string x = a["name"], y = b["name"];
+                  for (std::string* name : {&x, &y})
+                      for (char& c : *name)
+                          c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                  return x < y;
               });
     Rows expected;
     std::map<int, std::vector<int>> scores;

@@ -55,8 +55,8 @@ TEST(CsvReport, ReadBackByPythonsCsvModuleRowPerStudentAndSection) {
     const std::vector<std::string> row(15, "");
     const auto none = [](const std::string& student, const char* number, const char* name,
                          const char* title, const char* status, const std::string& problem) {
-        return std::vector<std::string>{student, number, name, title, "14", "", "", "", "", "",
-                                        "", status, "", "", problem};
+        return std::vector<std::string>{student, number, name, title,  "14", "", "",     "",
+                                        "",      "",     "",   status, "",   "", problem};
     };
     const Rows expected = {
         {"student", "section", "section_name", "title", "items", "attempted", "correct", "score",
@@ -203,6 +203,38 @@ TEST(HtmlReport, SelfContainedAndEscapesEveryTextFromTheFiles) {
     const std::string svgNamespace = "xmlns=\"http://www.w3.org/2000/svg\"";
     EXPECT_EQ(page.find("http"), page.find(svgNamespace) + 7);
     EXPECT_EQ(page.find("http", page.find("http") + 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace results
+
+namespace results {
+namespace {
+
+// The class table in either order without script: the one asked for first,
+// the other folded after it.
+TEST(HtmlReport, TheOrderAskedForComesFirstTheOtherFolded) {
+    for (const SortOrder order : {SortOrder::Name, SortOrder::Score}) {
+        const ClassResults results = smallClassResults();
+        std::ostringstream out;
+        writeHtml(out, results, order);
+        const std::string page = out.str();
+        const size_t byName = page.find("<caption>By name</caption>");
+        const size_t byScore = page.find("<caption>By score, highest first</caption>");
+        ASSERT_NE(byName, std::string::npos);
+        ASSERT_NE(byScore, std::string::npos);
+        const size_t folded = page.find("<details class=\"other-order\">");
+        EXPECT_EQ(order == SortOrder::Name ? byName < folded && folded < byScore
+                                           : byScore < folded && folded < byName,
+                  true);
+        // By score Ada (64 %) leads; by name, without regard to case, ben.
+        const auto firstRow = [&](size_t caption) {
+            const size_t row = page.find("<tbody>\n<tr><td>", caption) + 16;
+            return page.substr(row, page.find("</td>", row) - row);
+        };
+        EXPECT_EQ(firstRow(byScore), "Lovelace, Ada &quot;A&quot;");
+        EXPECT_EQ(firstRow(byName), "ben");
+    }
 }
 
 }  // namespace

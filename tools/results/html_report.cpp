@@ -163,6 +163,13 @@ double meanScore(const StudentResults& student) {
     return count == 0 ? -1.0 : static_cast<double>(total) / count;
 }
 
+// Names sort as a teacher reads them: "ben" among the Bs.
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::vector<const StudentResults*> ordered(const ClassResults& results, SortOrder order) {
     std::vector<const StudentResults*> students;
     for (const StudentResults& s : results.students) students.push_back(&s);
@@ -173,7 +180,7 @@ std::vector<const StudentResults*> ordered(const ClassResults& results, SortOrde
                              const double mb = meanScore(*b);
                              if (ma != mb) return ma > mb;
                          }
-                         return a->name < b->name;
+                         return lowerCase(a->name) < lowerCase(b->name);
                      });
     return students;
 }
