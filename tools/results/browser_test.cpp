@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -311,7 +312,7 @@ TEST_F(BrowserTest, At400PixelsThePageKeepsToTheWindowAndTablesScrollInTheirBoxe
 }
 
 TEST_F(BrowserTest, ScreenshotsAt1200And400Pixels) {
-    for (const auto& [width, height] : {std::pair{1200, 2200}, std::pair{400, 2200}}) {
+    for (const auto& [width, height] : {std::pair{1200, 2500}, std::pair{400, 2500}}) {
         const std::string shot =
             std::string(RESULTS_SCREENSHOT_DIR) + "/results-" + std::to_string(width) + ".png";
         fs::remove(shot);

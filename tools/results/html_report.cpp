@@ -57,6 +57,7 @@ svg text { font-family: sans-serif; font-size: 11px; fill: #333; }
 details { margin: 4px 0; }
 @media (max-width: 600px) { body { margin: 8px; } th, td { padding: 2px 4px; } }
 @media print {
+  * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
   body { max-width: none; margin: 0; }
   .scroll { overflow: visible; }
   thead { display: table-header-group; }
