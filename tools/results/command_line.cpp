@@ -33,7 +33,7 @@ constexpr const char* kCommand = "proctor results";
 
 constexpr const char* kUsage =
     "usage: proctor results [--format text|csv|json|html] [--by-topic] [-o FILE]\n"
-    "                       [--sort name|score] [--csv-raw] [--bom]\n"
+    "                       [--sort name|score] [--csv-raw] [--bom] [--by-test]\n"
     "                       [--name NAME] DIR [[--name NAME] DIR]...\n";
 
 constexpr const char* kHelp =
@@ -56,6 +56,8 @@ constexpr const char* kHelp =
     "  --csv-raw        csv: cells as they are (no ' before a cell that begins\n"
     "                   with = + - @, a tab or CR), for scripts\n"
     "  --bom            csv: begin with a UTF-8 byte-order mark\n"
+    "  --by-test        students of different tests: one class per test, each\n"
+    "                   under its title, instead of a refusal\n"
     "  --name NAME      the name of the student whose DIR follows (default: the\n"
     "                   directory's own name)\n"
     "  -h, --help       this text\n"
@@ -183,7 +185,7 @@ std::string refuseMixedTests(const ClassResults& results) {
         } else if (student.testIdentity != first->testIdentity) {
             return student.name + " sat another test than " + first->name + " (\"" +
                    student.packageTitle + "\" beside \"" + first->packageTitle +
-                   "\", or other sections): give the students of one test at a time";
+                   "\", or other sections): give the students of one test at a time, or --by-test";
         }
     }
     return {};
@@ -239,24 +241,69 @@ std::string refuseTestFile(const std::string& output,
     return "cannot write " + output + ": it is a file of a test being read";
 }
 
-void writeReport(std::ostream& out, const Options& options, const ClassResults& results) {
+void writeReport(std::ostream& out, const Options& options,
+                 const std::vector<ClassResults>& tests) {
+    const CsvStyle csv = {options.csvRaw, options.bom};
     switch (options.format) {
         case Format::Text: {
             std::ostringstream text;
-            writeText(text, results);
+            if (options.byTest) {
+                writeTextByTest(text, tests);
+            } else {
+                writeText(text, tests.front());
+            }
             out << printableLines(text.str());
             break;
         }
         case Format::Csv:
-            writeCsv(out, results, options.byTopic, {options.csvRaw, options.bom});
+            if (options.byTest) {
+                writeCsvByTest(out, tests, options.byTopic, csv);
+            } else {
+                writeCsv(out, tests.front(), options.byTopic, csv);
+            }
             break;
         case Format::Json:
-            writeJson(out, results);
+            if (options.byTest) {
+                writeJsonByTest(out, tests);
+            } else {
+                writeJson(out, tests.front());
+            }
             break;
         case Format::Html:
-            writeHtml(out, results, options.sort);
+            if (options.byTest) {
+                writeHtmlByTest(out, tests, options.sort);
+            } else {
+                writeHtml(out, tests.front(), options.sort);
+            }
             break;
     }
+}
+
+// The students by test, each test in the order its first student came; a
+// student of whom nothing could be read joins the first.
+std::vector<ClassResults> groupByTest(std::vector<StudentResults> students) {
+    std::vector<ClassResults> tests;
+    std::vector<std::string> identities;
+    std::vector<StudentResults> unread;
+    for (StudentResults& student : students) {
+        if (student.sections.empty()) {
+            unread.push_back(std::move(student));
+            continue;
+        }
+        const auto known = std::find(identities.begin(), identities.end(), student.testIdentity);
+        if (known == identities.end()) {
+            identities.push_back(student.testIdentity);
+            tests.emplace_back();
+            tests.back().title = student.packageTitle;
+            tests.back().students.push_back(std::move(student));
+        } else {
+            tests[static_cast<size_t>(known - identities.begin())].students.push_back(
+                std::move(student));
+        }
+    }
+    if (tests.empty()) tests.emplace_back();
+    for (StudentResults& student : unread) tests.front().students.push_back(std::move(student));
+    return tests;
 }
 
 std::string today() {
@@ -314,6 +361,8 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             options.csvRaw = true;
         } else if (argument == "--bom") {
             options.bom = true;
+        } else if (argument == "--by-test") {
+            options.byTest = true;
         } else if (argument == "--sort") {
             if (!takeValue()) return parsed;
             if (value != "name" && value != "score") {
@@ -399,17 +448,10 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     ClassResults results;
     for (const StudentDirectory& student : students)
         results.students.push_back(loadStudent(student.path, student.name));
-    error = refuseMixedTests(results);
-    if (!error.empty()) return refuse(error);
-    results.topics = classTopics(results.students);
-    results.date = today();
-    for (const StudentResults& student : results.students) {
-        if (!student.packageTitle.empty()) {
-            results.title = student.packageTitle;
-            break;
-        }
+    if (!options.byTest) {
+        error = refuseMixedTests(results);
+        if (!error.empty()) return refuse(error);
     }
-
     for (const StudentResults& student : results.students) {
         for (const Problem& problem : student.problems) {
             std::string line = student.name;
@@ -418,8 +460,14 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
         }
     }
     int exitStatus = results.hasProblems() ? status::kProblems : status::kRead;
+    std::vector<ClassResults> tests = groupByTest(std::move(results.students));
+    const std::string date = today();
+    for (ClassResults& test : tests) {
+        test.topics = classTopics(test.students);
+        test.date = date;
+    }
     std::ostringstream text;
-    writeReport(text, options, results);
+    writeReport(text, options, tests);
     if (options.output.empty()) {
         out << text.str();
         out.flush();

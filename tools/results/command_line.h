@@ -25,6 +25,7 @@ struct Options {
     SortOrder sort = SortOrder::Name;  // the HTML page's first order of the class table
     bool csvRaw = false;               // CSV cells as they are, no formula guard
     bool bom = false;                  // CSV after a UTF-8 byte-order mark
+    bool byTest = false;               // students of different tests grouped, not refused
     std::string output;                // empty: standard output
     std::vector<StudentDirectory> students;
     bool help = false;

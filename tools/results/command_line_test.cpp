@@ -237,6 +237,30 @@ TEST(CommandLine, StudentsOfAnotherTestAreRefused) {
     }
 }
 
+TEST(CommandLine, ByTestGivesEachTestItsOwnClass) {
+    const std::string root = copiedClass();
+    testing::copyStudent(root + "/ben", root + "/other");
+    std::string parms = proctor::testing::readFile(root + "/other/PARMS.TXT");
+    parms.replace(parms.find("Quillmoor"), 9, "Elsewhere");
+    proctor::testing::writeFile(root + "/other/PARMS.TXT", parms);
+
+    const testing::ProcessResult json =
+        results({"--by-test", "--format", "json", "ada", "other", "ben"}, root);
+    ASSERT_EQ(json.status, status::kRead) << json.err;
+    const nlohmann::json doc = nlohmann::json::parse(json.out);
+    ASSERT_EQ(doc["tests"].size(), 2u);
+    EXPECT_EQ(doc["tests"][0]["title"], "Quillmoor General Aptitude Practice Test");
+    ASSERT_EQ(doc["tests"][0]["students"].size(), 2u);
+    EXPECT_EQ(doc["tests"][0]["students"][1]["name"], "ben");
+    EXPECT_EQ(doc["tests"][1]["title"], "Elsewhere General Aptitude Practice Test");
+    EXPECT_EQ(doc["tests"][1]["students"][0]["name"], "other");
+
+    const std::string csv = results({"--by-test", "--format", "csv", "ada", "other"}, root).out;
+    EXPECT_EQ(csv.rfind("test,student,section,", 0), 0u);
+    EXPECT_NE(csv.find("\r\nElsewhere General Aptitude Practice Test,other,1,"), std::string::npos);
+    EXPECT_EQ(csv.find("test,", 1), std::string::npos);  // one header
+}
+
 TEST(CommandLine, CsvGuardsFormulasUnlessRawAndAddsAByteOrderMarkOnRequest) {
     const std::string root = copiedClass();
     const auto firstCell = [](const std::string& csv) {

@@ -47,7 +47,19 @@ std::string csvField(std::string_view text) {
 class CsvRows {
   public:
     CsvRows(std::ostream& out, const CsvStyle& style) : out_(out), style_(style) {}
-    void write(const std::vector<std::string>& fields) {
+    // With a test: every row after the header begins with its name, the
+    // header with "test"; a header already written is not written again.
+    void forTest(const std::string& test, bool header) {
+        test_ = test;
+        byTest_ = true;
+        skipHeader_ = !header;
+        first_ = true;
+    }
+    void write(std::vector<std::string> fields) {
+        const bool header = first_;
+        first_ = false;
+        if (header && skipHeader_) return;
+        if (byTest_) fields.insert(fields.begin(), header ? "test" : test_);
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) out_ << ',';
             std::string text = printableField(fields[i]);
@@ -60,6 +72,10 @@ class CsvRows {
   private:
     std::ostream& out_;
     const CsvStyle& style_;
+    std::string test_;
+    bool byTest_ = false;
+    bool skipHeader_ = false;
+    bool first_ = true;
 };
 
 std::string problemsOf(const StudentResults& student, int section) {
@@ -137,6 +153,18 @@ void writeTopicRows(CsvRows& out, const ClassResults& results) {
     }
 }
 
+// A test's title, numbered when another test of the class has the same.
+std::string testName(const std::vector<ClassResults>& tests, size_t t) {
+    int same = 0;
+    int before = 0;
+    for (size_t u = 0; u < tests.size(); ++u) {
+        if (tests[u].title != tests[t].title) continue;
+        ++same;
+        if (u < t) ++before;
+    }
+    return same > 1 ? tests[t].title + " (" + std::to_string(before + 1) + ")" : tests[t].title;
+}
+
 }  // namespace
 
 void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic, const CsvStyle& style) {
@@ -146,6 +174,20 @@ void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic, cons
         writeTopicRows(rows, results);
     } else {
         writeSectionRows(rows, results);
+    }
+}
+
+void writeCsvByTest(std::ostream& out, const std::vector<ClassResults>& tests, bool byTopic,
+                    const CsvStyle& style) {
+    if (style.byteOrderMark) out << "\xEF\xBB\xBF";
+    CsvRows rows(out, style);
+    for (size_t t = 0; t < tests.size(); ++t) {
+        rows.forTest(testName(tests, t), t == 0);
+        if (byTopic) {
+            writeTopicRows(rows, tests[t]);
+        } else {
+            writeSectionRows(rows, tests[t]);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // problems included, so that nothing read is lost in any of them.
 
 #include <ostream>
+#include <vector>
 
 #include "tools/results/class_results.h"
 #include "tools/results/command_line.h"
@@ -16,6 +17,9 @@ struct CsvStyle {
     bool byteOrderMark = false;  // for spreadsheets that read UTF-8 only after one
 };
 
+// With --by-test: the students of several tests, each test a class of its
+// own under its title.
+
 // Aligned plain text for the terminal.
 void writeText(std::ostream& out, const ClassResults& results);
 
@@ -27,6 +31,15 @@ void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic,
 
 // One JSON document with everything the other forms show.
 void writeJson(std::ostream& out, const ClassResults& results);
+
+// The by-test forms: text and HTML one class after another under its test's
+// title, CSV with a first column "test", JSON as {"date", "tests": [...]}.
+void writeTextByTest(std::ostream& out, const std::vector<ClassResults>& tests);
+void writeCsvByTest(std::ostream& out, const std::vector<ClassResults>& tests, bool byTopic,
+                    const CsvStyle& style = {});
+void writeJsonByTest(std::ostream& out, const std::vector<ClassResults>& tests);
+void writeHtmlByTest(std::ostream& out, const std::vector<ClassResults>& tests,
+                     SortOrder firstOrder = SortOrder::Name);
 
 // One self-contained HTML page: inline CSS and SVG, nothing fetched.
 void writeHtml(std::ostream& out, const ClassResults& results,

@@ -450,17 +450,18 @@ void writeMissed(std::ostream& out, const ClassResults& results) {
     }
 }
 
-}  // namespace
-
-void writeHtml(std::ostream& out, const ClassResults& results, SortOrder firstOrder) {
-    const std::string title = results.title.empty() ? "Class results" : results.title;
+void writePageStart(std::ostream& out, std::string_view title, std::string_view date) {
     out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
-        << escaped(title) << ": class results, " << escaped(results.date) << "</title>\n<style>"
-        << kStyle << "</style>\n</head>\n<body>\n<h1>" << escaped(title)
-        << "</h1>\n<p>Class results, made " << escaped(results.date) << ", for "
-        << results.students.size() << (results.students.size() == 1 ? " student" : " students")
-        << ".</p>\n";
+        << escaped(title) << ": class results, " << escaped(date) << "</title>\n<style>" << kStyle
+        << "</style>\n</head>\n<body>\n";
+}
+
+void writeClassOfTest(std::ostream& out, const ClassResults& results, SortOrder firstOrder) {
+    const std::string title = results.title.empty() ? "Class results" : results.title;
+    out << "<h1>" << escaped(title) << "</h1>\n<p>Class results, made " << escaped(results.date)
+        << ", for " << results.students.size()
+        << (results.students.size() == 1 ? " student" : " students") << ".</p>\n";
     writeClass(out, results, firstOrder);
     writeProblems(out, results);
     writeCharts(out, results);
@@ -468,6 +469,24 @@ void writeHtml(std::ostream& out, const ClassResults& results, SortOrder firstOr
     writeTopicGrid(out, results);
     writeSectionDetails(out, results);
     writeMissed(out, results);
+}
+
+}  // namespace
+
+void writeHtml(std::ostream& out, const ClassResults& results, SortOrder firstOrder) {
+    writePageStart(out, results.title.empty() ? "Class results" : results.title, results.date);
+    writeClassOfTest(out, results, firstOrder);
+    out << "</body>\n</html>\n";
+}
+
+void writeHtmlByTest(std::ostream& out, const std::vector<ClassResults>& tests,
+                     SortOrder firstOrder) {
+    writePageStart(out, "Tests", tests.empty() ? std::string() : tests.front().date);
+    for (const ClassResults& test : tests) {
+        out << "<section class=\"test\">\n";
+        writeClassOfTest(out, test, firstOrder);
+        out << "</section>\n";
+    }
     out << "</body>\n</html>\n";
 }
 

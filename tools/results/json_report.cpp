@@ -70,9 +70,7 @@ Json studentJson(const StudentResults& student) {
     return json;
 }
 
-}  // namespace
-
-void writeJson(std::ostream& out, const ClassResults& results) {
+Json documentOf(const ClassResults& results) {
     Json document = {{"title", results.title},
                      {"date", results.date},
                      {"students", Json::array()},
@@ -81,9 +79,26 @@ void writeJson(std::ostream& out, const ClassResults& results) {
         document["students"].push_back(studentJson(student));
     for (const TopicResult& topic : results.topics)
         document["topics_weakest_first"].push_back(classTopicJson(topic));
-    // Text from the data files may hold bytes that are not UTF-8 after all;
-    // they become U+FFFD rather than an exception half-way through.
+    return document;
+}
+
+// Text from the data files may hold bytes that are not UTF-8 after all;
+// they become U+FFFD rather than an exception half-way through.
+void dump(std::ostream& out, const Json& document) {
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+void writeJson(std::ostream& out, const ClassResults& results) {
+    dump(out, documentOf(results));
+}
+
+void writeJsonByTest(std::ostream& out, const std::vector<ClassResults>& tests) {
+    Json document = {{"date", tests.empty() ? std::string() : tests.front().date},
+                     {"tests", Json::array()}};
+    for (const ClassResults& test : tests) document["tests"].push_back(documentOf(test));
+    dump(out, document);
 }
 
 }  // namespace results

@@ -107,4 +107,13 @@ void writeText(std::ostream& out, const ClassResults& results) {
     writeTable(out, rows, "  ");
 }
 
+void writeTextByTest(std::ostream& out, const std::vector<ClassResults>& tests) {
+    for (const ClassResults& test : tests) {
+        out << "Test: " << test.title << " (" << test.students.size()
+            << (test.students.size() == 1 ? " student" : " students") << ")\n\n";
+        writeText(out, test);
+        out << '\n';
+    }
+}
+
 }  // namespace results
