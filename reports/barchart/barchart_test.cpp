@@ -112,6 +112,39 @@ TEST(BarchartTest, SectionWithoutItemsEndsTheProgram) {
     EXPECT_EQ(r.outcome.status, 11);
 }
 
+// A test without topics (an Aiken import) has no category records: the
+// bars are the sections' scores from their indexes, and a section whose
+// results file holds only empty places (never taken, or erased) has none
+// right, whatever attempt its index still remembers.
+TEST(BarchartTest, TestWithoutTopicsShowsTheSectionScores) {
+    ReportFixture data({"First", "Second", "Third"}, 0);
+    const auto index = [&](int section, int items, int correct) {
+        writeFile(data.dataDir() + "/SECTIDX." + std::to_string(section),
+                  "Title\r\n " + std::to_string(items) + "\r\n " + std::to_string(items) + "\r\n " +
+                      std::to_string(correct) + "\r\n 50\r\n 0 \r\n 5 \r\nTest\r\n");
+    };
+    index(1, 10, 5);
+    data.writeSection(1, {}, {1, 3, 5, 7, 9});
+    index(2, 4, 4);
+    data.writeSection(2, {});
+    index(3, 8, 7);
+    data.writeSection(3, {}, std::vector<int>(45, 0));
+    const RecordedRun r = runGraph(data);
+    ASSERT_EQ(r.outcome.kind, Outcome::Kind::HandOff) << r.outcome.status;
+    const proctor::Screen& g = r.screens.at(1);
+    const int tops[] = {13, 3, 22};  // 10 rows, 20 rows, the none-right row
+    for (int s = 1; s <= 3; ++s) {
+        const int left = 10 * s - 3;
+        for (int row = 3; row <= 22; ++row) {
+            const std::string expected = s == 3 && row == 22  ? "0 Correct"
+                                         : row >= tops[s - 1] ? std::string(8, '\xDB')
+                                                              : std::string(8, ' ');
+            EXPECT_EQ(textAt(g, row, left, static_cast<int>(expected.size())), expected)
+                << "section " << s << " row " << row;
+        }
+    }
+}
+
 TEST(BarchartTest, MissingResultsFileEndsTheProgram) {
     ReportFixture data({"One", "Two"}, 1);
     data.writeSection(1, {{1, 1}});

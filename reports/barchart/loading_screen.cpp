@@ -1,5 +1,8 @@
 #include "reports/barchart/loading_screen.h"
 
+#include "common/section_format.h"
+#include "console/files.h"
+
 namespace barchart {
 
 namespace {
@@ -7,6 +10,20 @@ constexpr const char* kOneMoment = "One moment, please.";
 constexpr const char* kLoading = "Now loading section #   data...";
 constexpr int kSectionRow = 14;
 constexpr int kSectionColumn = 47;  // the gap after "#"
+// A test without topics has no category records to sum: each section's
+// bar is its index's correct answers of its items, none while the results
+// file says the section was never taken (or was erased).
+void scoreSectionsFromIndexes(BarchartState& state) {
+    proctor::ResultsTable& table = state.results;
+    for (int s = 1; s <= table.sectionCount; ++s) {
+        proctor::TextReader in(state.parms.sectionFile("SECTIDX.", s));
+        const proctor::SectionIndex index = proctor::readSectionIndex(in);
+        table.sectionItems[s] = index.itemCount;
+        table.sectionCorrect[s] =
+            proctor::missedListHasEmptyPlace(state.parms, s) ? 0 : index.previousCorrect;
+    }
+}
+
 }  // namespace
 
 void loadWithProgress(proctor::Console& console, BarchartState& state) {
@@ -26,6 +43,7 @@ void loadWithProgress(proctor::Console& console, BarchartState& state) {
         console.setColour(7);
     };
     state.results = proctor::loadResults(state.parms, plan);
+    if (state.parms.categoryCount == 0) scoreSectionsFromIndexes(state);
 }
 
 }  // namespace barchart

@@ -76,6 +76,21 @@ void loadSectionResults(const InstallationParameters& parms, int section, Result
     loadSection(parms, ResultsPlan{}, section, table, trap);
 }
 
+bool missedListHasEmptyPlace(const InstallationParameters& parms, int section) {
+    TextReader in(parms.sectionFile("SECTRES.", section));
+    for (int c = 1; c <= parms.categoryCount; ++c) in.readLine();
+    if (in.atEnd()) return false;
+    in.readLine();  // the separator
+    while (!in.atEnd()) {
+        const std::string line = in.readLine();
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos &&
+            line.substr(first, line.find_last_not_of(' ') - first + 1) == "0")
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> readCategoryNames(const InstallationParameters& parms) {
     TextReader in(parms.dataFile("CATNAMES"));
     std::vector<std::string> names;

@@ -59,6 +59,12 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
 // to the caller, with what was read before it left in the table.
 void loadSectionResults(const InstallationParameters& parms, int section, ResultsTable& table);
 
+// Whether the missed-item list of `section`'s file holds an empty place (a
+// 0): a new test and an erase fill all 45 with 0, the engine writes only
+// item numbers. For a test without topics, whose file has no category
+// records, this is what tells a section never taken from one taken.
+bool missedListHasEmptyPlace(const InstallationParameters& parms, int section);
+
 // The first categoryCount lines of CATNAMES, each taken whole; entry c at
 // [c - 1]. Failure 62 when the file holds fewer lines.
 std::vector<std::string> readCategoryNames(const InstallationParameters& parms);

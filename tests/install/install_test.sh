@@ -22,6 +22,7 @@ cmake --install "$1" --prefix "$prefix" >/dev/null
 
 fail() { echo "install_test: $*" >&2; exit 1; }
 for f in bin/proctor bin/itembank share/man/man1/proctor.1.gz share/man/man1/itembank.1.gz \
+         share/man/man1/proctor-results.1.gz \
          share/man/man5/proctor.5.gz share/doc/proctor/README.md share/doc/proctor/FORMAT.md \
          share/doc/proctor/copyright share/doc/proctor/changelog.gz \
          share/bash-completion/completions/proctor share/bash-completion/completions/itembank \

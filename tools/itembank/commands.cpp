@@ -16,6 +16,7 @@
 #include "console/change_set.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/output_path.h"
 #include "console/printable_text.h"
 #include "console/session_lock.h"
 #include "tools/itembank/cp437_text.h"
@@ -287,10 +288,14 @@ int runPack(const Options& options, std::ostream& err) {
     try {
         for (const Output& o : outputs) {
             path = joinPath(options.output, std::string("SECTDAT.") + o.digit);
+            // Only files are replaced in a test's folder: a pipe or a device
+            // of that name is refused.
+            proctor::outputTarget(path, proctor::OutputUse::InFolder);
             proctor::TextWriter data(path);
             data.writeBytes(o.data);
             change.add(data);
             path = joinPath(options.output, std::string("SECTIDX.") + o.digit);
+            proctor::outputTarget(path, proctor::OutputUse::InFolder);
             proctor::TextWriter index(path);
             proctor::writeSectionIndex(index, o.index);
             change.add(index);
@@ -299,6 +304,8 @@ int runPack(const Options& options, std::ostream& err) {
         change.commit();
     } catch (const proctor::Failure& failure) {
         throw CommandError(path + ": cannot write: " + failure.what());
+    } catch (const proctor::OutputRefused& refused) {
+        throw CommandError(refused.what());
     }
     return 0;
 }
@@ -472,7 +479,11 @@ int runUnpack(const Options& options, std::ostream& err) {
                                                (f.digit == '0' ? "10" : std::string(1, f.digit)) +
                                                ".items")
                 : options.output;
-        writeDosFile(path, text);
+        if (intoDirectory) {
+            writeFileInFolder(path, text);
+        } else {
+            writeDosFile(path, text);
+        }
     }
     return 0;
 }
@@ -521,7 +532,7 @@ int runText(const Options& options, std::ostream& err) {
     if (diagnostics.hasErrors()) return 1;
     makeDirectory(options.output);
     for (const auto& [dosName, output] : outputs) {
-        writeDosFile(joinPath(options.output, output.name), output.bytes);
+        writeFileInFolder(joinPath(options.output, output.name), output.bytes);
     }
     return 0;
 }

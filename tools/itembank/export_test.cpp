@@ -207,3 +207,31 @@ TEST(Export, QtiPackageHoldsWhatItsManifestNamesInTheModelsOrder) {
 
 }  // namespace
 }  // namespace itembank
+
+namespace itembank {
+namespace {
+
+// An output path is written by the one output rule: through a link to the
+// file it names, and never over a device.
+TEST(Export, OutputThroughALinkReplacesItsTargetAndADeviceIsRefused) {
+    namespace fs = std::filesystem;
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const std::string sample = sourceDir() + "/sample/src";
+    proctor::testing::writeFile(dir + "/kept.gift", "old");
+    fs::create_symlink(dir + "/kept.gift", dir + "/link.gift");
+    std::ostringstream out, err;
+    ASSERT_EQ(
+        runItembank({"export", sample, "--format", "gift", "-o", dir + "/link.gift"}, out, err), 0)
+        << err.str();
+    EXPECT_TRUE(fs::is_symlink(dir + "/link.gift"));
+    EXPECT_NE(proctor::testing::readFile(dir + "/kept.gift").find("::"), std::string::npos);
+
+    std::ostringstream out2, err2;
+    EXPECT_EQ(runItembank({"export", sample, "--format", "gift", "-o", "/dev/zero"}, out2, err2),
+              1);
+    EXPECT_NE(err2.str().find("/dev/zero: cannot write: it is a device"), std::string::npos)
+        << err2.str();
+}
+
+}  // namespace
+}  // namespace itembank

@@ -1,20 +1,19 @@
 #include "tools/itembank/whole_file.h"
 
-#include <stdexcept>
+#include <iostream>
 
-#include "console/failure.h"
-#include "console/files.h"
+#include "console/output_path.h"
 
 namespace itembank {
 
 void writeDosFile(const std::string& path, const std::string& bytes) {
-    try {
-        proctor::TextWriter writer(path);
-        writer.writeBytes(bytes);
-        writer.commit();
-    } catch (const proctor::Failure& failure) {
-        throw std::runtime_error(path + ": cannot write: " + failure.what());
-    }
+    // A pipe or terminal is written through, "-" is standard output; a file
+    // is replaced whole (a symlink's target, not the link).
+    proctor::writeOutput(path, bytes, std::cout);
+}
+
+void writeFileInFolder(const std::string& path, const std::string& bytes) {
+    proctor::writeOutput(path, bytes, std::cout, proctor::OutputUse::InFolder);
 }
 
 }  // namespace itembank

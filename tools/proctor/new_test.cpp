@@ -14,6 +14,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/session_lock.h"
+#include "console/output_path.h"
 #include "tools/proctor/process.h"
 #include "tools/proctor/roster.h"
 
@@ -294,7 +295,11 @@ size_t copyInto(const fs::path& stage, const fs::path& dir) {
     proctor::ChangeSet change;
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(stage)) {
-        proctor::TextWriter file((dir / entry.path().filename()).string());
+        // Only files are replaced in the test's folder: a pipe or a device
+        // of that name is refused, not replaced.
+        const std::string path = (dir / entry.path().filename()).string();
+        proctor::outputTarget(path, proctor::OutputUse::InFolder);
+        proctor::TextWriter file(path);
         file.writeBytes(readWhole(entry.path()));
         change.add(file);
         ++count;
@@ -382,7 +387,7 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
             << dir.string() << ":";
         for (const Student& student : students) out << " " << student.folder;
         out << "\nA student runs theirs with: proctor " << (dir / students.front().folder).string()
-            << "\nRead the class's results with: proctor results " << (dir / "*").string()
+            << "\nRead the class's results with: proctor results " << dir.string()
             << "\n";
         return 0;
     } catch (const fs::filesystem_error& e) {
@@ -393,6 +398,9 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
         return 1;
     } catch (const proctor::SessionInUse& e) {
         err << "proctor: " << e.what() << "; nothing was written\n";
+    } catch (const std::runtime_error& failure) {
+        // A file of the test that could not be written, or was not a file.
+        err << "proctor: " << failure.what() << "\n";
         return 1;
     }
 }

@@ -93,6 +93,22 @@ TEST_F(ProctorProcessTest, NewLaysOutTheSampleAndRefusesToLayItOverATest) {
     EXPECT_EQ(filesOf(work / "t"), sample);
 }
 
+// Laying a test over one writes only files: a pipe where a file of the test
+// goes is refused and left as it was, never replaced.
+TEST_F(ProctorProcessTest, NewOverATestRefusesWhatIsNotAFile) {
+    ASSERT_EQ(proctor({"new", "t"}, work).status, 0);
+    const fs::path logo = work / "t/LOGO";
+    fs::remove(logo);
+    ASSERT_EQ(mkfifo(logo.c_str(), 0600), 0);
+    const Ran over = proctor({"new", "--force", "t"}, work);
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.err.find("t/LOGO: cannot write: it is not a file"), std::string::npos)
+        << over.err;
+    struct stat st;
+    ASSERT_EQ(lstat(logo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(ProctorProcessTest, NewFromASourceFolderPacksWhatTheBuildPacks) {
     const Ran made = proctor({"new", "t", "--from", (kSourceDir / "sample/src").string()}, work);
     ASSERT_EQ(made.status, 0) << made.err;
@@ -293,7 +309,7 @@ TEST_F(ProctorProcessTest, NewForAClassLaysOutOneTestAStudent) {
     EXPECT_EQ(made.out,
               "Laid out a test for each of 3 students in class: Amara_Okafor Ben Chloé\n"
               "A student runs theirs with: proctor class/Amara_Okafor\n"
-              "Read the class's results with: proctor results class/*\n");
+              "Read the class's results with: proctor results class\n");
     for (const char* student : {"Amara_Okafor", "Ben", "Chloé"}) {
         EXPECT_EQ(filesOf(work / "class" / student).at("SECTRES.1"), sample.at("SECTRES.1"));
     }

@@ -21,6 +21,17 @@ struct ClassDirectories {
 const ClassDirectories& smallClass();
 const ClassDirectories& classWithDee();
 
+// Thirty students of the sample, each taken by the real programs with
+// answers of their own: most take section 1 in Test mode, some in Tutor
+// mode, some section 2 as well, some leave section 1 early, some erase
+// their results and take it again, one never starts; one has a name of 200
+// characters. The class directory holds them and nothing else.
+struct ThirtyStudents {
+    std::string root;
+    std::vector<std::string> names;  // in the order made (not sorted)
+};
+const ThirtyStudents& classOfThirty();
+
 // A copy of `from` (a student's directory) at `to`.
 void copyStudent(const std::string& from, const std::string& to);
 

@@ -1,13 +1,21 @@
 #include "tools/results/command_line.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/output_path.h"
+#include "console/printable_text.h"
 #include "tools/results/formats.h"
 #include "tools/results/student_loader.h"
 
@@ -25,26 +33,45 @@ constexpr const char* kCommand = "proctor results";
 
 constexpr const char* kUsage =
     "usage: proctor results [--format text|csv|json|html] [--by-topic] [-o FILE]\n"
+    "                       [--sort name|score] [--csv-raw] [--bom] [--by-test]\n"
     "                       [--name NAME] DIR [[--name NAME] DIR]...\n";
 
 constexpr const char* kHelp =
     "\n"
     "A class's results: for each student's test directory DIR (the directory\n"
     "that holds its PARMS.TXT), every section's figures, topics and items missed.\n"
+    "A class directory (one whose folders are the students' tests) stands for\n"
+    "its students. A student is one directory, named after it; the same\n"
+    "directory or name twice is refused, and so are students of different tests.\n"
     "\n"
     "  --format FORMAT  text (the default), csv, json or html\n"
     "  --by-topic       csv: one row per student and topic instead of per section\n"
     "  -o, --output FILE\n"
-    "                   write the report to FILE instead of standard output\n"
+    "                   write the report to FILE instead of standard output (a\n"
+    "                   file is replaced whole, through a link to it; a pipe or\n"
+    "                   terminal is written to; - is standard output; never a\n"
+    "                   file of a test being read, a directory or a device)\n"
+    "  --sort ORDER     html: the class table's first order, name (the default)\n"
+    "                   or score; the other order follows, folded\n"
+    "  --csv-raw        csv: cells as they are (no ' before a cell that begins\n"
+    "                   with = + - @, a tab or CR), for scripts\n"
+    "  --bom            csv: begin with a UTF-8 byte-order mark\n"
+    "  --by-test        students of different tests: one class per test, each\n"
+    "                   under its title, instead of a refusal\n"
     "  --name NAME      the name of the student whose DIR follows (default: the\n"
     "                   directory's own name)\n"
     "  -h, --help       this text\n"
     "  --version        the version\n"
     "\n"
-    "A file that is missing or damaged is reported for its student and section,\n"
-    "in the report and on standard error, and everything else is still written.\n"
+    "The score is the items right at the first try over all the section's items,\n"
+    "rounded as the topic report rounds; \"% of attempted\" is the summary's figure.\n"
+    "Topics count complete sections only. A file that is missing, damaged or\n"
+    "inconsistent is reported for its student and section, in the report and on\n"
+    "standard error, its section is left out of every figure, and everything else\n"
+    "is still written. See proctor-results(1) for the columns and keys.\n"
     "Exit status: 0 when every file was read, 1 when some file was missing or\n"
-    "damaged (or the report could not be written), 2 for a usage error.\n";
+    "damaged (or the report could not be written), 2 for a usage error or a\n"
+    "class refused (the same student twice, students of different tests).\n";
 
 struct FormatName {
     std::string_view name;
@@ -62,35 +89,230 @@ std::string directoryName(const std::string& path) {
     return name.empty() ? path : name;
 }
 
-// Writes the whole report to FILE or not at all: a failure half-way leaves
-// any old file as it was.
-bool writeFileWhole(const std::string& path, const std::string& text, std::ostream& err) {
+std::string printable(std::string_view text) {
+    return proctor::printableText(text);
+}
+
+// Every line through the printable filter, the line ends kept.
+std::string printableLines(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        out += proctor::printableText(std::string_view(text).substr(start, end - start));
+        if (end < text.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+bool holdsTest(const fs::path& directory) {
+    return !proctor::findWithoutCase(directory.string(), "PARMS.TXT").empty();
+}
+
+// A class directory (a folder whose subfolders are tests, as `proctor new
+// --students` lays one out) stands for its students, in name order; any
+// other directory is one student.
+std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>& given,
+                                            std::string& error) {
+    std::vector<StudentDirectory> students;
+    for (const StudentDirectory& student : given) {
+        std::error_code ec;
+        const fs::path dir(student.path);
+        if (!fs::is_directory(dir, ec) || holdsTest(dir)) {
+            students.push_back(student);
+            continue;
+        }
+        std::vector<fs::path> tests;
+        for (const auto& entry : fs::directory_iterator(dir, ec)) {
+            if (entry.is_directory(ec) && holdsTest(entry.path())) tests.push_back(entry.path());
+        }
+        if (tests.empty()) {
+            students.push_back(student);  // its report says what is missing
+            continue;
+        }
+        if (student.named) {
+            error = "'--name " + student.name + "' names one student, and " + student.path +
+                    " is a class of " + std::to_string(tests.size());
+            return {};
+        }
+        std::sort(tests.begin(), tests.end());
+        for (const fs::path& test : tests)
+            students.push_back({test.string(), test.filename().string(), false});
+    }
+    return students;
+}
+
+std::string realPath(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? std::string() : real.string();
+}
+
+// One directory is one student, and one name one student: the same
+// directory twice (by its real path) or a name twice is refused.
+std::string refuseRepeats(std::vector<StudentDirectory>& students) {
+    std::map<std::string, const StudentDirectory*> byPath;
+    std::map<std::string, const StudentDirectory*> byName;
+    for (StudentDirectory& student : students) {
+        const std::string real = realPath(student.path);
+        // "." and "ada/." are named as the directory they resolve to.
+        if (!student.named && !real.empty()) student.name = fs::path(real).filename().string();
+        if (!real.empty()) {
+            const auto [seen, fresh] = byPath.emplace(real, &student);
+            if (!fresh)
+                return seen->second->path + " and " + student.path + " are one directory (" + real +
+                       "): a student is counted once";
+        }
+    }
+    for (const StudentDirectory& student : students) {
+        const auto [seen, fresh] = byName.emplace(student.name, &student);
+        if (!fresh)
+            return "two students are named " + student.name + " (" + seen->second->path + " and " +
+                   student.path + "): tell them apart with --name";
+    }
+    return {};
+}
+
+// The students sat one test, or the message that says which did not.
+std::string refuseMixedTests(const ClassResults& results) {
+    const StudentResults* first = nullptr;
+    for (const StudentResults& student : results.students) {
+        if (student.sections.empty()) continue;  // nothing read, nothing to mix
+        if (first == nullptr) {
+            first = &student;
+        } else if (student.testIdentity != first->testIdentity) {
+            return student.name + " sat another test than " + first->name + " (\"" +
+                   student.packageTitle + "\" beside \"" + first->packageTitle +
+                   "\", or other sections): give the students of one test at a time, or --by-test";
+        }
+    }
+    return {};
+}
+
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    bool operator<(const FileId& o) const {
+        return device != o.device ? device < o.device : inode < o.inode;
+    }
+};
+
+std::optional<FileId> idOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// The report may not land on a file of a test it reads (a student's
+// SECTRES.1, or a name the package would find without case there).
+std::string refuseTestFile(const std::string& output,
+                           const std::vector<StudentDirectory>& students) {
+    proctor::OutputTarget target;
     try {
-        proctor::TextWriter file(path);
-        file.writeBytes(text);
-        file.commit();
-        return true;
-    } catch (const proctor::Failure& failure) {
-        err << kCommand << ": cannot write " << path << ": " << failure.what() << "\n";
-        return false;
+        target = proctor::outputTarget(output);
+    } catch (const proctor::OutputRefused&) {
+        return {};  // the writer says so itself
+    }
+    if (target.kind != proctor::OutputKind::WholeFile) return {};
+    std::set<FileId> files;
+    std::set<FileId> folders;
+    for (const StudentDirectory& student : students) {
+        std::error_code ec;
+        if (const auto id = idOf(student.path)) folders.insert(*id);
+        for (auto it = fs::recursive_directory_iterator(student.path, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it.depth() >= 2) it.disable_recursion_pending();
+            const std::optional<FileId> id = idOf(it->path().string());
+            if (!id) continue;
+            (it->is_directory(ec) ? folders : files).insert(*id);
+        }
+    }
+    const std::optional<FileId> existing = idOf(target.path);
+    const fs::path path(target.path);
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::optional<FileId> folder = idOf(parent.string());
+    const bool named =
+        existing ? files.count(*existing) > 0
+                 : folder && folders.count(*folder) > 0 &&
+                       !proctor::findWithoutCase(parent.string(), path.filename().string()).empty();
+    if (!named) return {};
+    return "cannot write " + output + ": it is a file of a test being read";
+}
+
+void writeReport(std::ostream& out, const Options& options,
+                 const std::vector<ClassResults>& tests) {
+    const CsvStyle csv = {options.csvRaw, options.bom};
+    switch (options.format) {
+        case Format::Text: {
+            std::ostringstream text;
+            if (options.byTest) {
+                writeTextByTest(text, tests);
+            } else {
+                writeText(text, tests.front());
+            }
+            out << printableLines(text.str());
+            break;
+        }
+        case Format::Csv:
+            if (options.byTest) {
+                writeCsvByTest(out, tests, options.byTopic, csv);
+            } else {
+                writeCsv(out, tests.front(), options.byTopic, csv);
+            }
+            break;
+        case Format::Json:
+            if (options.byTest) {
+                writeJsonByTest(out, tests);
+            } else {
+                writeJson(out, tests.front());
+            }
+            break;
+        case Format::Html:
+            if (options.byTest) {
+                writeHtmlByTest(out, tests, options.sort);
+            } else {
+                writeHtml(out, tests.front(), options.sort);
+            }
+            break;
     }
 }
 
-void writeReport(std::ostream& out, const Options& options, const ClassResults& results) {
-    switch (options.format) {
-        case Format::Text:
-            writeText(out, results);
-            break;
-        case Format::Csv:
-            writeCsv(out, results, options.byTopic);
-            break;
-        case Format::Json:
-            writeJson(out, results);
-            break;
-        case Format::Html:
-            writeHtml(out, results);
-            break;
+// The students by test, each test in the order its first student came; a
+// student of whom nothing could be read joins the first.
+std::vector<ClassResults> groupByTest(std::vector<StudentResults> students) {
+    std::vector<ClassResults> tests;
+    std::vector<std::string> identities;
+    std::vector<StudentResults> unread;
+    for (StudentResults& student : students) {
+        if (student.sections.empty()) {
+            unread.push_back(std::move(student));
+            continue;
+        }
+        const auto known = std::find(identities.begin(), identities.end(), student.testIdentity);
+        if (known == identities.end()) {
+            identities.push_back(student.testIdentity);
+            tests.emplace_back();
+            tests.back().title = student.packageTitle;
+            tests.back().students.push_back(std::move(student));
+        } else {
+            tests[static_cast<size_t>(known - identities.begin())].students.push_back(
+                std::move(student));
+        }
     }
+    if (tests.empty()) tests.emplace_back();
+    for (StudentResults& student : unread) tests.front().students.push_back(std::move(student));
+    return tests;
+}
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
 }
 
 }  // namespace
@@ -123,8 +345,9 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             return true;
         };
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.students.push_back(
-                {argument, pendingName.empty() ? directoryName(argument) : pendingName});
+            options.students.push_back({argument,
+                                        pendingName.empty() ? directoryName(argument) : pendingName,
+                                        !pendingName.empty()});
             pendingName.clear();
         } else if (argument == "--") {
             optionsEnded = true;
@@ -134,6 +357,19 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             options.version = true;
         } else if (argument == "--by-topic") {
             options.byTopic = true;
+        } else if (argument == "--csv-raw") {
+            options.csvRaw = true;
+        } else if (argument == "--bom") {
+            options.bom = true;
+        } else if (argument == "--by-test") {
+            options.byTest = true;
+        } else if (argument == "--sort") {
+            if (!takeValue()) return parsed;
+            if (value != "name" && value != "score") {
+                parsed.error = "unknown order '" + value + "' (name or score)";
+                return parsed;
+            }
+            options.sort = value == "name" ? SortOrder::Name : SortOrder::Score;
         } else if (argument == "--format") {
             if (!takeValue()) return parsed;
             const auto known = std::find_if(kFormats.begin(), kFormats.end(),
@@ -179,7 +415,7 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
 int runResults(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const Parsed parsed = parseOptions(arguments);
     if (!parsed.error.empty()) {
-        err << kCommand << ": " << parsed.error << "\n"
+        err << kCommand << ": " << printable(parsed.error) << "\n"
             << kUsage << "Try 'proctor results --help' for more.\n";
         return status::kUsage;
     }
@@ -193,30 +429,64 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
         return status::kRead;
     }
 
-    ClassResults results;
-    for (const StudentDirectory& student : options.students)
-        results.students.push_back(loadStudent(student.path, student.name));
-    results.topics = classTopics(results.students);
+    const auto refuse = [&](const std::string& message) {
+        err << kCommand << ": " << printable(message) << "\n";
+        return status::kUsage;
+    };
+    std::string error;
+    std::vector<StudentDirectory> students = expandClasses(options.students, error);
+    if (error.empty()) error = refuseRepeats(students);
+    if (!error.empty()) return refuse(error);
+    if (!options.output.empty()) {
+        error = refuseTestFile(options.output, students);
+        if (!error.empty()) {
+            err << kCommand << ": " << printable(error) << "\n";
+            return status::kProblems;
+        }
+    }
 
+    ClassResults results;
+    for (const StudentDirectory& student : students)
+        results.students.push_back(loadStudent(student.path, student.name));
+    if (!options.byTest) {
+        error = refuseMixedTests(results);
+        if (!error.empty()) return refuse(error);
+    }
     for (const StudentResults& student : results.students) {
         for (const Problem& problem : student.problems) {
-            err << kCommand << ": " << student.name;
-            if (problem.section > 0) err << ", section " << problem.section;
-            err << ": " << problem.message << "\n";
+            std::string line = student.name;
+            if (problem.section > 0) line += ", section " + std::to_string(problem.section);
+            err << kCommand << ": " << printable(line + ": " + problem.message) << "\n";
         }
     }
     int exitStatus = results.hasProblems() ? status::kProblems : status::kRead;
+    std::vector<ClassResults> tests = groupByTest(std::move(results.students));
+    const std::string date = today();
+    for (ClassResults& test : tests) {
+        test.topics = classTopics(test.students);
+        test.date = date;
+    }
+    std::ostringstream text;
+    writeReport(text, options, tests);
     if (options.output.empty()) {
-        writeReport(out, options, results);
+        out << text.str();
         out.flush();
         if (!out) {
             err << kCommand << ": cannot write to standard output\n";
             exitStatus = status::kProblems;
         }
     } else {
-        std::ostringstream text;
-        writeReport(text, options, results);
-        if (!writeFileWhole(options.output, text.str(), err)) exitStatus = status::kProblems;
+        try {
+            proctor::writeOutput(options.output, text.str(), out);
+        } catch (const std::exception& failure) {
+            // "cannot write FILE: why", as every message of the command reads.
+            std::string message = failure.what();
+            const std::string named = options.output + ": cannot write: ";
+            if (message.rfind(named, 0) == 0)
+                message = "cannot write " + options.output + ": " + message.substr(named.size());
+            err << kCommand << ": " << printable(message) << "\n";
+            exitStatus = status::kProblems;
+        }
     }
     return exitStatus;
 }

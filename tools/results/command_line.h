@@ -13,13 +13,20 @@ enum class Format { Text, Csv, Json, Html };
 
 struct StudentDirectory {
     std::string path;
-    std::string name;  // the directory's own name unless --name gave one
+    std::string name;    // the directory's own name unless --name gave one
+    bool named = false;  // by --name
 };
+
+enum class SortOrder { Name, Score };
 
 struct Options {
     Format format = Format::Text;
     bool byTopic = false;
-    std::string output;  // empty: standard output
+    SortOrder sort = SortOrder::Name;  // the HTML page's first order of the class table
+    bool csvRaw = false;               // CSV cells as they are, no formula guard
+    bool bom = false;                  // CSV after a UTF-8 byte-order mark
+    bool byTest = false;               // students of different tests grouped, not refused
+    std::string output;                // empty: standard output
     std::vector<StudentDirectory> students;
     bool help = false;
     bool version = false;

@@ -1,12 +1,36 @@
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/printable_text.h"
 #include "tools/results/formats.h"
 
 namespace results {
 
 namespace {
+
+// Text from the files and the command line, made safe for a terminal that
+// shows the file: controls become visible escapes, line ends and tabs stay
+// (they are quoted).
+std::string printableField(std::string_view text) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n\t", start), text.size());
+        out += proctor::printableText(text.substr(start, end - start));
+        if (end < text.size()) out += text[end];
+        start = end + 1;
+    }
+    return out;
+}
+
+// A spreadsheet takes a cell that begins with one of these for a formula;
+// a "'" before it keeps it text.
+bool looksLikeFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
 
 // Quoted only when the field holds a comma, a quote, CR or LF; a quote
 // inside is doubled.
@@ -20,13 +44,39 @@ std::string csvField(std::string_view text) {
     return quoted + '"';
 }
 
-void writeRow(std::ostream& out, const std::vector<std::string>& fields) {
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out << ',';
-        out << csvField(fields[i]);
+class CsvRows {
+  public:
+    CsvRows(std::ostream& out, const CsvStyle& style) : out_(out), style_(style) {}
+    // With a test: every row after the header begins with its name, the
+    // header with "test"; a header already written is not written again.
+    void forTest(const std::string& test, bool header) {
+        test_ = test;
+        byTest_ = true;
+        skipHeader_ = !header;
+        first_ = true;
     }
-    out << "\r\n";
-}
+    void write(std::vector<std::string> fields) {
+        const bool header = first_;
+        first_ = false;
+        if (header && skipHeader_) return;
+        if (byTest_) fields.insert(fields.begin(), header ? "test" : test_);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) out_ << ',';
+            std::string text = printableField(fields[i]);
+            if (!style_.raw && looksLikeFormula(text)) text.insert(0, "'");
+            out_ << csvField(text);
+        }
+        out_ << "\r\n";
+    }
+
+  private:
+    std::ostream& out_;
+    const CsvStyle& style_;
+    std::string test_;
+    bool byTest_ = false;
+    bool skipHeader_ = false;
+    bool first_ = true;
+};
 
 std::string problemsOf(const StudentResults& student, int section) {
     std::string joined;
@@ -47,62 +97,97 @@ std::string missedList(const SectionResult& section) {
     return list;
 }
 
-void writeSectionRows(std::ostream& out, const ClassResults& results) {
-    writeRow(out, {"student", "section", "section_name", "title", "items", "attempted", "correct",
-                   "percent", "average_time", "mode", "status", "missed_items", "problems"});
+constexpr size_t kSectionColumns = 15;
+
+void writeSectionRows(CsvRows& out, const ClassResults& results) {
+    out.write({"student", "section", "section_name", "title", "items", "attempted", "correct",
+               "score", "percent_of_attempted", "average_seconds", "mode", "status", "complete",
+               "missed_items", "problems"});
     for (const StudentResults& student : results.students) {
         for (const SectionResult& section : student.sections) {
             std::vector<std::string> row = {student.name, std::to_string(section.number),
                                             section.name, section.title,
                                             std::to_string(section.items)};
-            if (section.figures) {
+            if (section.figures && section.score) {
                 const SectionFigures& f = *section.figures;
                 row.insert(row.end(), {std::to_string(f.attempted), std::to_string(f.correct),
-                                       std::to_string(f.percent), averageTime(f), f.mode});
+                                       std::to_string(*section.score), std::to_string(f.percent),
+                                       std::to_string(averageSeconds(f)), f.mode});
             } else {
-                row.insert(row.end(), 5, "");
+                row.insert(row.end(), 6, "");
             }
-            row.insert(row.end(), {statusName(section.status), missedList(section),
-                                   problemsOf(student, section.number)});
-            writeRow(out, row);
+            const bool taken = section.status == SectionStatus::Complete ||
+                               section.status == SectionStatus::Incomplete;
+            row.insert(row.end(),
+                       {statusName(section.status),
+                        taken ? (section.status == SectionStatus::Complete ? "yes" : "no") : "",
+                        missedList(section), problemsOf(student, section.number)});
+            out.write(row);
         }
         const std::string whole = problemsOf(student, 0);
         if (!whole.empty() || student.sections.empty()) {
-            std::vector<std::string> row(13);
+            std::vector<std::string> row(kSectionColumns);
             row[0] = student.name;
-            row[12] = whole;
-            writeRow(out, row);
+            row[kSectionColumns - 1] = whole;
+            out.write(row);
         }
     }
 }
 
-void writeTopicRows(std::ostream& out, const ClassResults& results) {
-    writeRow(out,
-             {"student", "topic", "topic_name", "items", "missed", "percent_correct", "problems"});
+void writeTopicRows(CsvRows& out, const ClassResults& results) {
+    out.write({"student", "topic", "topic_name", "items", "missed", "percent_correct", "problems"});
     for (const StudentResults& student : results.students) {
         for (const TopicResult& topic : student.topics) {
-            writeRow(out, {student.name, std::to_string(topic.category), topic.name,
-                           std::to_string(topic.items), std::to_string(topic.missed),
-                           std::to_string(topic.percentCorrect), ""});
+            out.write({student.name, std::to_string(topic.category), topic.name,
+                       std::to_string(topic.items), std::to_string(topic.missed),
+                       std::to_string(topic.percentCorrect), ""});
         }
         // A problem row says which section's figures the topics lack.
         for (const Problem& problem : student.problems) {
             const std::string where =
                 problem.section > 0 ? "section " + std::to_string(problem.section) + ": " : "";
-            writeRow(out, {student.name, "", "", "", "", "", where + problem.message});
+            out.write({student.name, "", "", "", "", "", where + problem.message});
         }
         if (student.topics.empty() && student.problems.empty())
-            writeRow(out, {student.name, "", "", "", "", "", ""});
+            out.write({student.name, "", "", "", "", "", ""});
     }
+}
+
+// A test's title, numbered when another test of the class has the same.
+std::string testName(const std::vector<ClassResults>& tests, size_t t) {
+    int same = 0;
+    int before = 0;
+    for (size_t u = 0; u < tests.size(); ++u) {
+        if (tests[u].title != tests[t].title) continue;
+        ++same;
+        if (u < t) ++before;
+    }
+    return same > 1 ? tests[t].title + " (" + std::to_string(before + 1) + ")" : tests[t].title;
 }
 
 }  // namespace
 
-void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic) {
+void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic, const CsvStyle& style) {
+    if (style.byteOrderMark) out << "\xEF\xBB\xBF";
+    CsvRows rows(out, style);
     if (byTopic) {
-        writeTopicRows(out, results);
+        writeTopicRows(rows, results);
     } else {
-        writeSectionRows(out, results);
+        writeSectionRows(rows, results);
+    }
+}
+
+void writeCsvByTest(std::ostream& out, const std::vector<ClassResults>& tests, bool byTopic,
+                    const CsvStyle& style) {
+    if (style.byteOrderMark) out << "\xEF\xBB\xBF";
+    CsvRows rows(out, style);
+    for (size_t t = 0; t < tests.size(); ++t) {
+        rows.forTest(testName(tests, t), t == 0);
+        if (byTopic) {
+            writeTopicRows(rows, tests[t]);
+        } else {
+            writeSectionRows(rows, tests[t]);
+        }
     }
 }
 

@@ -52,22 +52,26 @@ std::string csvOf(bool byTopic) {
 TEST(CsvReport, ReadBackByPythonsCsvModuleRowPerStudentAndSection) {
     const std::string text = csvOf(false);
     const Rows rows = readBackWithPython(text, "list(csv.reader(f, strict=True))").get<Rows>();
-    const std::vector<std::string> notTaken(5, "");
+    const std::vector<std::string> row(15, "");
+    const auto none = [](const std::string& student, const char* number, const char* name,
+                         const char* title, const char* status, const std::string& problem) {
+        return std::vector<std::string>{student, number, name, title,  "14", "", "",     "",
+                                        "",      "",     "",   status, "",   "", problem};
+    };
     const Rows expected = {
-        {"student", "section", "section_name", "title", "items", "attempted", "correct", "percent",
-         "average_time", "mode", "status", "missed_items", "problems"},
-        {kAda, "1", "Math", "Number and Algebra", "14", "13", "9", "69", "0:05", "Test",
-         "complete", "2 5 9 11 13", ""},
-        {kAda, "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
-        {kAda, "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
-        {"ben", "1", "Math", "Number and Algebra", "14", "", "", "", "", "", "not taken", "",
-         ""},
-        {"ben", "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
-        {"ben", "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
-        {kCy, "1", "Math", "Number and Algebra", "14", "", "", "", "", "", "damaged", "",
-         kCyProblem},
-        {kCy, "2", "Reading", "Critical Reading", "14", "", "", "", "", "", "not taken", "", ""},
-        {kCy, "3", "Data", "Data Interpretation", "14", "", "", "", "", "", "not taken", "", ""},
+        {"student", "section", "section_name", "title", "items", "attempted", "correct", "score",
+         "percent_of_attempted", "average_seconds", "mode", "status", "complete", "missed_items",
+         "problems"},
+        {kAda, "1", "Math", "Number and Algebra", "14", "13", "9", "64", "69", "5", "Test",
+         "complete", "yes", "2 5 9 11 13", ""},
+        none(kAda, "2", "Reading", "Critical Reading", "not taken", ""),
+        none(kAda, "3", "Data", "Data Interpretation", "not taken", ""),
+        none("ben", "1", "Math", "Number and Algebra", "not taken", ""),
+        none("ben", "2", "Reading", "Critical Reading", "not taken", ""),
+        none("ben", "3", "Data", "Data Interpretation", "not taken", ""),
+        none(kCy, "1", "Math", "Number and Algebra", "damaged", kCyProblem),
+        none(kCy, "2", "Reading", "Critical Reading", "not taken", ""),
+        none(kCy, "3", "Data", "Data Interpretation", "not taken", ""),
     };
     EXPECT_EQ(rows, expected);
     // The bytes themselves: CR LF rows, quotes doubled inside a quoted field.
@@ -109,8 +113,8 @@ TEST(JsonReport, ReadBackByPythonsJsonModuleHoldsEveryFigure) {
     const nlohmann::json& s1 = ada["sections"][0];
     EXPECT_EQ(s1, nlohmann::json::parse(R"({
         "section": 1, "name": "Math", "title": "Number and Algebra", "items": 14,
-        "status": "complete", "attempted": 13, "correct": 9, "percent": 69,
-        "average_time": {"minutes": 0, "seconds": 5}, "mode": "Test",
+        "status": "complete", "complete": true, "attempted": 13, "correct": 9, "score": 64,
+        "percent_of_attempted": 69, "average_seconds": 5, "mode": "Test",
         "topics": [
             {"topic": 1, "name": "Fractions & Décimals <1>", "items": 3, "missed": 1, "percent_correct": 67},
             {"topic": 2, "name": "Percents and Proportions", "items": 3, "missed": 1, "percent_correct": 67},
@@ -119,15 +123,16 @@ TEST(JsonReport, ReadBackByPythonsJsonModuleHoldsEveryFigure) {
             {"topic": 5, "name": "Word Problems", "items": 2, "missed": 1, "percent_correct": 50}],
         "missed_items": [
             {"item": 2, "stem": "What is the value of the expression below?"},
-            {"item": 5, "stem": "In a class of 36 students, the ratio of girls to boys is 4 : 5."},
+            {"item": 5, "stem": "How many girls are in the class?"},
             {"item": 9, "stem": "Which expression is equal to (2x^3)^2 · x^4 ?"},
             {"item": 11, "stem": "Which of the following is a factor of x² - 9x + 20 ?"},
-            {"item": 13, "stem": "One pipe can fill a tank in 6 hours. A second pipe can fill the"}]
+            {"item": 13, "stem": "If both pipes are opened together on the empty tank, how long does it tak..."}]
     })"));
     const nlohmann::json& s2 = ada["sections"][1];
     EXPECT_EQ(s2["status"], "not taken");
     EXPECT_TRUE(s2["attempted"].is_null());
-    EXPECT_TRUE(s2["average_time"].is_null());
+    EXPECT_TRUE(s2["average_seconds"].is_null());
+    EXPECT_TRUE(s2["complete"].is_null());
     EXPECT_EQ(ada["topics"].size(), 5u);
 
     EXPECT_EQ(doc["students"][1]["topics"], nlohmann::json::array());
@@ -164,10 +169,11 @@ TEST(TextReport, AlignedInCharactersWithProblemsAndClassTopics) {
         return "(no line starting \"" + std::string(start) + "\")";
     };
     EXPECT_EQ(line("  1 "),
-              "  1        Number and Algebra   14     13         9        69%      "
+              "  1        Number and Algebra   14     13         9        64%    69%             "
               "0:05      Test  complete");
     EXPECT_EQ(line("    13. "),
-              "    13. One pipe can fill a tank in 6 hours. A second pipe can fill the");
+              "    13. If both pipes are opened together on the empty tank, how long does it "
+              "tak...");
     EXPECT_EQ(line("  Problem"), std::string("  Problem in section 1: ") + kCyProblem);
     // The é takes one column, as the header's "Items" shows.
     const std::string header = line("  Topic ");
@@ -197,6 +203,38 @@ TEST(HtmlReport, SelfContainedAndEscapesEveryTextFromTheFiles) {
     const std::string svgNamespace = "xmlns=\"http://www.w3.org/2000/svg\"";
     EXPECT_EQ(page.find("http"), page.find(svgNamespace) + 7);
     EXPECT_EQ(page.find("http", page.find("http") + 1), std::string::npos);
+}
+
+}  // namespace
+}  // namespace results
+
+namespace results {
+namespace {
+
+// The class table in either order without script: the one asked for first,
+// the other folded after it.
+TEST(HtmlReport, TheOrderAskedForComesFirstTheOtherFolded) {
+    for (const SortOrder order : {SortOrder::Name, SortOrder::Score}) {
+        const ClassResults results = smallClassResults();
+        std::ostringstream out;
+        writeHtml(out, results, order);
+        const std::string page = out.str();
+        const size_t byName = page.find("<caption>By name</caption>");
+        const size_t byScore = page.find("<caption>By score, highest first</caption>");
+        ASSERT_NE(byName, std::string::npos);
+        ASSERT_NE(byScore, std::string::npos);
+        const size_t folded = page.find("<details class=\"other-order\">");
+        EXPECT_EQ(order == SortOrder::Name ? byName < folded && folded < byScore
+                                           : byScore < folded && folded < byName,
+                  true);
+        // By score Ada (64 %) leads; by name, without regard to case, ben.
+        const auto firstRow = [&](size_t caption) {
+            const size_t row = page.find("<tbody>\n<tr><td>", caption) + 16;
+            return page.substr(row, page.find("</td>", row) - row);
+        };
+        EXPECT_EQ(firstRow(byScore), "Lovelace, Ada &quot;A&quot;");
+        EXPECT_EQ(firstRow(byName), "ben");
+    }
 }
 
 }  // namespace

@@ -16,21 +16,32 @@ Json topicJson(const TopicResult& topic) {
             {"percent_correct", topic.percentCorrect}};
 }
 
+Json classTopicJson(const TopicResult& topic) {
+    Json json = topicJson(topic);
+    json["students"] = topic.students;
+    return json;
+}
+
 Json sectionJson(const SectionResult& section) {
     Json json = {{"section", section.number},
                  {"name", section.name},
                  {"title", section.title},
                  {"items", section.items},
                  {"status", statusName(section.status)}};
-    if (section.figures) {
+    const bool taken =
+        section.status == SectionStatus::Complete || section.status == SectionStatus::Incomplete;
+    json["complete"] = taken ? Json(section.status == SectionStatus::Complete) : Json(nullptr);
+    if (section.figures && section.score) {
         const SectionFigures& f = *section.figures;
         json["attempted"] = f.attempted;
         json["correct"] = f.correct;
-        json["percent"] = f.percent;
-        json["average_time"] = {{"minutes", f.minutes}, {"seconds", f.seconds}};
+        json["score"] = *section.score;
+        json["percent_of_attempted"] = f.percent;
+        json["average_seconds"] = averageSeconds(f);
         json["mode"] = f.mode;
     } else {
-        for (const char* key : {"attempted", "correct", "percent", "average_time", "mode"})
+        for (const char* key :
+             {"attempted", "correct", "score", "percent_of_attempted", "average_seconds", "mode"})
             json[key] = nullptr;
     }
     json["topics"] = Json::array();
@@ -59,17 +70,35 @@ Json studentJson(const StudentResults& student) {
     return json;
 }
 
-}  // namespace
-
-void writeJson(std::ostream& out, const ClassResults& results) {
-    Json document = {{"students", Json::array()}, {"topics_weakest_first", Json::array()}};
+Json documentOf(const ClassResults& results) {
+    Json document = {{"title", results.title},
+                     {"date", results.date},
+                     {"students", Json::array()},
+                     {"topics_weakest_first", Json::array()}};
     for (const StudentResults& student : results.students)
         document["students"].push_back(studentJson(student));
     for (const TopicResult& topic : results.topics)
-        document["topics_weakest_first"].push_back(topicJson(topic));
-    // Text from the data files may hold bytes that are not UTF-8 after all;
-    // they become U+FFFD rather than an exception half-way through.
+        document["topics_weakest_first"].push_back(classTopicJson(topic));
+    return document;
+}
+
+// Text from the data files may hold bytes that are not UTF-8 after all;
+// they become U+FFFD rather than an exception half-way through.
+void dump(std::ostream& out, const Json& document) {
     out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+}  // namespace
+
+void writeJson(std::ostream& out, const ClassResults& results) {
+    dump(out, documentOf(results));
+}
+
+void writeJsonByTest(std::ostream& out, const std::vector<ClassResults>& tests) {
+    Json document = {{"date", tests.empty() ? std::string() : tests.front().date},
+                     {"tests", Json::array()}};
+    for (const ClassResults& test : tests) document["tests"].push_back(documentOf(test));
+    dump(out, document);
 }
 
 }  // namespace results

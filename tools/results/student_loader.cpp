@@ -1,16 +1,17 @@
 #include "tools/results/student_loader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
 #include "common/parms.h"
-#include "reports/common/results_loader.h"
 #include "common/section_format.h"
 #include "console/change_set.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "reports/common/results_loader.h"
 #include "reports/tally/percentages.h"
 #include "tools/results/working_directory.h"
 
@@ -66,6 +67,9 @@ class StudentReader {
         readCategoryNames();
         readNextSection();
         for (int s = 1; s <= parms_.sectionCount; ++s) student_.sections.push_back(readSection(s));
+        student_.testIdentity = student_.packageTitle;
+        for (int s = 1; s <= parms_.sectionCount; ++s)
+            student_.testIdentity += "|" + sectionDataIdentity(s);
         poolTopics();
     }
 
@@ -86,11 +90,21 @@ class StudentReader {
             categoryNames_.push_back("Category " + std::to_string(c));
     }
 
+    // The section the chooser offers next: 1 to one past the last.
     void readNextSection() {
         const std::string file = parms_.dataFile("SECT.NUM");
         try {
             proctor::TextReader in(file);
-            nextSection_ = in.readInteger();
+            const std::string line = trimmed(in.readLine());
+            const bool digits = !line.empty() && line.size() <= 3 &&
+                                line.find_first_not_of("0123456789") == std::string::npos;
+            const int next = digits ? std::stoi(line) : 0;
+            if (next < 1 || next > parms_.sectionCount + 1) {
+                problem(0, file + ": holds \"" + proctor::cp437ToUtf8(line) +
+                               "\", not the number of a section");
+                return;
+            }
+            nextSection_ = next;
         } catch (const Failure& failure) {
             problem(0, describe(file, failure));
         }
@@ -116,6 +130,7 @@ class StudentReader {
             problem(s, describe(file, failure));
             return false;
         }
+
         for (int c = 1; c <= parms_.categoryCount; ++c) {
             const int correct = table.correct[s][c];
             const int items = table.items[s][c];
@@ -127,6 +142,46 @@ class StudentReader {
             }
         }
         return true;
+    }
+
+    // A section's data file's bytes folded to a number (FNV-1a): two
+    // students sit one test when their titles and these agree.
+    std::string sectionDataIdentity(int s) {
+        const std::string file = parms_.sectionFile("SECTDAT.", s);
+        uint64_t hash = 14695981039346656037ull;
+        try {
+            proctor::ByteReader reader(file);
+            for (size_t n = 0; n < proctor::limits::kSectionBytes && !reader.atEnd(); ++n)
+                hash = (hash ^ reader.readByte()) * 1099511628211ull;
+        } catch (const Failure&) {
+            return "-";  // unreadable here; the stems say so where they are needed
+        }
+        return std::to_string(hash);
+    }
+
+    // The section is damaged: `message` names the file and the fault, and
+    // nothing of the section enters any figure.
+    SectionResult& damaged(SectionResult& section, std::string message) {
+        problem(section.number, std::move(message));
+        section.status = SectionStatus::Damaged;
+        section.score.reset();
+        section.figures.reset();
+        section.topics.clear();
+        section.missed.clear();
+        return section;
+    }
+
+    // Whether the results file records a taken section. With topics, its
+    // category records count the section's items; without, only its
+    // missed-item list speaks: a new test and an erase fill every place
+    // with 0, the engine writes only item numbers.
+    bool recordsATake(int s, const proctor::ResultsTable& table) const {
+        if (parms_.categoryCount > 0) return table.sectionItems[s] != 0;
+        try {
+            return !proctor::missedListHasEmptyPlace(parms_, s);
+        } catch (const Failure&) {
+            return false;  // it was read a moment ago; gone now, it records nothing
+        }
     }
 
     SectionResult readSection(int s) {
@@ -148,31 +203,87 @@ class StudentReader {
             return section;
         }
         if (!index) section.items = table.sectionItems[s];
-        if (table.sectionItems[s] == 0) {
+        if (!recordsATake(s, table)) {
             section.status = SectionStatus::NotTaken;
             return section;
         }
+        if (!nextSection_) {
+            section.status = SectionStatus::Damaged;
+            return section;  // SECT.NUM's problem says why
+        }
+        if (!index) {
+            section.status = SectionStatus::Damaged;
+            return section;  // the index's problem says why
+        }
         // The engine moves SECT.NUM past a section only when it was not
         // left early.
-        section.status = s < nextSection_ ? SectionStatus::Complete : SectionStatus::Incomplete;
-        if (index) readFigures(section, *index);
-        for (int c = 1; c <= parms_.categoryCount; ++c) {
-            const int items = table.items[s][c];
-            if (items == 0) continue;
-            const int correct = table.correct[s][c];
-            section.topics.push_back({c, categoryNames_[static_cast<size_t>(c - 1)], items,
-                                      items - correct, tally::roundedPercent(correct, items)});
+        section.status = s < *nextSection_ ? SectionStatus::Complete : SectionStatus::Incomplete;
+        const std::string indexFile = parms_.sectionFile("SECTIDX.", s);
+        const std::string resultsFile = parms_.sectionFile("SECTRES.", s);
+        if (!readFigures(section, *index)) return damaged(section, figuresFault_);
+        const SectionFigures& f = *section.figures;
+        const std::string counts = std::to_string(f.correct) + " correct of " +
+                                   std::to_string(f.attempted) + " attempted, " +
+                                   std::to_string(index->itemCount) + " items";
+        if (index->itemCount < 1 || index->itemCount > proctor::limits::kItems)
+            return damaged(section, indexFile + ": " + std::to_string(index->itemCount) +
+                                        " items (a section holds 1 to 45)");
+        if (f.attempted < 0 || f.correct < 0 || f.correct > f.attempted ||
+            f.attempted > index->itemCount)
+            return damaged(section, indexFile + ": records " + counts);
+        if (f.percent < 0 || f.percent > 100)
+            return damaged(
+                section, indexFile + ": records " + std::to_string(f.percent) + " percent correct");
+        // Items of no topic (category 0) are in the index's counts only.
+        const int topicItems = table.sectionItems[s];
+        const int topicCorrect = table.sectionCorrect[s];
+        if (parms_.categoryCount > 0 &&
+            (topicItems > index->itemCount || topicCorrect > f.correct ||
+             topicItems - topicCorrect > index->itemCount - f.correct)) {
+            return damaged(section, resultsFile + ": its topics count " +
+                                        std::to_string(table.sectionCorrect[s]) + " correct of " +
+                                        std::to_string(table.sectionItems[s]) + " items, " +
+                                        indexFile + " " + counts);
         }
+        int previous = 0;
         for (int k = 1; k <= proctor::ResultsTable::kMaxMissed; ++k) {
-            // 0 marks an empty place, as an erase leaves the list.
-            if (table.missed[s][k] > 0) section.missed.push_back({table.missed[s][k], {}});
+            const int item = table.missed[s][k];
+            if (item == 0) continue;  // an empty place
+            if (item < 1 || item > index->itemCount || item <= previous)
+                return damaged(section, resultsFile + ": missed item " + std::to_string(item) +
+                                            (item < 1 || item > index->itemCount
+                                                 ? " is not an item of the section"
+                                                 : " is listed out of order or twice"));
+            previous = item;
+            section.missed.push_back({item, {}});
+        }
+        // Every item not right at the first try is on the list, the ones a
+        // quit left unseen too.
+        const int expectedMissed = index->itemCount - f.correct;
+        if (static_cast<int>(section.missed.size()) != expectedMissed)
+            return damaged(section, resultsFile + ": lists " +
+                                        std::to_string(section.missed.size()) +
+                                        " missed items where " + indexFile + " records " +
+                                        std::to_string(f.correct) + " of " +
+                                        std::to_string(index->itemCount) + " right");
+        section.correct = f.correct;
+        section.score = tally::roundedPercent(section.correct, index->itemCount);
+        if (section.status == SectionStatus::Complete) {
+            for (int c = 1; c <= parms_.categoryCount; ++c) {
+                const int items = table.items[s][c];
+                if (items == 0) continue;
+                const int correct = table.correct[s][c];
+                section.topics.push_back({c, categoryNames_[static_cast<size_t>(c - 1)], items,
+                                          items - correct, tally::roundedPercent(correct, items),
+                                          1});
+            }
         }
         readStems(section);
         return section;
     }
 
     // The index keeps the time lines as written; they are numbers only here.
-    void readFigures(SectionResult& section, const proctor::SectionIndex& index) {
+    bool readFigures(SectionResult& section, const proctor::SectionIndex& index) {
         SectionFigures figures;
         figures.attempted = index.previousAttempted;
         figures.correct = index.previousCorrect;
@@ -182,15 +293,15 @@ class StudentReader {
             figures.minutes = proctor::numericLineValue(index.previousMinutes);
             figures.seconds = proctor::numericLineValue(index.previousSeconds);
         } catch (const Failure& failure) {
-            problem(section.number,
-                    describe(parms_.sectionFile("SECTIDX.", section.number), failure));
-            return;
+            figuresFault_ = describe(parms_.sectionFile("SECTIDX.", section.number), failure);
+            return false;
         }
         section.figures = figures;
+        return true;
     }
 
-    // The first line of each missed item's stem, from the section data the
-    // engine shows it from.
+    // The question of each missed item, from the section data the engine
+    // shows it from.
     void readStems(SectionResult& section) {
         if (section.missed.empty()) return;
         int last = 0;
@@ -203,7 +314,7 @@ class StudentReader {
             proctor::SectionBudget budget;
             const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
             while (static_cast<int>(stems.size()) < last) {
-                stems.push_back(firstStemLine(proctor::readItemRecord(source, phrases, budget)));
+                stems.push_back(question(proctor::readItemRecord(source, phrases, budget)));
             }
         } catch (const Failure& failure) {
             problem(section.number, describe(file, failure) + " (reading item " +
@@ -215,13 +326,13 @@ class StudentReader {
         }
     }
 
-    static std::string firstStemLine(const proctor::ItemRecord& item) {
+    static std::string question(const proctor::ItemRecord& item) {
+        std::vector<std::string> lines;
         for (const std::string& line : item.stem) {
             if (line == proctor::kStemEnd) break;
-            std::string text = utf8(line);
-            if (!text.empty()) return text;
+            lines.push_back(proctor::cp437ToUtf8(line));
         }
-        return {};
+        return questionSentence(lines);
     }
 
     void poolTopics() {
@@ -231,7 +342,7 @@ class StudentReader {
                     student_.topics.begin(), student_.topics.end(),
                     [&](const TopicResult& t) { return t.category == topic.category; });
                 if (sum == student_.topics.end()) {
-                    student_.topics.push_back({topic.category, topic.name, 0, 0, 0});
+                    student_.topics.push_back({topic.category, topic.name, 0, 0, 0, 1});
                     sum = student_.topics.end() - 1;
                 }
                 sum->items += topic.items;
@@ -248,7 +359,8 @@ class StudentReader {
     StudentResults& student_;
     InstallationParameters parms_;
     std::vector<std::string> categoryNames_;
-    int nextSection_ = 1;
+    std::optional<int> nextSection_;  // none when SECT.NUM makes no sense
+    std::string figuresFault_;
 };
 
 }  // namespace

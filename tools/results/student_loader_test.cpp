@@ -9,8 +9,12 @@
 #include <functional>
 
 #include "console/change_set.h"
+#include "common/parms.h"
+#include "reports/common/results_loader.h"
+#include "reports/tally/percentages.h"
 #include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
+#include "tools/results/working_directory.h"
 
 namespace results {
 namespace {
@@ -60,7 +64,14 @@ TEST(StudentLoader, SectionTakenGivesTheEnginesFiguresTopicsAndMissedStems) {
     EXPECT_EQ(missedNumbers(s1), (std::vector<int>{2, 5, 9, 11, 13}));
     EXPECT_EQ(s1.missed[0].stem, "What is the value of the expression below?");
     EXPECT_EQ(s1.missed[2].stem, "Which expression is equal to (2x^3)^2 \xC2\xB7 x^4 ?");
-    EXPECT_EQ(s1.missed[4].stem, "One pipe can fill a tank in 6 hours. A second pipe can fill the");
+    // The question's own sentence, not the first line of the story before it.
+    EXPECT_EQ(s1.missed[1].stem, "How many girls are in the class?");
+    EXPECT_EQ(s1.missed[4].stem,
+              "If both pipes are opened together on the empty tank, how long does it tak...");
+    // The score is over every item, rounded: 9 of 14, where the summary's
+    // 69 % is of the 13 attempted.
+    EXPECT_EQ(s1.correct, 9);
+    EXPECT_EQ(s1.score, 64);
 
     for (int s : {1, 2}) {
         EXPECT_EQ(ada.sections[s].status, SectionStatus::NotTaken);
@@ -91,6 +102,15 @@ TEST(StudentLoader, ShortResultsFileDamagesOnlyItsSection) {
     EXPECT_EQ(cy.sections[0].title, "Number and Algebra");  // its index is sound
     EXPECT_EQ(cy.sections[1].status, SectionStatus::NotTaken);
     EXPECT_EQ(cy.sections[2].status, SectionStatus::NotTaken);
+}
+
+// Line `index` (from 0) of a DOS file becomes `text`.
+void replaceLine(const std::string& path, size_t index, const std::string& text) {
+    std::string bytes = readFile(path);
+    size_t start = 0;
+    for (size_t i = 0; i < index; ++i) start = bytes.find("\r\n", start) + 2;
+    bytes.replace(start, bytes.find("\r\n", start) - start, text);
+    writeFile(path, bytes);
 }
 
 // Each case spoils one file of a copy of Ada's directory.
@@ -132,15 +152,42 @@ const DamageCase kDamage[] = {
      [](const std::string& d) { std::filesystem::remove(d + "/SECTDAT.1"); }, 1,
      "SECTDAT.1: error 53 (file not found)", SectionStatus::Complete, 3},
     {"index missing", [](const std::string& d) { std::filesystem::remove(d + "/SECTIDX.1"); }, 1,
-     "SECTIDX.1: error 53 (file not found)", SectionStatus::Complete, 3},
-    {"average minutes beyond 16 bits: the figures are lost, the topics stay",
+     "SECTIDX.1: error 53 (file not found)", SectionStatus::Damaged, 3},
+    {"average minutes beyond 16 bits",
+     [](const std::string& d) { replaceLine(d + "/SECTIDX.1", 5, " 99999 "); }, 1,
+     "SECTIDX.1: error 6 (overflow)", SectionStatus::Damaged, 3},
+    {"SECT.NUM not a number",
+     [](const std::string& d) { writeFile(d + "/SECT.NUM", "zz\r\n 0 \r\n"); }, 0,
+     "SECT.NUM: holds \"zz\", not the number of a section", SectionStatus::Damaged, 3},
+    {"SECT.NUM past the last section",
+     [](const std::string& d) { writeFile(d + "/SECT.NUM", " 9 \r\n 0 \r\n"); }, 0,
+     "SECT.NUM: holds \"9\", not the number of a section", SectionStatus::Damaged, 3},
+    {"percent beyond 100", [](const std::string& d) { replaceLine(d + "/SECTIDX.1", 4, " 250"); },
+     1, "SECTIDX.1: records 250 percent correct", SectionStatus::Damaged, 3},
+    {"percent below 0", [](const std::string& d) { replaceLine(d + "/SECTIDX.1", 4, "-40"); }, 1,
+     "SECTIDX.1: records -40 percent correct", SectionStatus::Damaged, 3},
+    {"more attempted than items",
+     [](const std::string& d) { replaceLine(d + "/SECTIDX.1", 2, " 40"); }, 1,
+     "SECTIDX.1: records 9 correct of 40 attempted, 14 items", SectionStatus::Damaged, 3},
+    {"a topic of 3000 items",
+     [](const std::string& d) { replaceLine(d + "/SECTRES.1", 0, " 3000 , 3000 "); }, 1,
+     "SECTRES.1: its topics count 3007 correct of 3011 items, SECTIDX.1 9 correct",
+     SectionStatus::Damaged, 3},
+    {"a missed item beyond the section",
+     [](const std::string& d) { replaceLine(d + "/SECTRES.1", 11, " 99 "); }, 1,
+     "SECTRES.1: missed item 99 is not an item of the section", SectionStatus::Damaged, 3},
+    {"a missed item below 1",
+     [](const std::string& d) { replaceLine(d + "/SECTRES.1", 11, "-3 "); }, 1,
+     "SECTRES.1: missed item -3 is not an item of the section", SectionStatus::Damaged, 3},
+    {"a missed item twice", [](const std::string& d) { replaceLine(d + "/SECTRES.1", 12, " 2 "); },
+     1, "SECTRES.1: missed item 2 is listed out of order or twice", SectionStatus::Damaged, 3},
+    {"the missed list cut at a line end",
      [](const std::string& d) {
-         std::string text = readFile(d + "/SECTIDX.1");
-         const size_t line6 = text.find(" 0 \r\n");  // the minutes, the first number record
-         text.replace(line6, 3, " 99999 ");
-         writeFile(d + "/SECTIDX.1", text);
+         const std::string text = readFile(d + "/SECTRES.1");
+         writeFile(d + "/SECTRES.1", text.substr(0, text.find(" 9 \r\n")));
      },
-     1, "SECTIDX.1: error 6 (overflow)", SectionStatus::Complete, 3},
+     1, "SECTRES.1: lists 2 missed items where SECTIDX.1 records 9 of 14 right",
+     SectionStatus::Damaged, 3},
     {"left early: SECT.NUM still names section 1",
      [](const std::string& d) { writeFile(d + "/SECT.NUM", " 1 \r\n 0 \r\n"); }, -1, "",
      SectionStatus::Incomplete, 3},
@@ -170,6 +217,13 @@ TEST(StudentLoader, EachSpoiltFileIsReportedAndTheRestRead) {
         if (c.sections == 0) continue;
         EXPECT_EQ(ada.sections[0].status, c.section1);
         EXPECT_EQ(ada.sections[1].status, SectionStatus::NotTaken);
+        // A damaged section enters no figure.
+        if (c.section1 == SectionStatus::Damaged) {
+            EXPECT_FALSE(ada.sections[0].score);
+            EXPECT_FALSE(ada.sections[0].figures);
+            EXPECT_TRUE(ada.sections[0].missed.empty());
+            EXPECT_TRUE(ada.topics.empty());
+        }
     }
 }
 
@@ -196,6 +250,62 @@ TEST(StudentLoader, AChangeLeftHalfMadeIsFinishedBeforeTheResultsAreRead) {
     ASSERT_TRUE(ben.sections[0].figures);
     EXPECT_EQ(ben.sections[0].figures->correct, 9);
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + proctor::kJournalName));
+}
+
+// Left early: the items never shown count as missed in the results file,
+// so the section has its score but gives no topic figures.
+TEST(StudentLoader, IncompleteSectionIsScoredButKeptOutOfTheTopics) {
+    const std::string dir = proctor::testing::makeTempDir(false) + "/ada";
+    testing::copyStudent(smallClass().ada, dir);
+    writeFile(dir + "/SECT.NUM", " 1 \r\n 0 \r\n");
+    const StudentResults ada = loadStudent(dir, "Ada");
+    EXPECT_EQ(ada.sections[0].status, SectionStatus::Incomplete);
+    EXPECT_EQ(ada.sections[0].score, 64);
+    EXPECT_TRUE(ada.sections[0].topics.empty());
+    EXPECT_TRUE(ada.topics.empty());
+    EXPECT_EQ(ada.sections[0].missed.size(), 5u);
+}
+
+// A test without topics (an Aiken import): no category records, so the
+// results file's list is what tells a taken section from one never taken.
+TEST(StudentLoader, TestWithoutTopicsIsScoredFromItsIndex) {
+    const std::string dir = proctor::testing::makeTempDir(false) + "/ada";
+    testing::copyStudent(smallClass().ada, dir);
+    replaceLine(dir + "/PARMS.TXT", 9, "0");
+    for (const char* name : {"SECTRES.1", "SECTRES.2", "SECTRES.3"}) {
+        const std::string text = readFile(dir + "/" + name);
+        writeFile(dir + "/" + name, text.substr(text.find("$\r\n")));
+    }
+    const StudentResults ada = loadStudent(dir, "Ada");
+    EXPECT_TRUE(ada.problems.empty()) << ada.problems[0].message;
+    const SectionResult& s1 = ada.sections[0];
+    EXPECT_EQ(s1.status, SectionStatus::Complete);
+    EXPECT_EQ(s1.score, 64);
+    EXPECT_EQ(missedNumbers(s1), (std::vector<int>{2, 5, 9, 11, 13}));
+    EXPECT_TRUE(s1.topics.empty());
+    EXPECT_EQ(ada.sections[1].status, SectionStatus::NotTaken);
+    EXPECT_EQ(ada.sections[2].status, SectionStatus::NotTaken);
+}
+
+TEST(QuestionSentence, TheQuestionNotTheMaterialsName) {
+    struct Case {
+        std::vector<std::string> stem;
+        std::string question;
+    };
+    const Case cases[] = {
+        {{"Passage 1", "", "Which of the following best states the main idea of the passage?"},
+         "Which of the following best states the main idea of the passage?"},
+        {{"Refer to the bookshop table.", "", "How many more fiction books did the shop sell in",
+          "April than in February?"},
+         "How many more fiction books did the shop sell in April than in February?"},
+        {{"Passages 2 and 3"}, ""},
+        // No question: the first line that is not a reference.
+        {{"Graph/Table 4", "Complete the sentence below.", "The river rises ____."},
+         "Complete the sentence below."},
+        {{"A long question " + std::string(80, 'x') + "?"},
+         "A long question " + std::string(57, 'x') + "..."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(questionSentence(c.stem), c.question);
 }
 
 TEST(StudentLoader, LostSectionDataKeepsTheMissedNumbersWithoutStems) {
@@ -229,6 +339,57 @@ TEST(ClassTopics, PooledOverStudentsWeakestFirstTiesInCategoryOrder) {
     // Topic 2 pools 2 of 4; it ties with 1 and 4 and keeps its place between them.
     EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{3, 0}, {1, 50}, {2, 50}, {4, 50}}));
     EXPECT_EQ(topics[2].name, "two");
+}
+
+}  // namespace
+}  // namespace results
+
+namespace results {
+namespace {
+
+// A class made by the real programs: every complete section's score, topic
+// counts and missed items are what the report programs' own loader gives
+// (TALLY's section percentage, ERRATA's list, BARCHART's sums).
+TEST(StudentLoader, ThirtyStudentsAgreeWithTheReportPrograms) {
+    const testing::ThirtyStudents& thirty = testing::classOfThirty();
+    int complete = 0;
+    int incomplete = 0;
+    int tutor = 0;
+    for (const std::string& name : thirty.names) {
+        SCOPED_TRACE(name);
+        const std::string dir = thirty.root + "/" + name;
+        const StudentResults student = loadStudent(dir, name);
+        EXPECT_TRUE(student.problems.empty()) << student.problems[0].message;
+        proctor::ResultsTable table;
+        {
+            WorkingDirectory inside(dir);
+            table = proctor::loadResults(proctor::readInstallationParameters(), {});
+        }
+        for (const SectionResult& s : student.sections) {
+            if (s.status == SectionStatus::Incomplete) {
+                ++incomplete;
+                EXPECT_TRUE(s.topics.empty());
+            }
+            if (s.status != SectionStatus::Complete) continue;
+            ++complete;
+            tutor += s.figures && s.figures->mode == "Tutor";
+            const int n = s.number;
+            EXPECT_EQ(s.score,
+                      tally::roundedPercent(table.sectionCorrect[n], table.sectionItems[n]));
+            std::vector<int> listed;
+            for (int k = 1; k <= proctor::ResultsTable::kMaxMissed; ++k)
+                if (table.missed[n][k] != 0) listed.push_back(table.missed[n][k]);
+            EXPECT_EQ(missedNumbers(s), listed);
+            for (const TopicResult& t : s.topics) {
+                EXPECT_EQ(t.items, table.items[n][t.category]);
+                EXPECT_EQ(t.items - t.missed, table.correct[n][t.category]);
+            }
+        }
+    }
+    // The class holds what a real one does: quitters and Tutor mode.
+    EXPECT_GE(complete, 30);
+    EXPECT_GE(incomplete, 3);
+    EXPECT_GE(tutor, 3);
 }
 
 }  // namespace

@@ -41,12 +41,13 @@ void writeTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
 std::vector<std::string> sectionRow(const SectionResult& section) {
     std::vector<std::string> row = {std::to_string(section.number), section.title,
                                     std::to_string(section.items)};
-    if (section.figures) {
+    if (section.figures && section.score) {
         const SectionFigures& f = *section.figures;
         row.insert(row.end(), {std::to_string(f.attempted), std::to_string(f.correct),
+                               std::to_string(*section.score) + "%",
                                std::to_string(f.percent) + "%", averageTime(f), f.mode});
     } else {
-        row.insert(row.end(), 5, "-");
+        row.insert(row.end(), 6, "-");
     }
     row.push_back(statusName(section.status));
     return row;
@@ -56,17 +57,25 @@ void writeStudent(std::ostream& out, const StudentResults& student) {
     out << student.name << " (" << student.directory << ")\n";
     if (!student.sections.empty()) {
         std::vector<std::vector<std::string>> rows = {{"Section", "Title", "Items", "Attempted",
-                                                       "Correct", "Percent", "Avg time", "Mode",
-                                                       "Status"}};
+                                                       "Correct", "Score", "% of attempted",
+                                                       "Avg time", "Mode", "Status"}};
         for (const SectionResult& section : student.sections) rows.push_back(sectionRow(section));
         writeTable(out, rows, "  ");
     }
     for (const SectionResult& section : student.sections) {
         if (section.missed.empty()) continue;
-        out << "  Missed in section " << section.number << ":\n";
+        out << "  Missed in section " << section.number
+            << (section.status == SectionStatus::Incomplete ? " (incomplete)" : "") << ":\n";
         for (const MissedItem& item : section.missed)
             out << "    " << item.number << ". " << item.stem << '\n';
     }
+    std::string incomplete;
+    for (const SectionResult& section : student.sections) {
+        if (section.status != SectionStatus::Incomplete) continue;
+        incomplete += (incomplete.empty() ? "" : ", ") + std::to_string(section.number);
+    }
+    if (!incomplete.empty())
+        out << "  Topics from complete sections only; incomplete: section " << incomplete << '\n';
     if (!student.topics.empty()) {
         std::vector<std::vector<std::string>> rows = {{"Topic", "Items", "Missed", "Correct"}};
         for (const TopicResult& t : student.topics) {
@@ -89,12 +98,22 @@ void writeText(std::ostream& out, const ClassResults& results) {
     for (const StudentResults& student : results.students) writeStudent(out, student);
     if (results.topics.empty()) return;
     out << "Class topics, weakest first\n";
-    std::vector<std::vector<std::string>> rows = {{"Topic", "Items", "Missed", "Correct"}};
+    std::vector<std::vector<std::string>> rows = {
+        {"Topic", "Items", "Missed", "Correct", "Students"}};
     for (const TopicResult& t : results.topics) {
         rows.push_back({t.name, std::to_string(t.items), std::to_string(t.missed),
-                        std::to_string(t.percentCorrect) + "%"});
+                        std::to_string(t.percentCorrect) + "%", std::to_string(t.students)});
     }
     writeTable(out, rows, "  ");
+}
+
+void writeTextByTest(std::ostream& out, const std::vector<ClassResults>& tests) {
+    for (const ClassResults& test : tests) {
+        out << "Test: " << test.title << " (" << test.students.size()
+            << (test.students.size() == 1 ? " student" : " students") << ")\n\n";
+        writeText(out, test);
+        out << '\n';
+    }
 }
 
 }  // namespace results
