@@ -19,6 +19,7 @@ void StartItem(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { ShowScore(state); });
     state.item.selectedChoice = 1;
+    state.answers.itemStartSeconds = state.clock.countedSeconds;
     DrawMarker(state);
     ResumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
@@ -73,7 +74,10 @@ SectionEnd RunItemLoop(RunState& state) {
         StartItem(state);
         KeyLoopEnd end = KeyLoop(state);
         if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
-        if (end == KeyLoopEnd::Omit) continue;
+        if (end == KeyLoopEnd::Omit) {
+            RecordFirstAnswer(state, proctor::FirstAnswer::Omitted, false);
+            continue;
+        }
 
         const bool tutor = state.mode == Mode::Tutor;
         if (!CheckAnswer(state)) {

@@ -48,6 +48,7 @@ Leave RunSection(RunState& state) {
     console.showCursor(false);
     DrawTestShell(state);
     DrawRightPanel(state);
+    state.answers.beganAt = console.backend().utcSeconds();
     if (RunItemLoop(state) == SectionEnd::Completed) {
         // After a last answer in Test mode the clock still runs; the quit
         // dialog has stopped it already.
