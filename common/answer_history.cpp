@@ -57,7 +57,7 @@ std::string timestamp(std::string_view text, size_t line) {
 }
 
 ItemAnswer parseItem(const std::vector<std::string_view>& t, size_t line, size_t expected) {
-    if (t.size() != 6) damaged(line, "an item needs 6 fields");
+    if (t.size() != 7) damaged(line, "an item needs 7 fields");
     if (number(t[0], kMaxItems, line, "item number") != static_cast<long>(expected))
         damaged(line, "item " + std::to_string(expected) + " expected");
     ItemAnswer item;
@@ -76,6 +76,7 @@ ItemAnswer parseItem(const std::vector<std::string_view>& t, size_t line, size_t
         damaged(line, "right or wrong disagrees with the answer and the key");
     item.seconds = number(t[4], kMaxSeconds, line, "number of seconds");
     item.secondTry = t[5] == "-" ? 0 : letter(t[5], line, "second try");
+    item.choices = static_cast<int>(number(t[6], 5, line, "number of choices"));
     return item;
 }
 
@@ -177,6 +178,7 @@ void writeAnswerHistory(TextWriter& writer, const AnswerHistory& history) {
             line += item.right ? " right " : " wrong ";
             line += std::to_string(item.seconds) + ' ';
             line += item.secondTry == 0 ? '-' : static_cast<char>('A' + item.secondTry - 1);
+            line += ' ' + std::to_string(item.choices);
             writer.writeRecord(line);
         }
         writer.writeRecord("end");

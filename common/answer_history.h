@@ -8,8 +8,9 @@
 //   ANSWERS 1
 //   restarted 2026-01-05T09:00:00Z          (only after a damaged file)
 //   attempt BEGIN END MODE STATUS ITEMS     (UTC times; Test|Tutor; completed|abandoned)
-//   N FIRST KEY right|wrong SECONDS SECOND  (FIRST: A-E, omitted or unreached;
-//   ...                                      SECOND: A-E or -)
+//   N FIRST KEY right|wrong SECONDS SECOND CHOICES
+//   ...      (FIRST: A-E, omitted or unreached; SECOND: A-E or -;
+//             CHOICES: the letters the item showed, 0 when never shown)
 //   end
 
 #include <ctime>
@@ -35,6 +36,7 @@ struct ItemAnswer {
     bool right = false;
     long seconds = 0;     // counted for the first answer
     int secondTry = 0;    // 1-5, 0 when none
+    int choices = 0;      // the letters shown, A.. (0: the item was never shown)
 };
 
 struct Attempt {

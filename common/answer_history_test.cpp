@@ -18,10 +18,10 @@ Attempt tutorAttempt() {
     a.end = "2026-01-05T09:04:10Z";
     a.mode = "Tutor";
     a.status = AttemptStatus::Abandoned;
-    a.items = {{FirstAnswer::Chosen, 2, 2, true, 12, 0},
-               {FirstAnswer::Chosen, 1, 3, false, 7, 3},
-               {FirstAnswer::Omitted, 0, 5, false, 4, 0},
-               {FirstAnswer::NotReached, 0, 1, false, 0, 0}};
+    a.items = {{FirstAnswer::Chosen, 2, 2, true, 12, 0, 4},
+               {FirstAnswer::Chosen, 1, 3, false, 7, 3, 5},
+               {FirstAnswer::Omitted, 0, 5, false, 4, 0, 5},
+               {FirstAnswer::NotReached, 0, 1, false, 0, 0, 0}};
     return a;
 }
 
@@ -36,8 +36,8 @@ TEST(AnswerHistory, WrittenAsCrLfLinesAndReadBackWhole) {
     const std::string bytes = readFile("ANSWERS.1");
     EXPECT_EQ(bytes, dosText({"ANSWERS 1", "restarted 2026-01-05T08:00:00Z",
                               "attempt 2026-01-05T09:00:00Z 2026-01-05T09:04:10Z Tutor abandoned 4",
-                              "1 B B right 12 -", "2 A C wrong 7 C", "3 omitted E wrong 4 -",
-                              "4 unreached A wrong 0 -", "end"}));
+                              "1 B B right 12 - 4", "2 A C wrong 7 C 5", "3 omitted E wrong 4 - 5",
+                              "4 unreached A wrong 0 - 0", "end"}));
     const AnswerHistory back = parseAnswerHistoryText(bytes);
     EXPECT_EQ(back.restarted, history.restarted);
     ASSERT_EQ(back.attempts.size(), 1u);
@@ -48,6 +48,7 @@ TEST(AnswerHistory, WrittenAsCrLfLinesAndReadBackWhole) {
     EXPECT_EQ(a.items[1].choice, 1);
     EXPECT_EQ(a.items[1].key, 3);
     EXPECT_EQ(a.items[1].secondTry, 3);
+    EXPECT_EQ(a.items[0].choices, 4);
     EXPECT_EQ(a.items[2].first, FirstAnswer::Omitted);
     EXPECT_EQ(a.items[3].first, FirstAnswer::NotReached);
     EXPECT_EQ(a.score(), 1);
@@ -78,13 +79,14 @@ TEST(AnswerHistory, DamagedFilesNameTheirLine) {
         {"ANSWERS 1\nattempt 2026-01-05T09:00:00Z 2026-01-05T09:01:00Z Exam completed 0\nend\n",
          "line 2: mode neither Test nor Tutor"},
         {head, "line 2: the attempt ends early"},
-        {head + "1 B B right 3 -\n", "line 4: \"end\" expected"},
-        {head + "2 B B right 3 -\nend\n", "line 3: item 1 expected"},
-        {head + "1 F B wrong 3 -\nend\n", "line 3: not a choice letter: \"F\""},
-        {head + "1 A B right 3 -\nend\n", "line 3: right or wrong disagrees with the answer and the key"},
-        {head + "1 omitted B right 3 -\nend\n", "line 3: right or wrong disagrees with the answer and the key"},
-        {head + "1 A B wrong -3 -\nend\n", "line 3: not a number of seconds: \"-3\""},
-        {head + "1 A B wrong 3\nend\n", "line 3: an item needs 6 fields"},
+        {head + "1 B B right 3 - 5\n", "line 4: \"end\" expected"},
+        {head + "2 B B right 3 - 5\nend\n", "line 3: item 1 expected"},
+        {head + "1 F B wrong 3 - 5\nend\n", "line 3: not a choice letter: \"F\""},
+        {head + "1 A B right 3 - 5\nend\n", "line 3: right or wrong disagrees with the answer and the key"},
+        {head + "1 omitted B right 3 - 5\nend\n", "line 3: right or wrong disagrees with the answer and the key"},
+        {head + "1 A B wrong -3 - 5\nend\n", "line 3: not a number of seconds: \"-3\""},
+        {head + "1 A B wrong 3 -\nend\n", "line 3: an item needs 7 fields"},
+        {head + "1 A B wrong 3 - 6\nend\n", "line 3: not a number of choices: \"6\""},
     };
     for (const auto& c : cases) {
         try {

@@ -20,6 +20,7 @@ void StartItem(RunState& state) {
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { ShowScore(state); });
     state.item.selectedChoice = 1;
     state.answers.itemStartSeconds = state.clock.countedSeconds;
+    AnswerOf(state).choices = state.item.choiceCount;
     DrawMarker(state);
     ResumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {

@@ -67,9 +67,9 @@ TEST(SaveSectionResults, WritesTheThreeFilesInTheirForms) {
 void fillAnswers(EngineState& run) {
     run.state.mode = Mode::Tutor;
     run.state.answers.beganAt = 1767603600;
-    run.state.answers.items[1] = {proctor::FirstAnswer::Chosen, 1, 0, true, 9, 0};
-    run.state.answers.items[2] = {proctor::FirstAnswer::Chosen, 2, 0, false, 31, 1};
-    run.state.answers.items[3] = {proctor::FirstAnswer::Omitted, 0, 0, false, 4, 0};
+    run.state.answers.items[1] = {proctor::FirstAnswer::Chosen, 1, 0, true, 9, 0, 5};
+    run.state.answers.items[2] = {proctor::FirstAnswer::Chosen, 2, 0, false, 31, 1, 4};
+    run.state.answers.items[3] = {proctor::FirstAnswer::Omitted, 0, 0, false, 4, 0, 5};
 }
 
 std::string historyLines(int attempts, const std::string& status) {
@@ -77,7 +77,7 @@ std::string historyLines(int attempts, const std::string& status) {
     for (int n = 0; n < attempts; ++n) {
         text += "attempt 2025-12-0" + std::to_string(n % 9 + 1) +
                 "T08:00:00Z 2025-12-01T08:10:00Z Test " + status + " 1\r\n1 B A wrong " +
-                std::to_string(n) + " -\r\nend\r\n";
+                std::to_string(n) + " - 5\r\nend\r\n";
     }
     return text;
 }
@@ -98,8 +98,8 @@ TEST(SaveSectionResults, AnswerHistoryGainsTheAttemptNewestLastAtMostTwenty) {
     EXPECT_EQ(history.attempts.front().items[0].seconds, 1);  // the oldest one gone
     const std::string end = proctor::utcTimestamp(1767603600LL + static_cast<long long>(start));
     EXPECT_NE(text.find("attempt 2026-01-05T09:00:00Z " + end + " Tutor abandoned 4\r\n"
-                        "1 A A right 9 -\r\n2 B A wrong 31 A\r\n3 omitted A wrong 4 -\r\n"
-                        "4 unreached A wrong 0 -\r\nend\r\n"),
+                        "1 A A right 9 - 5\r\n2 B A wrong 31 A 4\r\n3 omitted A wrong 4 - 5\r\n"
+                        "4 unreached A wrong 0 - 0\r\nend\r\n"),
               std::string::npos)
         << text;
     EXPECT_FALSE(std::filesystem::exists(run.dataDir + "/ANSLOST.3"));

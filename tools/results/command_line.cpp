@@ -16,7 +16,9 @@
 #include "console/files.h"
 #include "console/output_path.h"
 #include "console/printable_text.h"
+#include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
+#include "tools/results/item_analysis.h"
 #include "tools/results/student_loader.h"
 
 #ifndef PROCTOR_VERSION
@@ -34,6 +36,8 @@ constexpr const char* kCommand = "proctor results";
 constexpr const char* kUsage =
     "usage: proctor results [--format text|csv|json|html] [--by-topic] [-o FILE]\n"
     "                       [--sort name|score] [--csv-raw] [--bom] [--by-test]\n"
+    "                       [--attempts | --items [--attempt first|latest|best]]\n"
+    "                       [--format gradebook|qti-results]\n"
     "                       [--name NAME] DIR [[--name NAME] DIR]...\n";
 
 constexpr const char* kHelp =
@@ -58,6 +62,17 @@ constexpr const char* kHelp =
     "  --bom            csv: begin with a UTF-8 byte-order mark\n"
     "  --by-test        students of different tests: one class per test, each\n"
     "                   under its title, instead of a refusal\n"
+    "  --attempts       every attempt of every student (text, csv or json): its\n"
+    "                   dates, mode, status and score, from the answer histories\n"
+    "  --items          the item analysis (text, csv or json; html shows it too):\n"
+    "                   facility, discrimination, choices, flags, reliability\n"
+    "  --attempt WHICH  the attempt the item analysis reads: latest (the default),\n"
+    "                   first or best complete attempt of each student\n"
+    "  --format gradebook\n"
+    "                   a CSV for a gradebook import: a row per student, a column\n"
+    "                   per section score, the total and the status\n"
+    "  --format qti-results\n"
+    "                   QTI 3.0 results, an assessmentResult per student and attempt\n"
     "  --name NAME      the name of the student whose DIR follows (default: the\n"
     "                   directory's own name)\n"
     "  -h, --help       this text\n"
@@ -77,8 +92,12 @@ struct FormatName {
     std::string_view name;
     Format format;
 };
-constexpr std::array<FormatName, 4> kFormats = {
-    {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"html", Format::Html}}};
+constexpr std::array<FormatName, 6> kFormats = {{{"text", Format::Text},
+                                                {"csv", Format::Csv},
+                                                {"json", Format::Json},
+                                                {"html", Format::Html},
+                                                {"gradebook", Format::Gradebook},
+                                                {"qti-results", Format::QtiResults}}};
 
 std::string directoryName(const std::string& path) {
     fs::path p(path);
@@ -241,10 +260,31 @@ std::string refuseTestFile(const std::string& output,
     return "cannot write " + output + ": it is a file of a test being read";
 }
 
+const char* attemptName(AttemptChoice choice) {
+    return choice == AttemptChoice::First ? "first" : choice == AttemptChoice::Best ? "best" : "latest";
+}
+
 void writeReport(std::ostream& out, const Options& options,
                  const std::vector<ClassResults>& tests) {
     const CsvStyle csv = {options.csvRaw, options.bom};
+    if (options.listing != Listing::Results) {
+        std::ostringstream text;
+        std::ostream& to = options.format == Format::Text ? text : out;
+        if (options.listing == Listing::Attempts) {
+            writeAttempts(to, tests.front(), options.format, csv);
+        } else {
+            writeItems(to, tests.front(), options.format, csv, attemptName(options.attempt));
+        }
+        if (options.format == Format::Text) out << printableLines(text.str());
+        return;
+    }
     switch (options.format) {
+        case Format::Gradebook:
+            writeGradebook(out, tests.front(), csv);
+            break;
+        case Format::QtiResults:
+            writeQtiResults(out, tests.front());
+            break;
         case Format::Text: {
             std::ostringstream text;
             if (options.byTest) {
@@ -323,6 +363,7 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
     std::string pendingName;
     bool optionsEnded = false;
     bool formatGiven = false;
+    bool attemptGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
         std::string value;
@@ -363,6 +404,23 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             options.bom = true;
         } else if (argument == "--by-test") {
             options.byTest = true;
+        } else if (argument == "--attempts" || argument == "--items") {
+            const Listing listing = argument == "--items" ? Listing::Items : Listing::Attempts;
+            if (options.listing != Listing::Results && options.listing != listing) {
+                parsed.error = "--attempts and --items are two reports: give one";
+                return parsed;
+            }
+            options.listing = listing;
+        } else if (argument == "--attempt") {
+            if (!takeValue()) return parsed;
+            if (value != "first" && value != "latest" && value != "best") {
+                parsed.error = "unknown attempt '" + value + "' (first, latest or best)";
+                return parsed;
+            }
+            options.attempt = value == "first"    ? AttemptChoice::First
+                              : value == "latest" ? AttemptChoice::Latest
+                                                  : AttemptChoice::Best;
+            attemptGiven = true;
         } else if (argument == "--sort") {
             if (!takeValue()) return parsed;
             if (value != "name" && value != "score") {
@@ -375,7 +433,8 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             const auto known = std::find_if(kFormats.begin(), kFormats.end(),
                                             [&](const FormatName& f) { return f.name == value; });
             if (known == kFormats.end()) {
-                parsed.error = "unknown format '" + value + "' (text, csv, json or html)";
+                parsed.error = "unknown format '" + value +
+                               "' (text, csv, json, html, gradebook or qti-results)";
                 return parsed;
             }
             options.format = known->format;
@@ -408,6 +467,16 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
         parsed.error = "--by-topic goes with --format csv";
     } else if (options.byTopic && !formatGiven) {
         options.format = Format::Csv;
+    } else if (options.listing != Listing::Results &&
+               (options.format == Format::Gradebook || options.format == Format::QtiResults)) {
+        parsed.error = std::string(options.listing == Listing::Items ? "--items" : "--attempts") +
+                       " is a report of its own: not with --format gradebook or qti-results";
+    } else if (options.listing == Listing::Attempts && options.format == Format::Html) {
+        parsed.error = "--attempts is written as text, csv or json";
+    } else if (attemptGiven && options.listing != Listing::Items && options.format != Format::Html) {
+        parsed.error = "--attempt goes with --items (or the html page)";
+    } else if (options.byTest && options.listing != Listing::Results) {
+        parsed.error = "--by-test goes with the class's results, not --attempts or --items";
     }
     return parsed;
 }
@@ -465,6 +534,7 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     for (ClassResults& test : tests) {
         test.topics = classTopics(test.students);
         test.date = date;
+        test.itemAnalysis = analyseItems(test, options.attempt);
     }
     std::ostringstream text;
     writeReport(text, options, tests);

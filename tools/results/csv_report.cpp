@@ -167,6 +167,11 @@ std::string testName(const std::vector<ClassResults>& tests, size_t t) {
 
 }  // namespace
 
+void writeCsvRow(std::ostream& out, const std::vector<std::string>& fields, const CsvStyle& style) {
+    CsvRows rows(out, style);
+    rows.write(fields);
+}
+
 void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic, const CsvStyle& style) {
     if (style.byteOrderMark) out << "\xEF\xBB\xBF";
     CsvRows rows(out, style);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
 
 namespace results {
@@ -469,9 +470,12 @@ void writeClassOfTest(std::ostream& out, const ClassResults& results, SortOrder 
     writeTopicGrid(out, results);
     writeSectionDetails(out, results);
     writeMissed(out, results);
+    if (!results.itemAnalysis.empty()) writeItemAnalysisHtml(out, results.itemAnalysis);
 }
 
 }  // namespace
+
+std::string htmlEscaped(std::string_view text) { return escaped(text); }
 
 void writeHtml(std::ostream& out, const ClassResults& results, SortOrder firstOrder) {
     writePageStart(out, results.title.empty() ? "Class results" : results.title, results.date);
