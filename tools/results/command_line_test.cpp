@@ -23,7 +23,14 @@ struct UsageCase {
 
 const UsageCase kUsageErrors[] = {
     {{}, "no student directory given"},
-    {{"--format", "xml", "ada"}, "unknown format 'xml' (text, csv, json or html)"},
+    {{"--format", "xml", "ada"},
+     "unknown format 'xml' (text, csv, json, html, gradebook or qti-results)"},
+    {{"--attempts", "--items", "ada"}, "--attempts and --items are two reports: give one"},
+    {{"--items", "--attempt", "last", "ada"}, "unknown attempt 'last' (first, latest or best)"},
+    {{"--attempt", "best", "ada"}, "--attempt goes with --items (or the html page)"},
+    {{"--attempts", "--format", "html", "ada"}, "--attempts is written as text, csv or json"},
+    {{"--items", "--format", "gradebook", "ada"},
+     "--items is a report of its own: not with --format gradebook or qti-results"},
     {{"--format"}, "option '--format' needs a value"},
     {{"--colour", "ada"}, "unknown option '--colour'"},
     {{"-o"}, "option '-o' needs a value"},

@@ -170,7 +170,8 @@ SectionAnalysis analyseSection(int section, const SectionAttempts& taken) {
     if (k >= 2 && totalVariance > 0) {
         const double kd = static_cast<double>(k);
         out.kr20 = kd / (kd - 1) * (1 - itemVariances / totalVariance);
-        out.sem = out.sd * std::sqrt(std::max(0.0, 1 - *out.kr20));
+        // A negative reliability measures nothing: no error of measurement.
+        if (*out.kr20 >= 0) out.sem = out.sd * std::sqrt(1 - *out.kr20);
     }
     return out;
 }
