@@ -343,9 +343,12 @@ void writeItems(std::ostream& out, const ClassResults& results, Format format,
     }
 }
 
-void writeItemAnalysisHtml(std::ostream& out, const std::vector<SectionAnalysis>& sections) {
+void writeItemAnalysisHtml(std::ostream& out, const std::vector<SectionAnalysis>& sections,
+                           const std::string& basis) {
     out << "<h2 id=\"item-analysis\">Item analysis</h2>\n"
-           "<p class=\"note\">Over each student's latest complete attempt. Facility: % right; "
+           "<p class=\"note\">Over each student's "
+        << htmlEscaped(basis)
+        << " complete attempt. Facility: % right; "
            "r.drop: the item against the rest of the section; U-L: the upper 27 % less the "
            "lower 27 %; per choice the count, the % and the mean section score of those who "
            "chose it (the key marked ✓).</p>\n";

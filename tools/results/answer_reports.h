@@ -24,7 +24,8 @@ void writeItems(std::ostream& out, const ClassResults& results, Format format,
 
 // The page's section of the item analysis (a heading, per section its
 // figures, an SVG histogram and the table of items).
-void writeItemAnalysisHtml(std::ostream& out, const std::vector<SectionAnalysis>& sections);
+void writeItemAnalysisHtml(std::ostream& out, const std::vector<SectionAnalysis>& sections,
+                           const std::string& basis);
 
 // One row per student: the name, each section's score (%), the total over
 // the test (%) and the status, for a gradebook import.

@@ -104,6 +104,7 @@ struct ClassResults {
     // Per section, over the students' attempt histories; empty when none
     // has one.
     std::vector<SectionAnalysis> itemAnalysis;
+    std::string itemAnalysisBasis = "latest";  // the attempt it reads: first, latest, best
     bool hasProblems() const;
 };
 

@@ -535,6 +535,7 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
         test.topics = classTopics(test.students);
         test.date = date;
         test.itemAnalysis = analyseItems(test, options.attempt);
+        test.itemAnalysisBasis = attemptName(options.attempt);
     }
     std::ostringstream text;
     writeReport(text, options, tests);

@@ -476,7 +476,8 @@ void writeClassOfTest(std::ostream& out, const ClassResults& results, SortOrder 
     writeTopicGrid(out, results);
     writeSectionDetails(out, results);
     writeMissed(out, results);
-    if (!results.itemAnalysis.empty()) writeItemAnalysisHtml(out, results.itemAnalysis);
+    if (!results.itemAnalysis.empty())
+        writeItemAnalysisHtml(out, results.itemAnalysis, results.itemAnalysisBasis);
 }
 
 }  // namespace
