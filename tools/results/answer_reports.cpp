@@ -310,6 +310,22 @@ std::string gradebookStatus(const StudentResults& student) {
 
 constexpr const char* kResultNamespace = "http://www.imsglobal.org/xsd/imsqti_result_v3p0";
 
+// The results schema types the candidate's and the session's identifiers
+// as NCNames: a name's other characters become "_", and one that cannot
+// begin an NCName gets a "_" before it.
+std::string ncName(const std::string& name) {
+    std::string out;
+    for (const char c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                             (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        out += allowed ? c : '_';
+    }
+    if (out.empty() || !((out[0] >= 'a' && out[0] <= 'z') || (out[0] >= 'A' && out[0] <= 'Z') ||
+                         out[0] == '_'))
+        out.insert(0, "_");
+    return out;
+}
+
 void outcome(pugi::xml_node parent, const char* identifier, const char* baseType,
              const std::string& value) {
     pugi::xml_node v = parent.append_child("outcomeVariable");
@@ -471,11 +487,11 @@ void writeQtiResults(std::ostream& out, const ClassResults& results) {
             pugi::xml_node result = root.append_child("assessmentResult");
             result.append_attribute("xmlns") = kResultNamespace;
             pugi::xml_node context = result.append_child("context");
-            context.append_attribute("sourcedId") = student.name.c_str();
+            context.append_attribute("sourcedId") = ncName(student.name).c_str();
             pugi::xml_node session = context.append_child("sessionIdentifier");
-            session.append_attribute("sourceID") = "proctor";
+            session.append_attribute("sourceID") = "urn:proctor:attempt";
             session.append_attribute("identifier") =
-                (student.name + "/" + section + "/" + std::to_string(t.number)).c_str();
+                (ncName(student.name) + "-" + section + "-" + std::to_string(t.number)).c_str();
             pugi::xml_node test = result.append_child("testResult");
             test.append_attribute("identifier") = "TEST";
             test.append_attribute("datestamp") = a.end.c_str();

@@ -153,7 +153,11 @@ TEST(AnswersCommand, QtiResultsOneAssessmentResultPerStudentAndAttempt) {
         ++results;
         EXPECT_STREQ(result.attribute("xmlns").value(),
                      "http://www.imsglobal.org/xsd/imsqti_result_v3p0");
-        EXPECT_FALSE(std::string(result.child("context").attribute("sourcedId").value()).empty());
+        // The candidate's identifier is an NCName, as the schema types it.
+        const std::string candidate = result.child("context").attribute("sourcedId").value();
+        EXPECT_FALSE(candidate.empty());
+        EXPECT_EQ(candidate.find_first_of(" /:"), std::string::npos) << candidate;
+        EXPECT_FALSE(candidate[0] >= '0' && candidate[0] <= '9');
         const pugi::xml_node test = result.child("testResult");
         EXPECT_STREQ(test.attribute("identifier").value(), "TEST");
         const pugi::xml_node score = test.find_child_by_attribute("outcomeVariable", "identifier", "SCORE");
