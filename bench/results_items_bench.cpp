@@ -43,9 +43,9 @@ const std::string& classOf(int students) {
     static std::map<int, std::string> made;
     auto found = made.find(students);
     if (found != made.end()) return found->second;
-    const fs::path root = fs::temp_directory_path() /
-                          ("proctor-bench-class-" + std::to_string(getpid()) + "-" +
-                           std::to_string(students));
+    const fs::path root =
+        fs::temp_directory_path() /
+        ("proctor-bench-class-" + std::to_string(getpid()) + "-" + std::to_string(students));
     fs::remove_all(root);
     for (int s = 0; s < students; ++s) {
         const fs::path student = root / ("student-" + std::to_string(s));

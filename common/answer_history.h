@@ -34,9 +34,9 @@ struct ItemAnswer {
     int choice = 0;  // 1-5 when Chosen
     int key = 0;     // 1-5: the item's answer key
     bool right = false;
-    long seconds = 0;     // counted for the first answer
-    int secondTry = 0;    // 1-5, 0 when none
-    int choices = 0;      // the letters shown, A.. (0: the item was never shown)
+    long seconds = 0;   // counted for the first answer
+    int secondTry = 0;  // 1-5, 0 when none
+    int choices = 0;    // the letters shown, A.. (0: the item was never shown)
 };
 
 struct Attempt {

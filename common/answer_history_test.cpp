@@ -67,7 +67,8 @@ TEST(AnswerHistory, KeepsTheLastTwentyAttemptsNewestLast) {
 }
 
 TEST(AnswerHistory, DamagedFilesNameTheirLine) {
-    const std::string head = "ANSWERS 1\nattempt 2026-01-05T09:00:00Z 2026-01-05T09:01:00Z Test completed 1\n";
+    const std::string head =
+        "ANSWERS 1\nattempt 2026-01-05T09:00:00Z 2026-01-05T09:01:00Z Test completed 1\n";
     const struct {
         std::string text;
         std::string message;
@@ -82,8 +83,10 @@ TEST(AnswerHistory, DamagedFilesNameTheirLine) {
         {head + "1 B B right 3 - 5\n", "line 4: \"end\" expected"},
         {head + "2 B B right 3 - 5\nend\n", "line 3: item 1 expected"},
         {head + "1 F B wrong 3 - 5\nend\n", "line 3: not a choice letter: \"F\""},
-        {head + "1 A B right 3 - 5\nend\n", "line 3: right or wrong disagrees with the answer and the key"},
-        {head + "1 omitted B right 3 - 5\nend\n", "line 3: right or wrong disagrees with the answer and the key"},
+        {head + "1 A B right 3 - 5\nend\n",
+         "line 3: right or wrong disagrees with the answer and the key"},
+        {head + "1 omitted B right 3 - 5\nend\n",
+         "line 3: right or wrong disagrees with the answer and the key"},
         {head + "1 A B wrong -3 - 5\nend\n", "line 3: not a number of seconds: \"-3\""},
         {head + "1 A B wrong 3 -\nend\n", "line 3: an item needs 7 fields"},
         {head + "1 A B wrong 3 - 6\nend\n", "line 3: not a number of choices: \"6\""},

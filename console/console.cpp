@@ -9,7 +9,9 @@
 
 namespace proctor {
 
-long long Backend::utcSeconds() { return static_cast<long long>(std::time(nullptr)); }
+long long Backend::utcSeconds() {
+    return static_cast<long long>(std::time(nullptr));
+}
 
 namespace {
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();

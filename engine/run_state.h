@@ -57,8 +57,8 @@ struct Tallies {
 // Each item's first answer and second try as they happen, for the
 // attempt history saved with the results.
 struct AnswerLog {
-    long long beganAt = 0;       // UTC seconds, as the first item comes up
-    long itemStartSeconds = 0;   // the clock's counted seconds as the item came up
+    long long beganAt = 0;      // UTC seconds, as the first item comes up
+    long itemStartSeconds = 0;  // the clock's counted seconds as the item came up
     std::array<proctor::ItemAnswer, proctor::limits::kItems + 1> items{};  // 1..itemCount
 };
 

@@ -64,7 +64,8 @@ proctor::AnswerHistory ReadAnswerHistory(RunState& state, proctor::ChangeSet& ch
     std::string bytes;
     try {
         proctor::ByteReader reader(name);
-        while (!reader.atEnd() && bytes.size() < kHistoryBytes) bytes += static_cast<char>(reader.readByte());
+        while (!reader.atEnd() && bytes.size() < kHistoryBytes)
+            bytes += static_cast<char>(reader.readByte());
         reader.close();
     } catch (const proctor::Failure& failure) {
         if (failure.number() == proctor::err::kFileNotFound) return {};
@@ -140,7 +141,8 @@ Leave SaveSectionResults(RunState& state, proctor::Key key) {
         // An abandoned section is offered again.
         proctor::withRetry(handler, location::kSaveSectionNumber,
                            [&] { SaveSectionNumber(state, sectionTaken, change); });
-        proctor::withRetry(handler, location::kSaveAnswers, [&] { SaveAnswerHistory(state, change); });
+        proctor::withRetry(handler, location::kSaveAnswers,
+                           [&] { SaveAnswerHistory(state, change); });
     } catch (...) {
         try {
             change.commit();

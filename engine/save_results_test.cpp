@@ -97,7 +97,8 @@ TEST(SaveSectionResults, AnswerHistoryGainsTheAttemptNewestLastAtMostTwenty) {
     ASSERT_EQ(history.attempts.size(), 20u);
     EXPECT_EQ(history.attempts.front().items[0].seconds, 1);  // the oldest one gone
     const std::string end = proctor::utcTimestamp(1767603600LL + static_cast<long long>(start));
-    EXPECT_NE(text.find("attempt 2026-01-05T09:00:00Z " + end + " Tutor abandoned 4\r\n"
+    EXPECT_NE(text.find("attempt 2026-01-05T09:00:00Z " + end +
+                        " Tutor abandoned 4\r\n"
                         "1 A A right 9 - 5\r\n2 B A wrong 31 A 4\r\n3 omitted A wrong 4 - 5\r\n"
                         "4 unreached A wrong 0 - 0\r\nend\r\n"),
               std::string::npos)

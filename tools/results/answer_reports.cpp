@@ -1,11 +1,10 @@
 #include "tools/results/answer_reports.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <iomanip>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <sstream>
 
 #include "tools/results/item_analysis.h"
@@ -26,9 +25,13 @@ std::string fixedOr(const std::optional<double>& value, int places, const char* 
     return value ? fixed(*value, places) : std::string(none);
 }
 
-Json jsonOr(const std::optional<double>& value) { return value ? Json(*value) : Json(nullptr); }
+Json jsonOr(const std::optional<double>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
 
-std::string letter(int choice) { return std::string(1, static_cast<char>('A' + choice - 1)); }
+std::string letter(int choice) {
+    return std::string(1, static_cast<char>('A' + choice - 1));
+}
 
 std::string flagsText(const ItemFigures& item) {
     std::string text;
@@ -118,14 +121,13 @@ Json attemptsJson(const ClassResults& results) {
                                         : item.first == proctor::FirstAnswer::NotReached
                                             ? "not reached"
                                             : nullptr;
-                    items.push_back({{"answer", first != nullptr ? Json(first)
-                                                                 : Json(letter(item.choice))},
-                                     {"key", letter(item.key)},
-                                     {"right", item.right},
-                                     {"seconds", item.seconds},
-                                     {"second_try", item.secondTry == 0
-                                                        ? Json(nullptr)
-                                                        : Json(letter(item.secondTry))}});
+                    items.push_back(
+                        {{"answer", first != nullptr ? Json(first) : Json(letter(item.choice))},
+                         {"key", letter(item.key)},
+                         {"right", item.right},
+                         {"seconds", item.seconds},
+                         {"second_try",
+                          item.secondTry == 0 ? Json(nullptr) : Json(letter(item.secondTry))}});
                 }
                 attempts.push_back({{"began", a.begin},
                                     {"ended", a.end},
@@ -156,10 +158,9 @@ std::string choiceText(const ChoiceFigures& c, int choice) {
 }
 
 std::string sectionLine(const SectionAnalysis& s) {
-    return std::to_string(s.students) + (s.students == 1 ? " student" : " students") +
-           "; mean " + fixed(s.mean, 2) + " of " + std::to_string(s.items) + ", SD " +
-           fixed(s.sd, 2) + ", KR-20 " + fixedOr(s.kr20, 3, "-") + ", SEM " +
-           fixedOr(s.sem, 2, "-");
+    return std::to_string(s.students) + (s.students == 1 ? " student" : " students") + "; mean " +
+           fixed(s.mean, 2) + " of " + std::to_string(s.items) + ", SD " + fixed(s.sd, 2) +
+           ", KR-20 " + fixedOr(s.kr20, 3, "-") + ", SEM " + fixedOr(s.sem, 2, "-");
 }
 
 constexpr const char* kUnstable = "Fewer than 20 students: these figures are unstable.";
@@ -177,10 +178,9 @@ void writeItemsText(std::ostream& out, const ClassResults& results, const std::s
                "score of choosers; * the key)\n";
         for (const ItemFigures& item : s.itemFigures) {
             out << "  " << std::setw(4) << item.number << "  " << letter(item.key) << "  "
-                << std::setw(3) << item.answering << "  " << std::setw(7)
-                << fixed(item.facility, 1) << "%  " << std::setw(6)
-                << fixedOr(item.pointBiserial, 3, "-") << "  " << std::setw(5)
-                << fixedOr(item.upperLower, 2, "-") << "  " << std::setw(8)
+                << std::setw(3) << item.answering << "  " << std::setw(7) << fixed(item.facility, 1)
+                << "%  " << std::setw(6) << fixedOr(item.pointBiserial, 3, "-") << "  "
+                << std::setw(5) << fixedOr(item.upperLower, 2, "-") << "  " << std::setw(8)
                 << fixedOr(item.medianSeconds, 1, "-") << " ";
             for (int c = 1; c <= std::max(item.choices, 1); ++c)
                 out << " " << choiceText(item.choice[static_cast<size_t>(c)], c) << ";";
@@ -191,8 +191,8 @@ void writeItemsText(std::ostream& out, const ClassResults& results, const std::s
 }
 
 void writeItemsCsv(std::ostream& out, const ClassResults& results, const CsvStyle& style) {
-    std::vector<std::string> header = {"section", "title",        "students", "item",
-                                       "key",     "answering",    "facility", "point_biserial",
+    std::vector<std::string> header = {"section",     "title",         "students", "item",
+                                       "key",         "answering",     "facility", "point_biserial",
                                        "upper_lower", "median_seconds"};
     for (int c = 1; c <= 5; ++c) {
         header.push_back(letter(c) + "_count");
@@ -320,8 +320,8 @@ std::string ncName(const std::string& name) {
                              (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
         out += allowed ? c : '_';
     }
-    if (out.empty() || !((out[0] >= 'a' && out[0] <= 'z') || (out[0] >= 'A' && out[0] <= 'Z') ||
-                         out[0] == '_'))
+    if (out.empty() ||
+        !((out[0] >= 'a' && out[0] <= 'z') || (out[0] >= 'A' && out[0] <= 'Z') || out[0] == '_'))
         out.insert(0, "_");
     return out;
 }
@@ -381,13 +381,13 @@ void writeItemAnalysisHtml(std::ostream& out, const std::vector<SectionAnalysis>
         for (int c = 1; c <= 5; ++c) out << "<th>" << letter(c) << "</th>";
         out << "<th>Flags</th></tr></thead>\n<tbody>\n";
         for (const ItemFigures& item : s.itemFigures) {
-            out << "<tr data-item=\"" << item.number << "\"" << (item.flags.empty() ? "" : " class=\"flagged\"")
-                << "><th scope=\"row\">" << item.number << "</th><td>" << letter(item.key)
-                << "</td><td class=\"number\">" << item.answering << "</td><td class=\"number\">"
-                << fixed(item.facility, 0) << "%</td><td class=\"number\">"
-                << fixedOr(item.pointBiserial, 2, "–") << "</td><td class=\"number\">"
-                << fixedOr(item.upperLower, 2, "–") << "</td><td class=\"number\">"
-                << fixedOr(item.medianSeconds, 0, "–") << "</td>";
+            out << "<tr data-item=\"" << item.number << "\""
+                << (item.flags.empty() ? "" : " class=\"flagged\"") << "><th scope=\"row\">"
+                << item.number << "</th><td>" << letter(item.key) << "</td><td class=\"number\">"
+                << item.answering << "</td><td class=\"number\">" << fixed(item.facility, 0)
+                << "%</td><td class=\"number\">" << fixedOr(item.pointBiserial, 2, "–")
+                << "</td><td class=\"number\">" << fixedOr(item.upperLower, 2, "–")
+                << "</td><td class=\"number\">" << fixedOr(item.medianSeconds, 0, "–") << "</td>";
             for (int c = 1; c <= 5; ++c) {
                 const ChoiceFigures& f = item.choice[static_cast<size_t>(c)];
                 if (c > item.choices) {

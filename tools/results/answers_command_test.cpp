@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <pugixml.hpp>
-
 #include <map>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <set>
 
 #include "tests/support/test_files.h"
@@ -109,16 +108,19 @@ TEST(AnswersCommand, ItemAnalysisOfTheClass) {
     }
 
     // The text form says the same in a table, and the page has its section.
-    const auto text = runProcess(programPath("proctor-results"), {"--items", classOfThirty().root}, ".");
+    const auto text =
+        runProcess(programPath("proctor-results"), {"--items", classOfThirty().root}, ".");
     EXPECT_NE(text.out.find("Section 1, "), std::string::npos) << text.out;
-    EXPECT_NE(text.out.find(std::to_string(completedSection1) + " students; mean "), std::string::npos);
-    const auto page = runProcess(programPath("proctor-results"), {"--format", "html", classOfThirty().root}, ".");
+    EXPECT_NE(text.out.find(std::to_string(completedSection1) + " students; mean "),
+              std::string::npos);
+    const auto page =
+        runProcess(programPath("proctor-results"), {"--format", "html", classOfThirty().root}, ".");
     EXPECT_NE(page.out.find("<h2 id=\"item-analysis\">Item analysis</h2>"), std::string::npos);
 }
 
 TEST(AnswersCommand, GradebookHasARowPerStudent) {
-    const auto run =
-        runProcess(programPath("proctor-results"), {"--format", "gradebook", classOfThirty().root}, ".");
+    const auto run = runProcess(programPath("proctor-results"),
+                                {"--format", "gradebook", classOfThirty().root}, ".");
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> rows;
     size_t start = 0;
@@ -131,7 +133,8 @@ TEST(AnswersCommand, GradebookHasARowPerStudent) {
     EXPECT_EQ(rows[0].rfind("Student,Section 1 ", 0), 0u) << rows[0];
     EXPECT_NE(rows[0].find(",Total (%),Status"), std::string::npos) << rows[0];
     std::set<std::string> statuses;
-    for (size_t i = 1; i < rows.size(); ++i) statuses.insert(rows[i].substr(rows[i].rfind(',') + 1));
+    for (size_t i = 1; i < rows.size(); ++i)
+        statuses.insert(rows[i].substr(rows[i].rfind(',') + 1));
     EXPECT_EQ(statuses, (std::set<std::string>{"in progress", "not started"}));
 }
 
@@ -139,8 +142,8 @@ TEST(AnswersCommand, GradebookHasARowPerStudent) {
 // candidate's identifier, testResult with its outcome variables, an
 // itemResult per item with the response as a choice identifier.
 TEST(AnswersCommand, QtiResultsOneAssessmentResultPerStudentAndAttempt) {
-    const auto run =
-        runProcess(programPath("proctor-results"), {"--format", "qti-results", classOfThirty().root}, ".");
+    const auto run = runProcess(programPath("proctor-results"),
+                                {"--format", "qti-results", classOfThirty().root}, ".");
     ASSERT_EQ(run.status, 0) << run.err;
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(run.out.c_str()));
@@ -160,7 +163,8 @@ TEST(AnswersCommand, QtiResultsOneAssessmentResultPerStudentAndAttempt) {
         EXPECT_FALSE(candidate[0] >= '0' && candidate[0] <= '9');
         const pugi::xml_node test = result.child("testResult");
         EXPECT_STREQ(test.attribute("identifier").value(), "TEST");
-        const pugi::xml_node score = test.find_child_by_attribute("outcomeVariable", "identifier", "SCORE");
+        const pugi::xml_node score =
+            test.find_child_by_attribute("outcomeVariable", "identifier", "SCORE");
         int right = 0;
         int items = 0;
         for (pugi::xml_node item : result.children("itemResult")) {
@@ -173,14 +177,43 @@ TEST(AnswersCommand, QtiResultsOneAssessmentResultPerStudentAndAttempt) {
             const std::string given = response.child("candidateResponse").child_value("value");
             EXPECT_TRUE(given.empty() || (given.size() == 1 && given[0] >= 'A' && given[0] <= 'E'));
             const std::string itemScore =
-                item.find_child_by_attribute("outcomeVariable", "identifier", "SCORE").child_value("value");
-            EXPECT_EQ(itemScore == "1", given == response.child("correctResponse").child_value("value"));
+                item.find_child_by_attribute("outcomeVariable", "identifier", "SCORE")
+                    .child_value("value");
+            EXPECT_EQ(itemScore == "1",
+                      given == response.child("correctResponse").child_value("value"));
             right += itemScore == "1";
         }
         EXPECT_EQ(std::to_string(right), score.child_value("value"));
     }
     EXPECT_EQ(results, expected);
     EXPECT_GT(results, 25u);
+}
+
+// A damaged history is its section's problem, named with its line; one the
+// engine restarted says so once, with the attempts after it.
+TEST(AnswersCommand, DamagedAndRestartedHistoriesAreReported) {
+    const std::string root = proctor::testing::makeTempDir(false);
+    testing::copyStudent(testing::smallClass().ada, root + "/ada");
+    testing::copyStudent(testing::smallClass().ada, root + "/bea");
+    proctor::testing::writeFile(root + "/ada/ANSWERS.1", "ANSWERS 1\r\nattempt soon\r\n");
+    proctor::testing::writeFile(
+        root + "/bea/ANSWERS.1",
+        "ANSWERS 1\r\nrestarted 2026-01-06T10:00:00Z\r\n"
+        "attempt 2026-01-06T10:00:00Z 2026-01-06T10:05:00Z Test completed 1\r\n"
+        "1 A A right 7 - 4\r\nend\r\n");
+    const auto run = runProcess(programPath("proctor-results"), {"--attempts", root}, ".");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("ada, section 1: ANSWERS.1: line 2: an attempt expected"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("note: the history was damaged and started afresh on "
+                           "2026-01-06T10:00:00Z; the damaged file is kept as ANSLOST.1"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(
+        run.out.find("2026-01-06T10:00:00Z to 2026-01-06T10:05:00Z  Test   completed  1 of 1"),
+        std::string::npos)
+        << run.out;
 }
 
 }  // namespace

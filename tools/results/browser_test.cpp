@@ -364,9 +364,9 @@ TEST_F(BrowserTest, ScreenshotsAt1200And400Pixels) {
 // smaller than 12 pixels), a negative discrimination in bold, and a
 // picture of it for the README.
 TEST_F(BrowserTest, ItemAnalysisOfThirtyStudentsIsLegible) {
-    const testing::ProcessResult json = testing::runProcess(
-        testing::programPath("proctor-results"),
-        {"--items", "--format", "json", testing::classOfThirty().root}, work_);
+    const testing::ProcessResult json =
+        testing::runProcess(testing::programPath("proctor-results"),
+                            {"--items", "--format", "json", testing::classOfThirty().root}, work_);
     ASSERT_EQ(json.status, 0) << json.err;
     const nlohmann::json items = nlohmann::json::parse(json.out);
     const nlohmann::json m = measure(1200, kMeasureItems);
@@ -404,8 +404,8 @@ TEST_F(BrowserTest, ItemAnalysisOfThirtyStudentsIsLegible) {
     fs::remove(shot);
     const std::string frame = work_ + "/frame-items.html";
     proctor::testing::writeFile(frame, framed(page, 1200, 1500));
-    const testing::ProcessResult run = runChromium(
-        {"--window-size=1200,1500", "--screenshot=" + shot, "file://" + frame});
+    const testing::ProcessResult run =
+        runChromium({"--window-size=1200,1500", "--screenshot=" + shot, "file://" + frame});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_GT(proctor::testing::readFile(shot).size(), 20000u);
 }

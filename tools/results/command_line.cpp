@@ -93,11 +93,11 @@ struct FormatName {
     Format format;
 };
 constexpr std::array<FormatName, 6> kFormats = {{{"text", Format::Text},
-                                                {"csv", Format::Csv},
-                                                {"json", Format::Json},
-                                                {"html", Format::Html},
-                                                {"gradebook", Format::Gradebook},
-                                                {"qti-results", Format::QtiResults}}};
+                                                 {"csv", Format::Csv},
+                                                 {"json", Format::Json},
+                                                 {"html", Format::Html},
+                                                 {"gradebook", Format::Gradebook},
+                                                 {"qti-results", Format::QtiResults}}};
 
 std::string directoryName(const std::string& path) {
     fs::path p(path);
@@ -261,7 +261,9 @@ std::string refuseTestFile(const std::string& output,
 }
 
 const char* attemptName(AttemptChoice choice) {
-    return choice == AttemptChoice::First ? "first" : choice == AttemptChoice::Best ? "best" : "latest";
+    return choice == AttemptChoice::First  ? "first"
+           : choice == AttemptChoice::Best ? "best"
+                                           : "latest";
 }
 
 void writeReport(std::ostream& out, const Options& options,
@@ -473,7 +475,8 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
                        " is a report of its own: not with --format gradebook or qti-results";
     } else if (options.listing == Listing::Attempts && options.format == Format::Html) {
         parsed.error = "--attempts is written as text, csv or json";
-    } else if (attemptGiven && options.listing != Listing::Items && options.format != Format::Html) {
+    } else if (attemptGiven && options.listing != Listing::Items &&
+               options.format != Format::Html) {
         parsed.error = "--attempt goes with --items (or the html page)";
     } else if (options.byTest && options.listing != Listing::Results) {
         parsed.error = "--by-test goes with the class's results, not --attempts or --items";

@@ -34,7 +34,7 @@ struct Options {
     bool byTest = false;               // students of different tests grouped, not refused
     Listing listing = Listing::Results;
     AttemptChoice attempt = AttemptChoice::Latest;  // the attempt the item analysis reads
-    std::string output;                // empty: standard output
+    std::string output;                             // empty: standard output
     std::vector<StudentDirectory> students;
     bool help = false;
     bool version = false;

@@ -482,7 +482,9 @@ void writeClassOfTest(std::ostream& out, const ClassResults& results, SortOrder 
 
 }  // namespace
 
-std::string htmlEscaped(std::string_view text) { return escaped(text); }
+std::string htmlEscaped(std::string_view text) {
+    return escaped(text);
+}
 
 void writeHtml(std::ostream& out, const ClassResults& results, SortOrder firstOrder) {
     writePageStart(out, results.title.empty() ? "Class results" : results.title, results.date);

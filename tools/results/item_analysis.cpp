@@ -154,8 +154,7 @@ SectionAnalysis analyseSection(int section, const SectionAttempts& taken) {
         if (shown > 0) item.choices = std::max(shown, item.key);
         item.facility = 100.0 * mean(x);
         item.pointBiserial = correlation(x, rest);
-        if (n >= 2)
-            item.upperLower = (upperRight - lowerRight) / static_cast<double>(group);
+        if (n >= 2) item.upperLower = (upperRight - lowerRight) / static_cast<double>(group);
         item.medianSeconds = median(seconds);
         for (size_t c = 1; c <= 5; ++c) {
             ChoiceFigures& figures = item.choice[c];
@@ -228,9 +227,9 @@ std::vector<SectionAnalysis> analyseItems(const ClassResults& results, AttemptCh
         std::map<size_t, int> lengths;
         for (const proctor::Attempt* a : attempts) lengths[a->items.size()] += 1;
         const size_t length =
-            std::max_element(lengths.begin(), lengths.end(),
-                             [](const auto& a, const auto& b) { return a.second < b.second; })
-                ->first;
+            std::max_element(lengths.begin(), lengths.end(), [](const auto& a, const auto& b) {
+                return a.second < b.second;
+            })->first;
         SectionAttempts taken{sectionName(results, section), {}};
         for (const proctor::Attempt* a : attempts) {
             if (a->items.size() == length) taken.attempts.push_back(a);

@@ -58,11 +58,12 @@ ClassResults classOf(const std::vector<int>& keys, const std::vector<std::vector
 // the three strongest; item 2 (key B): right for the two weakest only;
 // item 3 (key C): right for all but one, who omitted it.
 TEST(ItemAnalysis, FiguresOfASmallClassWorkedByHand) {
-    const ClassResults results = classOf({1, 2, 3}, {{1, 4, 3},  // 2
-                                                     {1, 4, 3},  // 2
-                                                     {1, 2, 3},  // 3
-                                                     {4, 2, 3},  // 2
-                                                     {4, 2, 0}}, // 1
+    const ClassResults results = classOf({1, 2, 3},
+                                         {{1, 4, 3},   // 2
+                                          {1, 4, 3},   // 2
+                                          {1, 2, 3},   // 3
+                                          {4, 2, 3},   // 2
+                                          {4, 2, 0}},  // 1
                                          {{4, 1, 9}, {6, 2, 9}, {8, 3, 9}, {10, 4, 9}, {30, 5, 9}});
     const std::vector<SectionAnalysis> analysis = analyseItems(results, AttemptChoice::Latest);
     ASSERT_EQ(analysis.size(), 1u);
@@ -106,7 +107,8 @@ TEST(ItemAnalysis, AttemptChosenFirstLatestOrBestOfTheCompletedOnes) {
     auto attempt = [](proctor::AttemptStatus status, int right) {
         Attempt a;
         a.status = status;
-        for (int i = 0; i < 4; ++i) a.items.push_back({FirstAnswer::Chosen, 1, i < right ? 1 : 2, i < right, 1, 0, 5});
+        for (int i = 0; i < 4; ++i)
+            a.items.push_back({FirstAnswer::Chosen, 1, i < right ? 1 : 2, i < right, 1, 0, 5});
         return a;
     };
     EXPECT_EQ(chosenAttempt(history, AttemptChoice::Latest), nullptr);
@@ -123,9 +125,9 @@ TEST(ItemAnalysis, AttemptChosenFirstLatestOrBestOfTheCompletedOnes) {
 // ---- a simulated class with planted faults ----
 
 constexpr int kStudents = 240;
-constexpr int kDeadItem = 4;        // its distractor C is never chosen
-constexpr int kMisKeyedItem = 7;    // right answer B, keyed D
-constexpr int kNegativeItem = 10;   // the weaker students get it right
+constexpr int kDeadItem = 4;       // its distractor C is never chosen
+constexpr int kMisKeyedItem = 7;   // right answer B, keyed D
+constexpr int kNegativeItem = 10;  // the weaker students get it right
 
 struct SimulatedClass {
     std::vector<int> keys;
@@ -143,13 +145,18 @@ SimulatedClass simulate() {
     };
     const std::array<double, 6> even = {0, 1, 1, 1, 1, 1};
     std::vector<Item> items = {
-        {1, 1, 1.2, -1.0, even}, {2, 2, 1.0, -0.5, even}, {3, 3, 1.5, 0.0, even},
+        {1, 1, 1.2, -1.0, even},
+        {2, 2, 1.0, -0.5, even},
+        {3, 3, 1.5, 0.0, even},
         {1, 1, 1.1, 0.2, {0, 0, 1, 0, 1, 1}},  // dead distractor C
-        {5, 5, 0.9, 0.5, even},  {4, 4, 1.3, -0.2, even},
+        {5, 5, 0.9, 0.5, even},
+        {4, 4, 1.3, -0.2, even},
         {2, 4, 1.4, 0.0, {0, 1, 0, 1, 2, 1}},  // mis-keyed: D recorded, B right
-        {3, 3, 1.0, 1.0, even},  {5, 5, 1.2, -1.5, even},
+        {3, 3, 1.0, 1.0, even},
+        {5, 5, 1.2, -1.5, even},
         {2, 2, -1.0, 0.0, even},  // discriminates negatively
-        {1, 1, 0.8, 0.3, even},  {4, 4, 1.6, 0.8, even}};
+        {1, 1, 0.8, 0.3, even},
+        {4, 4, 1.6, 0.8, even}};
     std::mt19937 random(2026);
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     SimulatedClass made;

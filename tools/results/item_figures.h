@@ -23,28 +23,28 @@ struct ChoiceFigures {
 };
 
 enum class ItemFlag {
-    Hard,            // facility under 20 %
-    Easy,            // over 95 %
+    Hard,               // facility under 20 %
+    Easy,               // over 95 %
     LowDiscrimination,  // corrected point-biserial under 0.1
-    CheckTheKey,     // ... and negative
-    PossibleMisKey,  // a distractor beats the key in the upper group
-    DeadDistractor,  // a distractor nobody chose
+    CheckTheKey,        // ... and negative
+    PossibleMisKey,     // a distractor beats the key in the upper group
+    DeadDistractor,     // a distractor nobody chose
 };
 
 struct ItemFigures {
     int number = 0;
-    int key = 0;        // 1-5
+    int key = 0;  // 1-5
     // The letters A.. the item offers: as the engine saw them, else as far
     // as the key and the class's answers show.
     int choices = 0;
-    int answering = 0;  // students who chose a letter
-    double facility = 0;  // % right of the students analysed
-    std::optional<double> pointBiserial;  // item against the rest of the section
-    std::optional<double> upperLower;     // p(upper 27 %) - p(lower 27 %)
-    std::optional<double> medianSeconds;  // of the first answers given
+    int answering = 0;                      // students who chose a letter
+    double facility = 0;                    // % right of the students analysed
+    std::optional<double> pointBiserial;    // item against the rest of the section
+    std::optional<double> upperLower;       // p(upper 27 %) - p(lower 27 %)
+    std::optional<double> medianSeconds;    // of the first answers given
     std::array<ChoiceFigures, 6> choice{};  // 1-5
     std::vector<ItemFlag> flags;
-    std::vector<int> deadDistractors;   // letters 1-5
+    std::vector<int> deadDistractors;  // letters 1-5
     std::vector<int> misKeyDistractors;
 };
 

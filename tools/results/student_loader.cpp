@@ -93,7 +93,8 @@ class StudentReader {
                 }
             }
         } catch (const Failure& failure) {
-            if (failure.number() != proctor::err::kFileNotFound) problem(s, describe(file, failure));
+            if (failure.number() != proctor::err::kFileNotFound)
+                problem(s, describe(file, failure));
             return;
         }
         try {
