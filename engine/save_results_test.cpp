@@ -213,6 +213,31 @@ TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
     EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
 }
 
+// The answer history is one more file of the change: its failure is the
+// same error box, and the retry writes it with the rest.
+TEST(SaveSectionResults, FailedAnswerHistoryIsRetriedWithTheRest) {
+    EngineState run("x", testing::endingSection(12, 3));
+    fillResults(run);
+    proctor::testing::writeFile(run.dataFile("SECT.NUM"), dosText({" 3 ", " 0 "}));
+    std::filesystem::create_directory(run.dataFile("ANSWERS.3"));
+    run.recordScreensAtKeys();
+    std::string sectNumAtBox;
+    run.onKey = [&](size_t) {
+        sectNumAtBox = run.readData("SECT.NUM");
+        std::filesystem::remove(run.dataFile("ANSWERS.3"));
+    };
+
+    EXPECT_EQ(save(run, proctor::keys::kEnter).program, "EXAMRUN");
+
+    ASSERT_EQ(run.screensAtKeys.size(), 1u);
+    EXPECT_EQ(textAt(run.screensAtKeys[0], 15, 30, 14), " SYSTEM ERROR ");
+    EXPECT_EQ(sectNumAtBox, dosText({" 3 ", " 0 "}));
+    EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
+    EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
+    EXPECT_EQ(proctor::parseAnswerHistoryText(run.readData("ANSWERS.3")).attempts.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(run.dataFile("ANSLOST.3")));
+}
+
 TEST(SaveSectionResults, DriveWithNoDiskAsksForOneAndWritesThere) {
     unsetenv("PROCTOR_DRIVE_B");
     EngineState run("x", testing::endingSection(12, 3));
