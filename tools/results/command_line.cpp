@@ -269,7 +269,8 @@ const char* attemptName(AttemptChoice choice) {
 void writeReport(std::ostream& out, const Options& options,
                  const std::vector<ClassResults>& tests) {
     const CsvStyle csv = {options.csvRaw, options.bom};
-    if (options.listing != Listing::Results) {
+    // The page always has the item analysis: --items --format html is the page.
+    if (options.listing != Listing::Results && options.format != Format::Html) {
         std::ostringstream text;
         std::ostream& to = options.format == Format::Text ? text : out;
         if (options.listing == Listing::Attempts) {

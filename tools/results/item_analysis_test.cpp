@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/test_files.h"
+#include "tools/results/answer_reports.h"
 #include "tools/results/class_fixture.h"
 
 namespace results {
@@ -100,6 +101,28 @@ TEST(ItemAnalysis, FiguresOfASmallClassWorkedByHand) {
     EXPECT_DOUBLE_EQ(third.facility, 80.0);
     EXPECT_DOUBLE_EQ(*third.medianSeconds, 9.0);  // the omission has no first answer
     EXPECT_EQ(third.deadDistractors, (std::vector<int>{1, 2, 4, 5}));
+}
+
+// The CSV: a row per item, a negative figure a number (no "'" before it),
+// a section title a spreadsheet would run still guarded, the byte-order
+// mark once.
+TEST(ItemAnalysis, CsvRowsPerItemNumbersAsNumbers) {
+    ClassResults results =
+        classOf({1, 2, 3}, {{1, 4, 3}, {1, 4, 3}, {1, 2, 3}, {4, 2, 3}, {4, 2, 0}});
+    results.itemAnalysis = analyseItems(results, AttemptChoice::Latest);
+    results.itemAnalysis[0].name = "=SUM(A1)";
+    std::ostringstream out;
+    writeItems(out, results, Format::Csv, {false, true}, "latest");
+    const std::string csv = out.str();
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFsection,title,students,item,key,", 0), 0u) << csv;
+    EXPECT_EQ(csv.find("\xEF\xBB\xBF", 1), std::string::npos);
+    EXPECT_NE(csv.find("\r\n1,'=SUM(A1),5,1,A,5,60.0,-0.167,1.000,10.0,3,60.0,2.33,"),
+              std::string::npos)
+        << csv;
+    size_t rows = 0;
+    for (size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2))
+        ++rows;
+    EXPECT_EQ(rows, 4u);
 }
 
 TEST(ItemAnalysis, AttemptChosenFirstLatestOrBestOfTheCompletedOnes) {
