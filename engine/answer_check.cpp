@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/failure.h"
 #include "engine/clock.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 #include "engine/present_item.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/item_screen.h"
+#include "common/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 

@@ -1,13 +1,15 @@
 #include "engine/item_loop.h"
 
+#include "common/item_screen.h"
 #include "engine/answer_check.h"
 #include "engine/clock.h"
-#include "engine/item_screen.h"
 #include "engine/key_loop.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 

@@ -2,16 +2,18 @@
 
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/failure.h"
 #include "console/keys.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
 #include "engine/quit_dialog.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 

@@ -1,11 +1,19 @@
 #include "engine/message_windows.h"
 
+#include "common/item_screen.h"
+
 namespace examrun {
 
 namespace {
 
-constexpr WindowRect kMessageWindow{15, 2, 21, 69};
-constexpr WindowRect kInfoWindow{2, 2, 24, 79};
+namespace item_screen = proctor::item_screen;
+
+constexpr WindowRect windowRect(item_screen::Rect rect) {
+    return {rect.top, rect.left, rect.bottom, rect.right};
+}
+
+constexpr WindowRect kMessageWindow = windowRect(item_screen::kMessageWindow);
+constexpr WindowRect kInfoWindow = windowRect(item_screen::kInfoWindow);
 // Both windows: colour 7 on black, framed.
 constexpr int kForeground = 7;
 constexpr int kBackground = 0;

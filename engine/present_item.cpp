@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/failure.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
-#include "engine/item_screen.h"
 #include "engine/key_help.h"
 #include "engine/locations.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 
@@ -20,7 +22,7 @@ using item_screen::kStemColumn;
 constexpr int kPeriodColumn = kChoiceColumn + 1;
 constexpr int kFirstScanRow = 2;
 constexpr int kPastLastRow = 25;
-const std::string kBlankItemRow(65, ' ');  // columns 3-67
+const std::string kBlankItemRow(item_screen::kItemAreaWidth, ' ');
 constexpr const char* kStemEnd = "$";
 constexpr const char* kChoicesEnd = "$$";
 

@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/files.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "common/info_code.h"
 #include "common/item_bank.h"
+#include "common/item_screen.h"
+#include "common/screen_layout.h"
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "tools/itembank/folder_templates.h"
-#include "tools/itembank/item_screen_geometry.h"
 #include "tools/itembank/item_source.h"
 #include "tools/itembank/screen_text.h"
 #include "tools/itembank/section_plan.h"
@@ -22,10 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Wrapped to the widths that check measures against.
-constexpr size_t kStemWidth = geometry::kAreaWidth;
-constexpr size_t kChoiceWidth = geometry::kChoiceWidth;
-constexpr size_t kExplanationWidth = geometry::kExplanationWidth;
-constexpr size_t kMaterialWidth = geometry::kMaterialColumns;
+constexpr size_t kStemWidth = proctor::item_screen::kItemAreaWidth;
+constexpr size_t kChoiceWidth = proctor::item_screen::kChoiceWidth;
+constexpr size_t kExplanationWidth = proctor::item_screen::kExplanationWidth;
+constexpr size_t kMaterialWidth = proctor::item_screen::kMaterialColumns;
 constexpr size_t kSectionNameWidth = 10;
 constexpr size_t kMenuTitleRoom = 78;
 
@@ -174,10 +176,14 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
                                      "\" is the 46th; a test holds at most 45");
         }
     }
-    // Material codes by kind: passages 1-199, hints 200-399, tables 400-499.
+    // Material codes by kind, each kind in its range of codes; hints and
+    // tables are numbered from the range's second code.
+    namespace info_code = proctor::info_code;
     std::map<std::string, int> infoCode;
-    int next[3] = {1, 201, 401};
-    const int last[3] = {199, 399, 499};
+    int next[3] = {info_code::kPassages.first, info_code::kHints.first + 1,
+                   info_code::kTables.first + 1};
+    const int last[3] = {info_code::kPassages.last, info_code::kHints.last,
+                         info_code::kTables.last};
     for (const ImportedItem& item : log.items) {
         if (item.materialId.empty() || infoCode.count(item.materialId)) continue;
         const auto material =
@@ -239,8 +245,8 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         // Row 2 of the item screen: "N/M - title" up to the info label.
         const std::string lead = proctor::numberForm(number) + "/" +
                                  proctor::numberForm(static_cast<long>(sections.size())) + " - ";
-        const size_t titleRoom = static_cast<size_t>(geometry::kInfoLabelColumn -
-                                                     geometry::kSectionTitleColumn) -
+        const size_t titleRoom = static_cast<size_t>(proctor::item_screen::kInfoKind.column -
+                                                     proctor::item_screen::kSectionTitleColumn) -
                                  lead.size();
         sectionTitle = cutToFit(sectionTitle, titleRoom,
                                 fileOf(log.items[section.items.front()].origin),
@@ -276,7 +282,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         std::string content;
         for (const std::string& line : wrapAll(lines, kMaterialWidth))
             content += utf8Line(line) + "\n";
-        text("FP." + std::to_string(code), content);
+        text(proctor::info_code::fileName(code), content);
     }
 
     const int count = static_cast<int>(sections.size());
@@ -298,7 +304,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         const auto user = std::find_if(log.items.begin(), log.items.end(),
                                        [&](const ImportedItem& item) { return item.category == name; });
         catnames += utf8Line(cutToFit(convert.cp437(name, "category"),
-                                      static_cast<size_t>(geometry::kTopicNameRoom),
+                                      static_cast<size_t>(proctor::topic_list::kNameRoom),
                                       fileOf(user->origin), "the topic name",
                                       "the reports' list before its percentage", diagnostics)) +
                     "\n";

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "common/info_code.h"
+
 namespace itembank {
 
-enum class MaterialKind { Passage, Hint, Table };
+// A material's kind is its info code's.
+using MaterialKind = proctor::info_code::Kind;
 
 // A passage, hint or table that one or more items show in the info window.
 struct ImportedMaterial {

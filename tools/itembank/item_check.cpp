@@ -4,22 +4,28 @@
 #include <map>
 #include <optional>
 
+#include "common/info_code.h"
+#include "common/item_bank.h"
+#include "common/item_screen.h"
 #include "common/section_format.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/screen.h"
 #include "tools/itembank/cp437_text.h"
-#include "tools/itembank/item_screen_geometry.h"
 
 namespace itembank {
 
 namespace {
 
 // The item screen as the engine draws it.
-using namespace geometry;
-constexpr int kExplanationTop = 15;
-constexpr int kListLines = 14;
+using namespace proctor::item_screen;
+constexpr int kExplanationTop = kMessageWindow.top;
+// The stored lines but the closing marker.
+constexpr int kListLines = proctor::limits::kStemLines - 1;
+static_assert(proctor::limits::kChoiceLines == proctor::limits::kStemLines);
 constexpr int kTitleColumn = kSectionTitleColumn;
+constexpr int kInfoLabelColumn = kInfoKind.column;
+constexpr int kScreenColumns = proctor::Screen::kColumns;
 constexpr unsigned char kCursorLeft = 29;
 constexpr std::string_view kLetters = "ABCDE";
 
@@ -42,13 +48,6 @@ size_t shownWidth(std::string_view line) {
         i += length;
     }
     return characters;
-}
-
-// "FP." and the digits the engine puts behind it.
-std::string materialName(int code) {
-    std::string digits = std::to_string(code);
-    if (code >= 1000) digits = digits.substr(digits.size() - 3);
-    return "FP." + digits;
 }
 
 std::optional<std::string> findWithoutCase(const std::string& dir, const std::string& name) {
@@ -141,7 +140,7 @@ class SectionChecker {
     void checkItem(const SourceItem& item) {
         const int stemLines = static_cast<int>(item.stem.lines.size());
         const int choiceLines = static_cast<int>(item.choices.lines.size());
-        checkLines(item.stem, kAreaWidth, "stem", "stem", proctor::kStemEnd);
+        checkLines(item.stem, kItemAreaWidth, "stem", "stem", proctor::kStemEnd);
         checkLines(item.choices, kChoiceWidth, "choice", "choices", proctor::kChoicesEnd);
         if (stemLines > kListLines) {
             error(item.stem.headerLine,
@@ -152,7 +151,7 @@ class SectionChecker {
                                                " lines; an item holds at most 14");
         }
         const int rows = stemLines + 1 + choiceLines;
-        const bool fits = rows <= kAreaRows;
+        const bool fits = rows <= kItemAreaRows;
         if (!fits) {
             error(item.line, "stem (" + plural(stemLines, "line", "lines") +
                                  "), a blank row and choices (" +
@@ -223,9 +222,9 @@ class SectionChecker {
         // Every key-help line has a space at column 6.
         screen.moveCursor(23, 2);
         screen.writeText(std::string(73, ' '));
-        for (int r = kAreaTop; r <= kAreaBottom; ++r) {
+        for (int r = kItemAreaTop; r <= kItemAreaBottom; ++r) {
             screen.moveCursor(r, kStemColumn);
-            screen.writeLine(std::string(kAreaWidth, ' '));
+            screen.writeLine(std::string(kItemAreaWidth, ' '));
             owner.erase(r);
         }
         const int stemLines = static_cast<int>(item.stem.lines.size());
@@ -275,7 +274,7 @@ class SectionChecker {
         for (int k = 1; k <= found; ++k) {
             if (rows[k] == intended[k]) continue;
             const std::string what = owner.count(rows[k]) ? owner[rows[k]] : "a blank row";
-            const int at = rows[k] >= kAreaTop && rows[k] <= kAreaBottom
+            const int at = rows[k] >= kItemAreaTop && rows[k] <= kItemAreaBottom
                                ? sourceLineOfRow(item, rows[k])
                                : where;
             error(at, "choice " + letter(k) + " would be found on row " + std::to_string(rows[k]) +
@@ -344,7 +343,7 @@ class SectionChecker {
                                      " is negative (0 for none, else an FP. file number)");
             return;
         }
-        const std::string name = materialName(item.infoCode);
+        const std::string name = proctor::info_code::fileName(item.infoCode);
         std::optional<std::string> path;
         for (const std::string& dir : options_.materialDirs) {
             if ((path = findWithoutCase(dir, name))) break;

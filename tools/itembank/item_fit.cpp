@@ -3,20 +3,23 @@
 #include <algorithm>
 #include <map>
 
-#include "tools/itembank/item_screen_geometry.h"
+#include "common/info_code.h"
+#include "common/item_bank.h"
+#include "common/item_screen.h"
 #include "tools/itembank/screen_text.h"
 
 namespace itembank {
 
 namespace {
 
-using namespace geometry;
+using namespace proctor::item_screen;
 
 // Lines 2-6 of the explanation window: the import leaves line 1 empty
 // (it lies on the window's frame), and line 7 lies on the frame too.
 constexpr size_t kExplanationTextRows = kExplanationRows - 2;
-constexpr size_t kMostStemRows = 14;
-constexpr size_t kMostChoiceRows = 14;
+// The stored lines but the closing marker.
+constexpr size_t kMostStemRows = proctor::limits::kStemLines - 1;
+constexpr size_t kMostChoiceRows = proctor::limits::kChoiceLines - 1;
 constexpr const char* kReadThePassage = "Read the passage (press I).";
 
 size_t rowsOf(const std::vector<std::string>& lines, size_t width) {
@@ -41,7 +44,7 @@ size_t choiceRows(const ImportedItem& item) {
 
 bool fitsItemArea(size_t stemRows, size_t choices) {
     return stemRows <= kMostStemRows && choices <= kMostChoiceRows &&
-           stemRows + 1 + choices <= static_cast<size_t>(kAreaRows);
+           stemRows + 1 + choices <= static_cast<size_t>(kItemAreaRows);
 }
 
 // Where the sentences of `line` end: just after their mark (and a closing
@@ -169,7 +172,7 @@ std::string fitItemArea(ImportedItem& item, ImportLog& log, size_t& passagesLeft
         return "too long for the item screen (the choices take " + std::to_string(choices) +
                " rows; " + room + ")";
     }
-    const size_t stemRows = rowsOf(item.stem, static_cast<size_t>(kAreaWidth));
+    const size_t stemRows = rowsOf(item.stem, static_cast<size_t>(kItemAreaWidth));
     if (fitsItemArea(stemRows, choices)) return {};
     const std::string taken = "the stem takes " + std::to_string(stemRows) +
                               " rows and the choices " + std::to_string(choices) + "; " + room;
@@ -181,7 +184,7 @@ std::string fitItemArea(ImportedItem& item, ImportLog& log, size_t& passagesLeft
     std::vector<std::string> stem = {kReadThePassage};
     stem.insert(stem.end(), split.question.begin(), split.question.end());
     if (split.opening.empty() ||
-        !fitsItemArea(rowsOf(stem, static_cast<size_t>(kAreaWidth)), choices)) {
+        !fitsItemArea(rowsOf(stem, static_cast<size_t>(kItemAreaWidth)), choices)) {
         return "too long for the item screen (" + taken +
                ", and its question sentence alone does not fit)";
     }
@@ -216,8 +219,7 @@ void fitItems(ImportLog& log) {
         const size_t rows = rowsOf(material.lines, static_cast<size_t>(kMaterialColumns));
         if (rows > static_cast<size_t>(kMostMaterialLines)) tooLong[material.id] = rows;
     }
-    // Passages are FP.1 to FP.199.
-    constexpr size_t kPassageNumbers = 199;
+    constexpr size_t kPassageNumbers = proctor::info_code::kPassages.last;
     const size_t passages = static_cast<size_t>(
         std::count_if(log.materials.begin(), log.materials.end(),
                       [](const ImportedMaterial& m) { return m.kind == MaterialKind::Passage; }));

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/info_code.h"
 #include "tools/itembank/whole_file.h"
 
 namespace itembank {
@@ -60,18 +61,6 @@ void appendBlock(pugi::xml_node parent, const std::vector<std::string>& lines) {
     appendLines(parent.append_child("p"), lines);
 }
 
-const char* kindTitle(MaterialKind kind) {
-    switch (kind) {
-        case MaterialKind::Hint:
-            return "Hint";
-        case MaterialKind::Table:
-            return "Graph/Table";
-        case MaterialKind::Passage:
-            break;
-    }
-    return "Passage";
-}
-
 std::string stimulusPath(const std::string& id) {
     return "stimuli/" + qtiIdentifier(id) + ".xml";
 }
@@ -102,7 +91,7 @@ std::string itemXml(const ImportedItem& item, const std::string& identifier,
             element(root, "qti-assessment-stimulus-ref",
                     {{"identifier", qtiIdentifier(m.id)},
                      {"href", "../" + stimulusPath(m.id)},
-                     {"title", kindTitle(m.kind)}});
+                     {"title", proctor::info_code::kindName(m.kind)}});
         }
     }
     pugi::xml_node body = element(root, "qti-item-body");
@@ -149,7 +138,7 @@ std::string stimulusXml(const ImportedMaterial& material) {
     pugi::xml_node root = element(doc, "qti-assessment-stimulus",
                                   {{"xmlns", kQtiNamespace},
                                    {"identifier", qtiIdentifier(material.id)},
-                                   {"title", kindTitle(material.kind)}});
+                                   {"title", proctor::info_code::kindName(material.kind)}});
     std::string text;
     for (size_t i = 0; i < material.lines.size(); ++i) text += (i ? "\n" : "") + material.lines[i];
     element(root, "qti-stimulus-body")

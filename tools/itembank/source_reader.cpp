@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "common/info_code.h"
 #include "console/cp437.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/item_source.h"
@@ -43,19 +44,6 @@ std::vector<std::string> readBeside(const std::string& path) {
         if (!isUtf8(line)) line = proctor::cp437ToUtf8(line);
     }
     return lines;
-}
-
-// Codes from 1000 up name their file by the last three digits.
-std::string materialFileName(int code) {
-    const std::string digits = std::to_string(code);
-    return "FP." + (code >= 1000 ? digits.substr(digits.size() - 3) : digits);
-}
-
-MaterialKind kindOfCode(int code) {
-    const int c = code >= 1000 ? code % 1000 : code;
-    if (c >= 200 && c <= 399) return MaterialKind::Hint;
-    if (c >= 400 && c <= 499) return MaterialKind::Table;
-    return MaterialKind::Passage;
 }
 
 std::vector<std::string> utf8Lines(const std::vector<std::string>& lines) {
@@ -133,7 +121,7 @@ ImportLog readTestSources(const std::vector<std::string>& sources, Diagnostics& 
                 item.category = categories[static_cast<size_t>(source.category - 1)];
             }
             if (source.infoCode > 0) {
-                const std::string name = materialFileName(source.infoCode);
+                const std::string name = proctor::info_code::fileName(source.infoCode);
                 item.materialId = name;
                 const bool known =
                     std::any_of(log.materials.begin(), log.materials.end(),
@@ -146,7 +134,7 @@ ImportLog readTestSources(const std::vector<std::string>& sources, Diagnostics& 
                         item.materialId.clear();
                     } else {
                         log.materials.push_back(
-                            {name, kindOfCode(source.infoCode), readBeside(path)});
+                            {name, proctor::info_code::kindOf(source.infoCode), readBeside(path)});
                     }
                 }
             }

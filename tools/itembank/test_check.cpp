@@ -4,11 +4,14 @@
 #include <memory>
 #include <set>
 
+#include "common/info_code.h"
 #include "common/item_bank.h"
+#include "common/screen_layout.h"
 #include "common/section_format.h"
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/screen.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/results_fit.h"
 
@@ -19,13 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kScreenRows = 25;
-constexpr size_t kScreenColumns = 80;
+constexpr size_t kScreenColumns = proctor::Screen::kColumns;
 constexpr size_t kNoticeWholeRows = 22;
 constexpr size_t kReportsTitleRoom = 80 - std::char_traits<char>::length(" - Reports Menu");
 constexpr size_t kBarNameWidth = 10;
 constexpr size_t kHeaderTitleWidth = 19;
 constexpr size_t kMenuEntryWidth = 51;
-constexpr size_t kTopicNameWidth = 28;  // the percent follows 29 columns on
+constexpr size_t kTopicNameWidth = proctor::topic_list::kNameRoom;
 const char* const kRemake = " (proctor new DIR --from SOURCES makes it)";
 
 struct TestFiles {
@@ -161,7 +164,7 @@ void checkSection(TestFiles& test, int section, const TestCounts& counts) {
         return;
     }
     for (int code : material) {
-        const std::string name = "FP." + std::to_string(code);
+        const std::string name = proctor::info_code::fileName(code);
         if (test.path(name).empty()) {
             test.error(name, 0,
                        "missing: an item of " + sectionName +

@@ -5,14 +5,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tools/itembank/item_screen_geometry.h"
+#include "common/screen_layout.h"
+#include "console/screen.h"
 
 namespace itembank {
 
 namespace {
 
 constexpr int kScreenRows = 25;
-constexpr int kScreenColumns = 80;
+constexpr int kScreenColumns = proctor::Screen::kColumns;
 // A wrap after column 80 on this row scrolls rows 1-24.
 constexpr size_t kLastScrollingRow = 24;
 // The notice's row that the loading messages and the prompt take.
@@ -168,8 +169,8 @@ void checkScreenLines(const std::string& name, const std::vector<std::string>& l
 // A topic's name stands in the reports' lists from column 1 or 45.
 void checkTopicNames(const std::vector<std::string>& lines, const std::string& file,
                      Diagnostics& diagnostics) {
-    using geometry::kTopicNameRoom;
-    const size_t most = static_cast<size_t>(kScreenColumns - geometry::kTopicRightColumn + 1);
+    using proctor::topic_list::kNameRoom;
+    const size_t most = static_cast<size_t>(kScreenColumns - proctor::topic_list::kRightColumn + 1);
     for (size_t k = 0; k < lines.size(); ++k) {
         const size_t width = lines[k].size();
         const int at = static_cast<int>(k + 1);
@@ -178,12 +179,12 @@ void checkTopicNames(const std::vector<std::string>& lines, const std::string& f
                               "topic name is " + std::to_string(width) +
                                   " characters; in the reports' right column it runs past "
                                   "column 80 (at most " + std::to_string(most) + ", " +
-                                  std::to_string(kTopicNameRoom) + " before its percentage)");
-        } else if (width > static_cast<size_t>(kTopicNameRoom)) {
+                                  std::to_string(kNameRoom) + " before its percentage)");
+        } else if (width > static_cast<size_t>(kNameRoom)) {
             diagnostics.warning(file, at,
                                 "topic name is " + std::to_string(width) +
                                     " characters; its percentage is written over it from "
-                                    "character " + std::to_string(kTopicNameRoom + 1));
+                                    "character " + std::to_string(kNameRoom + 1));
         }
     }
 }
