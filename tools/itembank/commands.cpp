@@ -365,17 +365,9 @@ int runComplete(const Options& options, std::ostream& err) {
 }
 
 std::optional<std::string> findFile(const std::string& dir, const std::string& name) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        std::string candidate = entry.path().filename().string();
-        if (candidate.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; same && i < name.size(); ++i) {
-            same = std::toupper(static_cast<unsigned char>(candidate[i])) == name[i];
-        }
-        if (same) return entry.path().string();
-    }
-    return std::nullopt;
+    std::string path = proctor::pathWithoutCase(dir, name);
+    if (path.empty()) return std::nullopt;
+    return path;
 }
 
 // A failure's text names the file it happened in; the message names it

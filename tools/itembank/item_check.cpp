@@ -10,6 +10,7 @@
 #include "common/section_format.h"
 #include "console/cp437.h"
 #include "console/failure.h"
+#include "console/files.h"
 #include "console/screen.h"
 #include "tools/itembank/cp437_text.h"
 
@@ -50,21 +51,12 @@ size_t shownWidth(std::string_view line) {
     return characters;
 }
 
-std::optional<std::string> findWithoutCase(const std::string& dir, const std::string& name) {
+// The file the engine opens for `name` in `dir`, when it is a file.
+std::optional<std::string> findFileWithoutCase(const std::string& dir, const std::string& name) {
+    const std::string path = proctor::pathWithoutCase(dir, name);
     std::error_code ec;
-    const std::filesystem::path exact = std::filesystem::path(dir) / name;
-    if (std::filesystem::is_regular_file(exact, ec)) return exact.string();
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        std::string candidate = entry.path().filename().string();
-        if (candidate.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; same && i < name.size(); ++i) {
-            same = std::toupper(static_cast<unsigned char>(candidate[i])) ==
-                   std::toupper(static_cast<unsigned char>(name[i]));
-        }
-        if (same && entry.is_regular_file(ec)) return entry.path().string();
-    }
-    return std::nullopt;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    return path;
 }
 
 class SectionChecker {
@@ -346,7 +338,7 @@ class SectionChecker {
         const std::string name = proctor::info_code::fileName(item.infoCode);
         std::optional<std::string> path;
         for (const std::string& dir : options_.materialDirs) {
-            if ((path = findWithoutCase(dir, name))) break;
+            if ((path = findFileWithoutCase(dir, name))) break;
         }
         if (!path) {
             std::string places;
