@@ -8,40 +8,6 @@
 
 namespace itembank {
 
-// The item screen's frame: a header row, the item area, the panels of
-// score, mode, item and clock at the right, and the key-help rows.
-const char* const kShellTemplate = R"(╔══════════════════════════════════════════════════════════════════════════════╗
-║                                                                              ║
-╠════════════════════════════════════════════════════════════════════╦═ SCORE ═╣
-║                                                                    ║         ║
-║                                                                    ╟─────────╢
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ╟─────────╢
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ╟─────────╢
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ╟─────────╢
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ║         ║
-║                                                                    ╚═══════╦═╝
-║                                                                            ║
-║                                                                            ║
-╚════════════════════════════════════════════════════════════════════════════╝
-)";
-
-const char* const kMenuTemplate = R"(Take the next section of the test
-View the reports on a completed test
-Erase all results and start again
-)";
-
 const char* const kTargetTemplate = " 1 \n";
 const char* const kFreshSectNum = " 1 \n 1 \n";  // as the erase writes it
 

@@ -7,7 +7,8 @@
 
 namespace itembank {
 
-extern const char* const kShellTemplate;  // TSTSHLL.1
+// The sample's own, embedded when itembank is built.
+extern const char* const kShellTemplate;  // TSTSHLL.1: the item screen's frame
 extern const char* const kMenuTemplate;   // MENUDAT
 extern const char* const kTargetTemplate;  // TARGET.TST: test number 1
 extern const char* const kFreshSectNum;    // SECT.NUM: section 1 next
