@@ -31,12 +31,10 @@ const std::array<Layer, 15>& layers() {
         {"reports/barchart/", {"console/", "common/", "reports/common/"}},
         {"splash/", {"console/", "common/"}},
         {"chooser/", {"console/", "common/"}},
-        {"tools/bankrset/", {"console/", "common/"}},
+        {"bankrset/", {"console/", "common/"}},
         {"tools/itembank/", {"console/", "common/"}},
         {"tools/proctor/", {"console/", "common/"}},
-        // The class results give the topics as the topic report does: its
-        // rounding and order are borrowed, not copied.
-        {"tools/results/", {"console/", "common/", "reports/common/", "reports/tally/"}},
+        {"tools/results/", {"console/", "common/", "reports/common/"}},
     }};
     return table;
 }

@@ -1,10 +1,10 @@
-#include "reports/tally/percentages.h"
+#include "reports/common/percentages.h"
 
 #include <gtest/gtest.h>
 
 #include "console/failure.h"
 
-namespace tally {
+namespace proctor {
 namespace {
 
 TEST(RoundedPercentTest, AddsOneHalfAndRoundsDown) {
@@ -52,15 +52,14 @@ TEST(SortByPercentTest, AscendingWithTiesInCategoryOrder) {
         {"one category", {75}, {1}},
     };
     for (const Case& c : cases) {
-        TallyState state;
-        state.results.categoryCount = static_cast<int>(c.percent.size());
-        for (size_t i = 0; i < c.percent.size(); ++i) state.percent[i + 1] = c.percent[i];
-        sortByPercent(state);
-        std::vector<int> order(state.order.begin() + 1,
-                               state.order.begin() + 1 + static_cast<long>(c.percent.size()));
+        TopicPercents topics;
+        for (size_t i = 0; i < c.percent.size(); ++i) topics.percent[i + 1] = c.percent[i];
+        sortByPercent(topics, static_cast<int>(c.percent.size()));
+        std::vector<int> order(topics.order.begin() + 1,
+                               topics.order.begin() + 1 + static_cast<long>(c.percent.size()));
         EXPECT_EQ(order, c.order) << c.name;
     }
 }
 
 }  // namespace
-}  // namespace tally
+}  // namespace proctor

@@ -1,5 +1,5 @@
 #include "console/program.h"
-#include "tools/bankrset/bankrset.h"
+#include "bankrset/bankrset.h"
 
 int main() {
     return proctor::runConsoleProgram("BANKRSET", bankrset::run);

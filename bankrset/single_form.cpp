@@ -1,4 +1,4 @@
-#include "tools/bankrset/single_form.h"
+#include "bankrset/single_form.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tools/bankrset/bankrset.h"
+#include "bankrset/bankrset.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

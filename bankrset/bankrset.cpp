@@ -1,4 +1,4 @@
-#include "tools/bankrset/bankrset.h"
+#include "bankrset/bankrset.h"
 
 #include <array>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/session_lock.h"
-#include "tools/bankrset/single_form.h"
+#include "bankrset/single_form.h"
 
 namespace bankrset {
 
