@@ -3,15 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_files.h"
+#include "tools/itembank/diagnostics_test_fixture.h"
 
 namespace itembank {
 namespace {
-
-std::string messages(const Diagnostics& diagnostics) {
-    std::string out;
-    for (const Diagnostic& d : diagnostics.list()) out += formatDiagnostic(d) + "\n";
-    return out;
-}
 
 // Lines 1-2 are the section header; the item starts on line 3 and its
 // stem on line 8.

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/itembank/diagnostics_test_fixture.h"
+
 namespace itembank {
 namespace {
-
-std::string messages(const Diagnostics& diagnostics) {
-    std::string out;
-    for (const Diagnostic& d : diagnostics.list()) out += formatDiagnostic(d) + "\n";
-    return out;
-}
 
 const char* const kSource =
     "# a comment\n"

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/itembank/diagnostics_test_fixture.h"
+
 namespace itembank {
 namespace {
 
 std::string check(const std::string& name, const std::vector<std::string>& lines) {
     Diagnostics diagnostics;
     checkTextFile(name, lines, name, diagnostics);
-    std::string out;
-    for (const Diagnostic& d : diagnostics.list()) out += formatDiagnostic(d) + "\n";
-    return out;
+    return messages(diagnostics);
 }
 
 std::vector<std::string> parms(const std::string& sections, int names,

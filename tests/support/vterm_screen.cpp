@@ -1,4 +1,4 @@
-#include "console/terminal/vterm_test_support.h"
+#include "tests/support/vterm_screen.h"
 
 #include <vterm.h>
 

@@ -1,4 +1,4 @@
-#include "console/terminal/pty_test_support.h"
+#include "tests/support/pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
