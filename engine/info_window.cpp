@@ -76,7 +76,7 @@ void showPage(Console& console, const std::vector<std::string>& lines, size_t pa
 
 }  // namespace
 
-void ShowInfoLabel(RunState& state) {
+void showInfoLabel(RunState& state) {
     const int code = state.bank.item(state.item.number).infoCode;
     // A negative code is no valid material number: the label keeps what it showed.
     if (code < 0) return;
@@ -86,7 +86,7 @@ void ShowInfoLabel(RunState& state) {
     console.setColour(7);
 }
 
-void ShowInfoWindow(RunState& state) {
+void showInfoWindow(RunState& state) {
     Console& console = state.console;
     state.errorTonePending = true;
     const int code = state.bank.item(state.item.number).infoCode;
@@ -99,9 +99,9 @@ void ShowInfoWindow(RunState& state) {
         return;
     }
 
-    PauseClock(state);
+    pauseClock(state);
     proctor::withRetry(state.errorHandler, location::kInfoWindowOpen,
-                       [&] { OpenInfoWindow(state); });
+                       [&] { openInfoWindow(state); });
 
     std::vector<std::string> lines;
     const std::string fileName = state.parms.dataFile(info_code::fileName(code));
@@ -132,11 +132,11 @@ void ShowInfoWindow(RunState& state) {
     size_t page = 0;
     if (paged) showPage(console, lines, page);
 
-    if (state.item.state == ItemState::Answering) ResumeClock(state);
+    if (state.item.state == ItemState::Answering) resumeClock(state);
     // The clock stands still and no error tone follows while the window waits.
     for (;;) {
         state.errorTonePending = false;
-        PauseClock(state);
+        pauseClock(state);
         const proctor::Key key = console.pollKey();
         if (key.empty()) {
             console.idle();
@@ -153,7 +153,7 @@ void ShowInfoWindow(RunState& state) {
         }
     }
 
-    CloseInfoWindow(state);
+    closeInfoWindow(state);
 }
 
 }  // namespace examrun

@@ -24,21 +24,21 @@ int open(RunState& state, const WindowRect& rect) {
 
 }  // namespace
 
-void OpenMessageWindow(RunState& state) {
+void openMessageWindow(RunState& state) {
     state.windows.message = open(state, kMessageWindow);
     // A tone still pending would sound over the message.
     state.errorTonePending = false;
 }
 
-void CloseMessageWindow(RunState& state) {
+void closeMessageWindow(RunState& state) {
     state.windows.stack.close(state.windows.message);
 }
 
-void OpenInfoWindow(RunState& state) {
+void openInfoWindow(RunState& state) {
     state.windows.info = open(state, kInfoWindow);
 }
 
-void CloseInfoWindow(RunState& state) {
+void closeInfoWindow(RunState& state) {
     state.windows.stack.close(state.windows.info);
 }
 

@@ -17,7 +17,7 @@ constexpr const char* kShellFile = "TSTSHLL.1";
 
 }  // namespace
 
-void DrawTestShell(RunState& state) {
+void drawTestShell(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kDrawTestShell, [&] {
         console.clearScreen();
@@ -36,7 +36,7 @@ void DrawTestShell(RunState& state) {
     });
 }
 
-void DrawRightPanel(RunState& state) {
+void drawRightPanel(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kRightPanel, [&] {
         console.setColour(item_screen::kLabelColour);

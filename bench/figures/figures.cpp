@@ -533,7 +533,7 @@ Row loadLargest(const fs::path& dir) {
         examrun::RunState state(console, {});
         state.parms.dataPathPrefix = dir.string() + "/";
         const auto start = Clock::now();
-        examrun::LoadItemBank(state, 1);
+        examrun::loadItemBank(state, 1);
         times.push_back(secondsSince(start));
     }
     std::sort(times.begin(), times.end());
