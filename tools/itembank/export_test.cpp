@@ -9,11 +9,11 @@
 
 #include "tests/support/test_files.h"
 #include "tools/itembank/commands.h"
-#include "tools/itembank/gift_reader.h"
-#include "tools/itembank/gift_writer.h"
-#include "tools/itembank/qti_reader.h"
-#include "tools/itembank/qti_writer.h"
-#include "tools/itembank/source_reader.h"
+#include "tools/itembank/formats/gift/gift_reader.h"
+#include "tools/itembank/formats/gift/gift_writer.h"
+#include "tools/itembank/formats/qti/qti_reader.h"
+#include "tools/itembank/formats/qti/qti_writer.h"
+#include "tools/itembank/source/source_reader.h"
 
 namespace itembank {
 namespace {
