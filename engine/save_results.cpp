@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kSaving = "Now saving data from: SECTION #";
 constexpr const char* kSeparator = "$";
 
-void SaveSectionIndex(RunState& state, proctor::ChangeSet& change) {
+void saveSectionIndex(RunState& state, proctor::ChangeSet& change) {
     // This attempt becomes the previous results that the next summary of
     // the section shows; the average is stored in its number form.
     proctor::SectionIndex index = state.bank.index;
@@ -25,13 +25,13 @@ void SaveSectionIndex(RunState& state, proctor::ChangeSet& change) {
     index.previousPercent = state.summary.percent;
     index.previousMinutes = proctor::numberForm(state.summary.averageMinutes);
     index.previousSeconds = proctor::numberForm(state.summary.averageSeconds);
-    index.previousMode = ModeName(state.mode);
+    index.previousMode = modeName(state.mode);
     proctor::TextWriter writer(state.parms.sectionFile("SECTIDX.", state.sectionNumber));
     proctor::writeSectionIndex(writer, index);
     change.add(writer);
 }
 
-void SaveResultsFile(RunState& state, proctor::ChangeSet& change) {
+void saveResultsFile(RunState& state, proctor::ChangeSet& change) {
     const int categoryCount = state.parms.categoryCount;
     const int itemCount = state.bank.index.itemCount;
     if (categoryCount < 0 ||
@@ -52,7 +52,7 @@ void SaveResultsFile(RunState& state, proctor::ChangeSet& change) {
     change.add(writer);
 }
 
-void SaveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& change) {
+void saveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& change) {
     proctor::TextWriter writer(state.parms.dataFile("SECT.NUM"));
     writer.writeNumberRecord(sectionTaken + 1);
     writer.writeNumberRecord(0);
@@ -61,7 +61,7 @@ void SaveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& ch
 
 }  // namespace
 
-Leave SaveSectionResults(RunState& state, proctor::Key key) {
+Leave saveSectionResults(RunState& state, proctor::Key key) {
     Console& console = state.console;
     const proctor::ErrorHandler& handler = state.errorHandler;
     console.clearScreen();
@@ -79,12 +79,12 @@ Leave SaveSectionResults(RunState& state, proctor::Key key) {
     const int sectionTaken = state.sectionNumber - (state.abandoned ? 1 : 0);
     proctor::ChangeSet change;
     try {
-        proctor::withRetry(handler, location::kSaveIndex, [&] { SaveSectionIndex(state, change); });
+        proctor::withRetry(handler, location::kSaveIndex, [&] { saveSectionIndex(state, change); });
         proctor::withRetry(handler, location::kSaveResults,
-                           [&] { SaveResultsFile(state, change); });
+                           [&] { saveResultsFile(state, change); });
         // An abandoned section is offered again.
         proctor::withRetry(handler, location::kSaveSectionNumber,
-                           [&] { SaveSectionNumber(state, sectionTaken, change); });
+                           [&] { saveSectionNumber(state, sectionTaken, change); });
     } catch (...) {
         try {
             change.commit();

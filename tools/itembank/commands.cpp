@@ -19,18 +19,18 @@
 #include "console/output_path.h"
 #include "console/printable_text.h"
 #include "console/session_lock.h"
-#include "tools/itembank/cp437_text.h"
-#include "tools/itembank/diagnostics.h"
-#include "tools/itembank/folder_completion.h"
+#include "tools/itembank/exchange/input_encoding.h"
 #include "tools/itembank/import_commands.h"
-#include "tools/itembank/input_encoding.h"
-#include "tools/itembank/item_check.h"
-#include "tools/itembank/item_source.h"
-#include "tools/itembank/phrase_table.h"
-#include "tools/itembank/results_fit.h"
-#include "tools/itembank/test_check.h"
-#include "tools/itembank/text_file_check.h"
-#include "tools/itembank/whole_file.h"
+#include "tools/itembank/shared/cp437_text.h"
+#include "tools/itembank/shared/diagnostics.h"
+#include "tools/itembank/shared/whole_file.h"
+#include "tools/itembank/source/folder_completion.h"
+#include "tools/itembank/source/item_check.h"
+#include "tools/itembank/source/item_source.h"
+#include "tools/itembank/source/phrase_table.h"
+#include "tools/itembank/source/results_fit.h"
+#include "tools/itembank/source/test_check.h"
+#include "tools/itembank/source/text_file_check.h"
 
 namespace itembank {
 
@@ -365,17 +365,9 @@ int runComplete(const Options& options, std::ostream& err) {
 }
 
 std::optional<std::string> findFile(const std::string& dir, const std::string& name) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        std::string candidate = entry.path().filename().string();
-        if (candidate.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; same && i < name.size(); ++i) {
-            same = std::toupper(static_cast<unsigned char>(candidate[i])) == name[i];
-        }
-        if (same) return entry.path().string();
-    }
-    return std::nullopt;
+    std::string path = proctor::pathWithoutCase(dir, name);
+    if (path.empty()) return std::nullopt;
+    return path;
 }
 
 // A failure's text names the file it happened in; the message names it

@@ -9,11 +9,11 @@
 
 #include "tests/support/test_files.h"
 #include "tools/itembank/commands.h"
-#include "tools/itembank/gift_reader.h"
-#include "tools/itembank/gift_writer.h"
-#include "tools/itembank/qti_reader.h"
-#include "tools/itembank/qti_writer.h"
-#include "tools/itembank/source_reader.h"
+#include "tools/itembank/formats/gift/gift_reader.h"
+#include "tools/itembank/formats/gift/gift_writer.h"
+#include "tools/itembank/formats/qti/qti_reader.h"
+#include "tools/itembank/formats/qti/qti_writer.h"
+#include "tools/itembank/source/source_reader.h"
 
 namespace itembank {
 namespace {
@@ -156,6 +156,32 @@ TEST(Export, GiftEscapesEverySpecialCharacter) {
     ImportLog back;
     readGift("x", writeGift(log), back);
     expectSameItems(log, back, {false, false});
+}
+
+// An info code of four digits names the file of its last three but is a
+// passage, as the item screen's label says: the export titles it so.
+TEST(Export, QtiTitlesMaterialAsTheItemScreenLabelsIt) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    std::filesystem::copy(sourceDir() + "/sample/src", dir);
+    const std::string items = dir + "/section1.items";
+    std::string source = proctor::testing::readFile(items);
+    const size_t at = source.find("info: 201\n");
+    ASSERT_NE(at, std::string::npos);
+    source.replace(at, 9, "info: 1201");
+    proctor::testing::writeFile(items, source);
+    Diagnostics diagnostics;
+    const std::map<std::string, std::string> files =
+        qtiPackageFiles(readTestSources({dir}, diagnostics));
+    ASSERT_FALSE(diagnostics.hasErrors());
+    int stimuli = 0;
+    for (const auto& [name, content] : files) {
+        if (name.rfind("stimuli/", 0) != 0 || name.find("201") == std::string::npos) continue;
+        ++stimuli;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(content.c_str())) << name;
+        EXPECT_STREQ(doc.document_element().attribute("title").value(), "Passage") << name;
+    }
+    EXPECT_EQ(stimuli, 1);
 }
 
 // The package as QTI 3.0 readers take it: every file the manifest names is

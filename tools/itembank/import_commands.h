@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/itembank/diagnostics.h"
+#include "tools/itembank/shared/diagnostics.h"
 
 namespace itembank {
 

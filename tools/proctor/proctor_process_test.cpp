@@ -2,15 +2,14 @@
 // one headless through the real programs, and the exec into an installed
 // layout.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "console/session_lock.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -21,33 +20,12 @@ using proctor::testing::writeFile;
 const fs::path kBinDir = PROCTOR_BIN;
 const fs::path kSourceDir = PROCTOR_SOURCE;
 
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Ran = proctor::testing::ChildRun;
 
 // Runs `program` with `args` in `cwd`, with `env` added to the environment.
 Ran run(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd,
         const std::vector<std::string>& env = {}) {
-    const fs::path capture = proctor::testing::makeTempDir(false);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        unsetenv("PROCTOR_CONSOLE_STATE");
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        dup2(open((capture / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open((capture / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile((capture / "out").string()),
-            readFile((capture / "err").string())};
+    return proctor::testing::runChild(program, args, cwd, {env});
 }
 
 Ran proctor(const std::vector<std::string>& args, const fs::path& cwd,
