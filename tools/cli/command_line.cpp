@@ -1,0 +1,204 @@
+#include "tools/cli/command_line.h"
+
+#include <algorithm>
+#include <iterator>
+#include <sstream>
+
+#include "tools/cli/nearest_name.h"
+
+namespace proctor_cli {
+
+namespace {
+
+std::vector<std::string> optionNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+        for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+    return names;
+}
+
+std::vector<std::string> commandNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::App* command : app.get_subcommands({})) names.push_back(command->get_name());
+    return names;
+}
+
+bool isOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+
+std::string nameBeforeValue(const std::string& word) {
+    return word.rfind("--", 0) == 0 ? word.substr(0, word.find('=')) : word;
+}
+
+}  // namespace
+
+std::string HelpFormatter::usageOf(const CLI::App* app) const {
+    const auto found = usage_.find(app);
+    return found != usage_.end() ? found->second : "usage: " + app->get_name() + "\n";
+}
+
+std::string HelpFormatter::make_usage(const CLI::App* app, std::string) const {
+    return usageOf(app);
+}
+
+std::string HelpFormatter::make_help(const CLI::App* app, std::string name,
+                                     CLI::AppFormatMode mode) const {
+    if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
+    std::ostringstream out;
+    out << make_usage(app, name);
+    if (!app->get_description().empty()) out << "\n" << app->get_description() << "\n";
+    out << make_groups(app, mode) << make_subcommands(app, mode);
+    const std::string footer = make_footer(app);
+    if (!footer.empty()) out << "\n" << footer;
+    return out.str();
+}
+
+CommandLine::CommandLine(const std::string& tool, const std::string& usage,
+                         const std::string& description)
+    : formatter_(std::make_shared<HelpFormatter>()), app_(description, tool) {
+    formatter_->label("OPTIONS", "options");
+    formatter_->label("SUBCOMMANDS", "commands");
+    formatter_->column_width(24);
+    app_.formatter(formatter_);
+    app_.set_help_flag("-h,--help", "show this help");
+    app_.allow_extras();
+    app_.option_defaults()->group("options");
+    app_.get_help_ptr()->group("options");
+    formatter_->setUsage(&app_, usage);
+}
+
+CLI::App* CommandLine::command(const std::string& name, const std::string& usage,
+                               const std::string& summary) {
+    CLI::App* command = app_.add_subcommand(name, summary);
+    command->group("commands");
+    command->allow_extras();
+    command->get_help_ptr()->group("options");
+    formatter_->setUsage(command, usage);
+    return command;
+}
+
+const CLI::App& CommandLine::chosen() const {
+    const CLI::App* app = &app_;
+    while (!app->get_subcommands().empty()) app = app->get_subcommands().front();
+    return *app;
+}
+
+std::string CommandLine::nameOf(const CLI::App& app) const {
+    std::string name = app.get_name();
+    for (const CLI::App* up = app.get_parent(); up != nullptr; up = up->get_parent()) {
+        name = up->get_name() + " " + name;
+    }
+    return name;
+}
+
+std::string CommandLine::helpOf(const CLI::App& app) const {
+    return formatter_->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+}
+
+int CommandLine::usageError(const CLI::App& where, const std::string& message,
+                            std::ostream& err) const {
+    const std::string name = nameOf(where);
+    err << name << ": " << message << "\n"
+        << formatter_->usageOf(&where) << "Try '" << name << " --help' for more.\n";
+    return kUsageStatus;
+}
+
+std::string CommandLine::extrasMessage(const CLI::App& where, const std::string& extra) const {
+    if (!isOptionWord(extra)) {
+        if (where.get_subcommands({}).empty()) return "unexpected argument '" + extra + "'";
+        std::string message = "unknown command \"" + extra + "\"";
+        const std::string near = nearestName(extra, commandNames(where));
+        if (!near.empty()) message += "; did you mean \"" + near + "\"?";
+        return message;
+    }
+    const std::string name = nameBeforeValue(extra);
+    std::string message = "unknown option '" + name + "'";
+    // An option of another command says whose it is.
+    if (const CLI::App* parent = where.get_parent(); parent != nullptr) {
+        for (const CLI::App* other : parent->get_subcommands({})) {
+            if (other == &where) continue;
+            for (const std::string& known : optionNames(*other)) {
+                if (known == name) return message + " (an option of " + nameOf(*other) + ")";
+            }
+        }
+    }
+    const std::string near = nearestName(name, optionNames(where));
+    if (!near.empty()) message += "; did you mean '" + near + "'?";
+    return message;
+}
+
+std::string CommandLine::mismatchMessage(const CLI::App& where, const CLI::ParseError& e,
+                                         const std::vector<std::string>& args) const {
+    const std::string what = e.what();
+    const std::string option = what.substr(0, what.find(": "));
+    const CLI::Option* known = where.get_option_no_throw(option);
+    if (known == nullptr || what.find(" missing") == std::string::npos) return what;
+    // Named as the user spelt it: -o, not --output.
+    std::string spelt = option;
+    for (const std::string& arg : args) {
+        if (isOptionWord(arg) && known->check_name(nameBeforeValue(arg))) {
+            spelt = nameBeforeValue(arg);
+        }
+    }
+    const std::string type = known->get_type_name();
+    return "option '" + spelt + "' needs " + (type == "N" || type == "S" ? "a number" : "a value");
+}
+
+std::optional<int> CommandLine::parse(const std::vector<std::string>& args, std::ostream& out,
+                                      std::ostream& err) {
+    // CLI11 hands the words after -- of a command up to the tool: they are
+    // given to the command here.
+    const auto mark = std::find(args.begin(), args.end(), "--");
+    std::vector<std::string> reversed(std::make_reverse_iterator(mark), args.rend());
+    std::vector<std::string> afterMark(mark == args.end() ? mark : mark + 1, args.end());
+    try {
+        app_.parse(reversed);
+        if (mark != args.end() && &chosen() == &app_) {
+            app_.clear();
+            reversed.assign(args.rbegin(), args.rend());
+            app_.parse(reversed);
+            afterMark.clear();
+        }
+    } catch (const CLI::CallForHelp&) {
+        out << helpOf(chosen());
+        return 0;
+    } catch (const CLI::ArgumentMismatch& e) {
+        return usageError(chosen(), mismatchMessage(chosen(), e, args), err);
+    } catch (const CLI::ParseError& e) {
+        return usageError(chosen(), e.what(), err);
+    }
+    // The words no command took, the earliest command's first.
+    std::vector<const CLI::App*> chain;
+    for (const CLI::App* app = &chosen(); app != nullptr; app = app->get_parent()) {
+        chain.insert(chain.begin(), app);
+    }
+    for (const CLI::App* app : chain) {
+        const std::vector<std::string> extras = app->remaining(false);
+        if (!extras.empty()) return usageError(*app, extrasMessage(*app, extras.front()), err);
+    }
+    if (!afterMark.empty()) {
+        const auto words = words_.find(&chosen());
+        if (words == words_.end()) {
+            return usageError(chosen(), "unexpected argument '" + afterMark.front() + "'", err);
+        }
+        words->second->insert(words->second->end(), afterMark.begin(), afterMark.end());
+    }
+    return std::nullopt;
+}
+
+CLI::Option* addValue(CLI::App& app, const std::string& names, std::string& target,
+                      const std::string& valueName, const std::string& description) {
+    return app.add_option(names, target, description)
+        ->type_name(valueName)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+CLI::Option* CommandLine::addWords(CLI::App& command, const std::string& name,
+                                   std::vector<std::string>& target,
+                                   const std::string& description) {
+    words_[&command] = &target;
+    return command.add_option(name, target, description);
+}
+
+}  // namespace proctor_cli
