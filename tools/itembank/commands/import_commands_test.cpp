@@ -8,7 +8,7 @@
 
 #include "console/printable_text.h"
 #include "tests/support/test_files.h"
-#include "tools/itembank/commands.h"
+#include "tools/itembank/commands/commands.h"
 #include "tools/itembank/itembank_run_fixture.h"
 
 namespace itembank {
@@ -305,7 +305,7 @@ TEST(Import, CategoryPathsBecomeTopicsThatTellThemApartFoldedToFit) {
     EXPECT_NE(run.err.find("category \"Unit 46\" is the 46th"), std::string::npos) << run.err;
     EXPECT_EQ(itembank({"import", dir + "/units.gift", "--topic-level", "0", "-o", dir + "/d"})
                   .status,
-              1);
+              2);
 }
 
 // Each stands where the screen has a fixed room for it.
@@ -329,7 +329,7 @@ TEST(Import, TitlesAndNamesAreCutToTheirPlaceOnTheScreen) {
     EXPECT_EQ(run.err.find("section1.items:3: warning: title"), std::string::npos) << run.err;
 }
 
-TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
+TEST(Import, RefusalsEndWithAFailingStatusAndWriteNothing) {
     const std::string dir = proctor::testing::makeTempDir(false);
     writeFile(dir + "/many.gift", questions(46, "Topic "));
     ToolRun run = itembank({"import", dir + "/many.gift", "-o", dir + "/out"});
@@ -344,7 +344,7 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     EXPECT_EQ(run.err, dir + "/none.gift: read as GIFT\n" + dir +
                            "/none.gift:1 (bad\\x1b[2J): skipped: a short-answer question (no ~ "
                            "wrong answers)\n0 items imported, 1 skipped\n");
-    EXPECT_EQ(itembank({"import", dir + "/none.gift", "--per-section", "50", "-o", "x"}).status, 1);
+    EXPECT_EQ(itembank({"import", dir + "/none.gift", "--per-section", "50", "-o", "x"}).status, 2);
     // A folder already in use is left alone: its old files would be packed too.
     fs::create_directory(dir + "/used");
     writeFile(dir + "/used/section3.items", "section 3\n");
@@ -370,6 +370,7 @@ TEST(Import, TextInputsAreReadInTheirEncoding) {
         std::vector<std::string> options;
         const char* stem;     // the stem line in section1.items, or nullptr: refused
         const char* message;  // in the messages
+        int refusal = 1;      // the status of a refusal: 2 for a usage error
     } kCases[] = {
         {"Windows-1252", "\xBF" "Cu\xE1l es la capital de Espa\xF1" "a?\nA. Madrid\nB. Roma\n"
          "ANSWER: A\n", {}, "|\u00BFCu\u00E1l es la capital de Espa\u00F1" "a?",
@@ -387,7 +388,7 @@ TEST(Import, TextInputsAreReadInTheirEncoding) {
         {"not of the named encoding", "Which?\n\xFF\n", {"--encoding", "UTF-8"}, nullptr,
          "q.aiken:2: not UTF-8 text"},
         {"an encoding iconv lacks", "Which?\n", {"--encoding", "NO-SUCH-CODE"}, nullptr,
-         "--encoding \"NO-SUCH-CODE\" is not an encoding iconv knows"},
+         "--encoding \"NO-SUCH-CODE\" is not an encoding iconv knows", 2},
     };
     int n = 0;
     for (const auto& c : kCases) {
@@ -399,7 +400,7 @@ TEST(Import, TextInputsAreReadInTheirEncoding) {
         const ToolRun run = itembank(args);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         if (c.stem == nullptr) {
-            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.status, c.refusal);
             continue;
         }
         ASSERT_EQ(run.status, 0) << run.err;
