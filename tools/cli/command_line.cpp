@@ -31,7 +31,62 @@ std::string nameBeforeValue(const std::string& word) {
     return word.rfind("--", 0) == 0 ? word.substr(0, word.find('=')) : word;
 }
 
+constexpr size_t kLineWidth = 80;
+
+// The words of `text` from `column` on, wrapped at the screen's width,
+// each line after the first under the first.
+std::string wrapped(const std::string& text, size_t column) {
+    std::string out;
+    size_t lineLength = column;
+    bool first = true;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!first && lineLength + 1 + word.size() > kLineWidth) {
+            out += "\n" + std::string(column, ' ');
+            lineLength = column;
+            first = true;
+        }
+        if (!first) {
+            out += ' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+        first = false;
+    }
+    return out;
+}
+
+// "  NAME   what it is"; a long name on a line of its own.
+std::string helpRow(const std::string& name, const std::string& description, size_t column) {
+    std::string row = "  " + name;
+    if (row.size() + 1 > column) {
+        row += "\n";
+        row += std::string(column, ' ');
+    } else {
+        row += std::string(column - row.size(), ' ');
+    }
+    return row + wrapped(description, column) + "\n";
+}
+
 }  // namespace
+
+std::string HelpFormatter::make_option(const CLI::Option* option, bool positional) const {
+    return helpRow(make_option_name(option, positional) + make_option_opts(option),
+                   make_option_desc(option), get_column_width());
+}
+
+std::string HelpFormatter::make_option_name(const CLI::Option* option, bool positional) const {
+    std::string names = CLI::Formatter::make_option_name(option, positional);
+    for (size_t at = names.find(','); at != std::string::npos; at = names.find(',', at + 2)) {
+        names.replace(at, 1, ", ");
+    }
+    return names;
+}
+
+std::string HelpFormatter::make_subcommand(const CLI::App* command) const {
+    return helpRow(command->get_name(), command->get_description(), get_column_width());
+}
 
 std::string HelpFormatter::usageOf(const CLI::App* app) const {
     const auto found = usage_.find(app);
@@ -47,7 +102,7 @@ std::string HelpFormatter::make_help(const CLI::App* app, std::string name,
     if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
     std::ostringstream out;
     out << make_usage(app, name);
-    if (!app->get_description().empty()) out << "\n" << app->get_description() << "\n";
+    if (!app->get_description().empty()) out << "\n" << wrapped(app->get_description(), 0) << "\n";
     out << make_groups(app, mode) << make_subcommands(app, mode);
     const std::string footer = make_footer(app);
     if (!footer.empty()) out << "\n" << footer;
@@ -174,7 +229,9 @@ std::optional<int> CommandLine::parse(const std::vector<std::string>& args, std:
         chain.insert(chain.begin(), app);
     }
     for (const CLI::App* app : chain) {
-        const std::vector<std::string> extras = app->remaining(false);
+        std::vector<std::string> extras = app->remaining(false);
+        // The tool's own -- is kept among what it did not take.
+        extras.erase(std::remove(extras.begin(), extras.end(), "--"), extras.end());
         if (!extras.empty()) return usageError(*app, extrasMessage(*app, extras.front()), err);
     }
     if (!afterMark.empty()) {

@@ -34,6 +34,9 @@ public:
     std::string make_usage(const CLI::App* app, std::string name) const override;
     std::string make_help(const CLI::App* app, std::string name,
                           CLI::AppFormatMode mode) const override;
+    std::string make_option(const CLI::Option* option, bool positional) const override;
+    std::string make_option_name(const CLI::Option* option, bool positional) const override;
+    std::string make_subcommand(const CLI::App* command) const override;
 
 private:
     std::map<const CLI::App*, std::string> usage_;

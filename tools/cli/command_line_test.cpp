@@ -74,7 +74,7 @@ TEST(CommandLine, EveryCommandAnswersHelpWithItsOwnUsageAndOptions) {
     const Tool::Run pack = again.run({"pack", "a", "--help"});
     EXPECT_EQ(pack.status, 0);
     EXPECT_EQ(pack.out.rfind("usage: tool pack FILE... -o DIR\n", 0), 0u) << pack.out;
-    EXPECT_NE(pack.out.find("-o,--output DIR"), std::string::npos) << pack.out;
+    EXPECT_NE(pack.out.find("  -o, --output DIR  "), std::string::npos) << pack.out;
     EXPECT_EQ(pack.out.find("--section"), std::string::npos) << pack.out;
 }
 
