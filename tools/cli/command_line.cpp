@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <sstream>
 
 #include "tools/cli/nearest_name.h"
@@ -200,28 +201,60 @@ std::string CommandLine::mismatchMessage(const CLI::App& where, const CLI::Parse
     return "option '" + spelt + "' needs " + (type == "N" || type == "S" ? "a number" : "a value");
 }
 
-std::optional<int> CommandLine::parse(const std::vector<std::string>& args, std::ostream& out,
-                                      std::ostream& err) {
+namespace {
+
+void collectValueNames(const CLI::App& app, std::set<std::string>& names) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_positional() || option->get_expected_min() == 0) continue;
+        for (const std::string& name : option->get_lnames()) names.insert("--" + name);
+        for (const std::string& name : option->get_snames()) names.insert("-" + name);
+    }
+    for (const CLI::App* command : app.get_subcommands({})) collectValueNames(*command, names);
+}
+
+// The word after an option that takes a value is its value, whatever it
+// begins with ("--name -2", "-o -"): joined to the option, CLI11 reads it so.
+std::vector<std::string> valuesJoined(const CLI::App& app, const std::vector<std::string>& args) {
+    std::set<std::string> valueNames;
+    collectValueNames(app, valueNames);
+    std::vector<std::string> joined;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            joined.insert(joined.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        if (valueNames.count(args[i]) > 0 && i + 1 < args.size() && !args[i + 1].empty() &&
+            args[i + 1][0] == '-') {
+            joined.push_back(args[i] + (args[i].rfind("--", 0) == 0 ? "=" : "") + args[i + 1]);
+            ++i;
+            continue;
+        }
+        joined.push_back(args[i]);
+    }
+    return joined;
+}
+
+}  // namespace
+
+CommandLine::Reading CommandLine::read(const std::vector<std::string>& given) {
+    Reading reading;
+    const std::vector<std::string> args = valuesJoined(app_, given);
     // CLI11 hands the words after -- of a command up to the tool: they are
-    // given to the command here.
+    // given to the command here, in order after its others.
     const auto mark = std::find(args.begin(), args.end(), "--");
     std::vector<std::string> reversed(std::make_reverse_iterator(mark), args.rend());
     std::vector<std::string> afterMark(mark == args.end() ? mark : mark + 1, args.end());
     try {
         app_.parse(reversed);
-        if (mark != args.end() && &chosen() == &app_) {
-            app_.clear();
-            reversed.assign(args.rbegin(), args.rend());
-            app_.parse(reversed);
-            afterMark.clear();
-        }
     } catch (const CLI::CallForHelp&) {
-        out << helpOf(chosen());
-        return 0;
+        reading.help = true;
+        return reading;
     } catch (const CLI::ArgumentMismatch& e) {
-        return usageError(chosen(), mismatchMessage(chosen(), e, args), err);
+        reading.error = mismatchMessage(chosen(), e, args);
+        return reading;
     } catch (const CLI::ParseError& e) {
-        return usageError(chosen(), e.what(), err);
+        reading.error = e.what();
+        return reading;
     }
     // The words no command took, the earliest command's first.
     std::vector<const CLI::App*> chain;
@@ -232,14 +265,32 @@ std::optional<int> CommandLine::parse(const std::vector<std::string>& args, std:
         std::vector<std::string> extras = app->remaining(false);
         // The tool's own -- is kept among what it did not take.
         extras.erase(std::remove(extras.begin(), extras.end(), "--"), extras.end());
-        if (!extras.empty()) return usageError(*app, extrasMessage(*app, extras.front()), err);
+        if (!extras.empty()) {
+            reading.error = extrasMessage(*app, extras.front());
+            errorAt_ = app;
+            return reading;
+        }
     }
     if (!afterMark.empty()) {
         const auto words = words_.find(&chosen());
         if (words == words_.end()) {
-            return usageError(chosen(), "unexpected argument '" + afterMark.front() + "'", err);
+            reading.error = "unexpected argument '" + afterMark.front() + "'";
+        } else {
+            words->second->insert(words->second->end(), afterMark.begin(), afterMark.end());
         }
-        words->second->insert(words->second->end(), afterMark.begin(), afterMark.end());
+    }
+    return reading;
+}
+
+std::optional<int> CommandLine::parse(const std::vector<std::string>& args, std::ostream& out,
+                                      std::ostream& err) {
+    const Reading reading = read(args);
+    if (reading.help) {
+        out << helpOf(chosen());
+        return 0;
+    }
+    if (!reading.error.empty()) {
+        return usageError(errorAt_ != nullptr ? *errorAt_ : chosen(), reading.error, err);
     }
     return std::nullopt;
 }

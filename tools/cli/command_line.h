@@ -54,6 +54,14 @@ public:
     CLI::App* command(const std::string& name, const std::string& usage,
                       const std::string& summary);
 
+    // Reads `args` (without the program's name) and says nothing: whether
+    // a help was asked for, or the usage error's message (of chosen()).
+    struct Reading {
+        bool help = false;
+        std::string error;
+    };
+    Reading read(const std::vector<std::string>& args);
+
     // Reads `args` (without the program's name). Nothing: go on with what
     // was read. Otherwise the exit status, what is to be said said: 0 after
     // a help, 2 after a usage error.
@@ -82,6 +90,7 @@ private:
 
     std::shared_ptr<HelpFormatter> formatter_;
     std::map<const CLI::App*, std::vector<std::string>*> words_;
+    const CLI::App* errorAt_ = nullptr;  // a command whose words another did not take
     CLI::App app_;
 };
 
