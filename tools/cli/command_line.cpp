@@ -26,7 +26,9 @@ std::vector<std::string> commandNames(const CLI::App& app) {
     return names;
 }
 
-bool isOptionWord(const std::string& word) { return word.size() > 1 && word[0] == '-'; }
+bool isOptionWord(const std::string& word) {
+    return word.size() > 1 && word[0] == '-';
+}
 
 std::string nameBeforeValue(const std::string& word) {
     return word.rfind("--", 0) == 0 ? word.substr(0, word.find('=')) : word;

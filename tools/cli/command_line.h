@@ -28,7 +28,7 @@ struct UsageError : std::runtime_error {
 // The help of every command: its usage lines, what it does, its options,
 // its commands.
 class HelpFormatter : public CLI::Formatter {
-public:
+  public:
     void setUsage(const CLI::App* app, std::string lines) { usage_[app] = std::move(lines); }
     std::string usageOf(const CLI::App* app) const;
     std::string make_usage(const CLI::App* app, std::string name) const override;
@@ -38,12 +38,12 @@ public:
     std::string make_option_name(const CLI::Option* option, bool positional) const override;
     std::string make_subcommand(const CLI::App* command) const override;
 
-private:
+  private:
     std::map<const CLI::App*, std::string> usage_;
 };
 
 class CommandLine {
-public:
+  public:
     // `usage`: the tool's usage lines, "usage: " and all, each ending in a
     // newline.
     CommandLine(const std::string& tool, const std::string& usage, const std::string& description);
@@ -83,7 +83,7 @@ public:
     CLI::Option* addWords(CLI::App& command, const std::string& name,
                           std::vector<std::string>& target, const std::string& description = "");
 
-private:
+  private:
     std::string extrasMessage(const CLI::App& where, const std::string& extra) const;
     std::string mismatchMessage(const CLI::App& where, const CLI::ParseError& e,
                                 const std::vector<std::string>& args) const;

@@ -53,7 +53,8 @@ TEST(CommandLine, UsageErrorsSayWhatWhereAndHowWithStatus2) {
          "tool unpack: unexpected argument 'd'\nusage: tool unpack DIR [--section N]\n"
          "Try 'tool unpack --help' for more.\n"},
         {{"--zzz"},
-         "tool: unknown option '--zzz'\nusage: tool COMMAND ARGS...\nTry 'tool --help' for more.\n"},
+         "tool: unknown option '--zzz'\nusage: tool COMMAND ARGS...\nTry 'tool --help' for "
+         "more.\n"},
     };
     for (const auto& [args, message] : cases) {
         Tool tool;
@@ -90,7 +91,7 @@ TEST(CommandLine, WhatIsReadIsKeptAndTheLastValueCounts) {
 TEST(NearestName, ASlipOfTheHandIsNearAndAnotherWordIsNot) {
     const std::vector<std::string> names = {"pack", "unpack", "check", "--format", "--title"};
     const std::pair<const char*, const char*> cases[] = {
-        {"pakc", "pack"},    {"chek", "check"},    {"unpak", "unpack"}, {"--fromat", "--format"},
+        {"pakc", "pack"},       {"chek", "check"}, {"unpak", "unpack"}, {"--fromat", "--format"},
         {"--titel", "--title"}, {"-x", ""},        {"frobnicate", ""},  {"--loud", ""},
     };
     for (const auto& [word, near] : cases) EXPECT_EQ(nearestName(word, names), near) << word;

@@ -39,10 +39,10 @@ void addNewOptions(proctor_cli::CommandLine& line, CLI::App& app, Invocation& in
     line.addWords(app, "DIR", words.dirs);
     app.add_flag("-f,--force", inv.force, "lay out over a test that DIR already holds");
     app.add_option("--from", inv.from,
-                                "pack the test from a source folder (what it lacks but the "
-                                "items is made from templates), or import question files "
-                                "(GIFT, Aiken, QTI) and pack those")
-                     ->type_name("SOURCE");
+                   "pack the test from a source folder (what it lacks but the "
+                   "items is made from templates), or import question files "
+                   "(GIFT, Aiken, QTI) and pack those")
+        ->type_name("SOURCE");
     proctor_cli::addValue(app, "--title", inv.title, "TEXT",
                           "the package title (menus, notices, logo, exit line)");
     proctor_cli::addValue(app, "--per-section", inv.perSection, "N",
@@ -55,11 +55,13 @@ void addNewOptions(proctor_cli::CommandLine& line, CLI::App& app, Invocation& in
     const auto passed = [&](CLI::Option* option) {
         words.importOptions[option] = option->get_name();
     };
-    passed(app.add_flag("--split", inv.split, "a bank too large for one test as DIR-1, DIR-2, ..."));
+    passed(
+        app.add_flag("--split", inv.split, "a bank too large for one test as DIR-1, DIR-2, ..."));
     passed(proctor_cli::addValue(app, "--draw", words.draw, "N",
                                  "... or N items drawn from each section [--seed S]"));
     passed(proctor_cli::addValue(app, "--seed", words.seed, "S", "the draw's seed"));
-    passed(app.add_flag("--verbose", words.verbose, "list every warning of the import, none counted"));
+    passed(
+        app.add_flag("--verbose", words.verbose, "list every warning of the import, none counted"));
     passed(proctor_cli::addValue(app, "--encoding", words.encoding, "NAME",
                                  "the imported files' encoding (itembank import --encoding)"));
     passed(proctor_cli::addValue(app, "--topic-level", words.topicLevel, "N",

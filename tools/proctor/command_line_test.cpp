@@ -41,8 +41,12 @@ TEST(CommandLineTest, ReadsEachCommand) {
         {{"new", "t"}, Command::New, "t", false, {}, {}},
         {{"new", "--force", "t"}, Command::New, "t", true, {}, {}},
         {{"new", "t", "--from", "src"}, Command::New, "t", false, {"src"}, {}},
-        {{"new", "t", "--from", "a.txt", "b.txt", "--force"}, Command::New, "t", true,
-         {"a.txt", "b.txt"}, {}},
+        {{"new", "t", "--from", "a.txt", "b.txt", "--force"},
+         Command::New,
+         "t",
+         true,
+         {"a.txt", "b.txt"},
+         {}},
         {{"results", "--html", "-o", "x"}, Command::Results, ".", false, {}, {"--html", "-o", "x"}},
         {{"--version"}, Command::Version, ".", false, {}, {}},
         {{"version"}, Command::Version, ".", false, {}, {}},
@@ -61,8 +65,8 @@ TEST(CommandLineTest, ReadsEachCommand) {
 }
 
 TEST(CommandLineTest, ImportOptionsOfNewArePassedOnInOrder) {
-    const Read r = read({"new", "t", "--from", "a.gift", "--draw", "20", "--seed", "7", "--verbose",
-                         "--draw=9"});
+    const Read r = read(
+        {"new", "t", "--from", "a.gift", "--draw", "20", "--seed", "7", "--verbose", "--draw=9"});
     ASSERT_TRUE(r.inv) << r.err;
     EXPECT_EQ(r.inv->from, Args{"a.gift"});
     EXPECT_EQ(r.inv->importOptions,
@@ -91,7 +95,8 @@ TEST(CommandLineTest, UsageErrorsSayWhatWasWrong) {
     const std::pair<Args, std::string> cases[] = {
         {{"--bogus"}, "proctor: unknown option '--bogus'"},
         {{"a", "b"}, "proctor: one directory only (got 'a' and 'b')"},
-        {{"nwe", "t"}, "proctor: one directory only (got 'nwe' and 't'); did you mean 'proctor new'?"},
+        {{"nwe", "t"},
+         "proctor: one directory only (got 'nwe' and 't'); did you mean 'proctor new'?"},
         {{"new"}, "proctor new: which directory? (proctor new DIR)"},
         {{"new", "a", "b"}, "proctor new: one directory only (got 'a' and 'b')"},
         {{"new", "t", "--from"}, "proctor new: option '--from' needs a value"},
@@ -103,7 +108,8 @@ TEST(CommandLineTest, UsageErrorsSayWhatWasWrong) {
         {{"new", "t", "--from", "a.gift", "--draw"}, "proctor new: option '--draw' needs a number"},
         {{"check"}, "proctor check: which test? (proctor check DIR)"},
         // An option of another command is refused as that command's.
-        {{"check", "t", "--force"}, "proctor check: unknown option '--force' (an option of proctor new)"},
+        {{"check", "t", "--force"},
+         "proctor check: unknown option '--force' (an option of proctor new)"},
     };
     for (const auto& [args, message] : cases) {
         const Read r = read(args);

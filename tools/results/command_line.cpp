@@ -392,8 +392,9 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
     }
     const bool formatGiven = words.formatOption->count() > 0;
     if (formatGiven) {
-        const auto known = std::find_if(kFormats.begin(), kFormats.end(),
-                                        [&](const FormatName& f) { return f.name == words.format; });
+        const auto known = std::find_if(kFormats.begin(), kFormats.end(), [&](const FormatName& f) {
+            return f.name == words.format;
+        });
         if (known == kFormats.end()) {
             parsed.error = "unknown format '" + words.format + "' (text, csv, json or html)";
             return parsed;

@@ -1,8 +1,7 @@
-#include "tools/itembank/commands/command.h"
-
 #include <filesystem>
 
 #include "console/change_set.h"
+#include "tools/itembank/commands/command.h"
 #include "tools/itembank/test_check.h"
 
 namespace itembank {
@@ -17,7 +16,8 @@ int runCheck(const Options& options, std::ostream& err) {
         if (!options.inputs.empty()) {
             throw UsageError("--test DIR checks a laid-out test; give no sources with it");
         }
-        if (!fs::is_directory(options.test)) throw CommandError(options.test + ": no such directory");
+        if (!fs::is_directory(options.test))
+            throw CommandError(options.test + ": no such directory");
         const std::string shown = options.shownAs.empty() ? options.test : options.shownAs;
         // A change left half made is finished first, as the programs do.
         proctor::recoverChanges(options.test);

@@ -1,7 +1,6 @@
-#include "tools/itembank/commands/command.h"
-
 #include <filesystem>
 
+#include "tools/itembank/commands/command.h"
 #include "tools/itembank/folder_completion.h"
 
 namespace itembank {
@@ -26,8 +25,7 @@ int runComplete(const Options& options, std::ostream& err) {
     };
     const std::string& folder = options.inputs.front();
     if (!completion.lacking.empty()) {
-        err << folder << " lacks " << names(completion.lacking)
-            << ": made from the templates\n";
+        err << folder << " lacks " << names(completion.lacking) << ": made from the templates\n";
     }
     if (!completion.unused.empty()) {
         err << folder << ": " << names(completion.unused)

@@ -1,7 +1,6 @@
-#include "tools/itembank/commands/command.h"
-
 #include <filesystem>
 
+#include "tools/itembank/commands/command.h"
 #include "tools/itembank/commands/import_commands.h"
 
 namespace itembank {
@@ -20,8 +19,9 @@ int runExport(const Options& options, std::ostream& err) {
 }  // namespace
 
 Command exportCommand(proctor_cli::CommandLine& line, Options& options) {
-    CLI::App* app = line.command("export", "usage: itembank export SOURCE... --format gift|qti -o OUT\n",
-                                 "write item sources as a GIFT file or a QTI 3.0 package (.zip)");
+    CLI::App* app =
+        line.command("export", "usage: itembank export SOURCE... --format gift|qti -o OUT\n",
+                     "write item sources as a GIFT file or a QTI 3.0 package (.zip)");
     addInputs(line, *app, options, "SOURCE", "the item sources");
     proctor_cli::addValue(*app, "--format", options.format, "gift|qti", "the format to write");
     addOutput(*app, options, "the GIFT file or the package to write");

@@ -1,10 +1,9 @@
-#include "tools/itembank/commands/command.h"
-
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "common/section_format.h"
+#include "tools/itembank/commands/command.h"
 #include "tools/itembank/commands/import_commands.h"
 #include "tools/itembank/input_encoding.h"
 

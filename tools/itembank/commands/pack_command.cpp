@@ -1,5 +1,3 @@
-#include "tools/itembank/commands/command.h"
-
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 #include "console/files.h"
 #include "console/output_path.h"
 #include "console/session_lock.h"
+#include "tools/itembank/commands/command.h"
 #include "tools/itembank/phrase_table.h"
 #include "tools/itembank/results_fit.h"
 #include "tools/itembank/text_file_check.h"

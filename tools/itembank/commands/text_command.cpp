@@ -1,10 +1,9 @@
-#include "tools/itembank/commands/command.h"
-
 #include <cctype>
 #include <filesystem>
 #include <map>
 
 #include "console/files.h"
+#include "tools/itembank/commands/command.h"
 #include "tools/itembank/cp437_text.h"
 #include "tools/itembank/folder_completion.h"
 #include "tools/itembank/results_fit.h"
@@ -47,10 +46,10 @@ int runText(const Options& options, std::ostream& err) {
     const auto givenParms = outputs.find("PARMS.TXT");
     for (const auto& [dosName, output] : outputs) {
         if (!isResultsFile(dosName)) continue;
-        const std::string parms = givenParms != outputs.end()
-                                      ? givenParms->second.source
-                                      : findFile(directoryOf(output.source), "PARMS.TXT")
-                                            .value_or("");
+        const std::string parms =
+            givenParms != outputs.end()
+                ? givenParms->second.source
+                : findFile(directoryOf(output.source), "PARMS.TXT").value_or("");
         TestCounts counts;
         Diagnostics ignored;
         if (!parms.empty() && readTestCounts(parms, counts, ignored)) {
@@ -69,8 +68,9 @@ int runText(const Options& options, std::ostream& err) {
 }  // namespace
 
 Command textCommand(proctor_cli::CommandLine& line, Options& options) {
-    CLI::App* app = line.command("text", "usage: itembank text FILE... -o DIR\n",
-                                 "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR");
+    CLI::App* app =
+        line.command("text", "usage: itembank text FILE... -o DIR\n",
+                     "convert UTF-8 text files to DOS files (code page 437, CR LF) in DIR");
     addInputs(line, *app, options, "FILE", "the UTF-8 text files");
     addOutput(*app, options, "the directory to write the DOS files into");
     return {app, runText, true};

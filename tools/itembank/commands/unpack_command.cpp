@@ -1,5 +1,3 @@
-#include "tools/itembank/commands/command.h"
-
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,6 +7,7 @@
 #include "common/section_format.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "tools/itembank/commands/command.h"
 #include "tools/itembank/whole_file.h"
 
 namespace itembank {
@@ -145,8 +144,9 @@ int runUnpack(const Options& options, std::ostream& err) {
 }  // namespace
 
 Command unpackCommand(proctor_cli::CommandLine& line, Options& options) {
-    CLI::App* app = line.command("unpack", "usage: itembank unpack DIR -o OUT [--section N]\n",
-                                 "turn the SECTIDX.d/SECTDAT.d pairs of DIR back into item sources");
+    CLI::App* app =
+        line.command("unpack", "usage: itembank unpack DIR -o OUT [--section N]\n",
+                     "turn the SECTIDX.d/SECTDAT.d pairs of DIR back into item sources");
     addInputs(line, *app, options, "DIR", "the test's directory");
     addOutput(*app, options,
               "the directory to write the sources into (or, for one section, the file)");
