@@ -18,8 +18,8 @@ struct Layer {
 };
 
 // The most specific prefix first: the window layer before the engine.
-const std::array<Layer, 15>& layers() {
-    static const std::array<Layer, 15> table = {{
+const std::array<Layer, 16>& layers() {
+    static const std::array<Layer, 16> table = {{
         {"console/", {}},
         {"common/", {"console/"}},
         {"engine/window_stack", {"console/", "common/"}},
@@ -32,11 +32,14 @@ const std::array<Layer, 15>& layers() {
         {"splash/", {"console/", "common/"}},
         {"chooser/", {"console/", "common/"}},
         {"tools/bankrset/", {"console/", "common/"}},
-        {"tools/itembank/", {"console/", "common/"}},
-        {"tools/proctor/", {"console/", "common/"}},
+        // The command-line convention of the tools stands on CLI11 alone.
+        {"tools/cli/", {}},
+        {"tools/itembank/", {"console/", "common/", "tools/cli/"}},
+        {"tools/proctor/", {"console/", "common/", "tools/cli/"}},
         // The class results give the topics as the topic report does: its
         // rounding and order are borrowed, not copied.
-        {"tools/results/", {"console/", "common/", "reports/common/", "reports/tally/"}},
+        {"tools/results/",
+         {"console/", "common/", "reports/common/", "reports/tally/", "tools/cli/"}},
     }};
     return table;
 }
