@@ -172,13 +172,13 @@ std::string CommandLine::extrasMessage(const CLI::App& where, const std::string&
     }
     const std::string name = nameBeforeValue(extra);
     std::string message = "unknown option '" + name + "'";
-    // An option of another command says whose it is.
-    if (const CLI::App* parent = where.get_parent(); parent != nullptr) {
-        for (const CLI::App* other : parent->get_subcommands({})) {
-            if (other == &where) continue;
-            for (const std::string& known : optionNames(*other)) {
-                if (known == name) return message + " (an option of " + nameOf(*other) + ")";
-            }
+    // An option of another command says whose it is; given to the tool, an
+    // option of one of its commands.
+    const CLI::App* owner = where.get_parent() != nullptr ? where.get_parent() : &where;
+    for (const CLI::App* other : owner->get_subcommands({})) {
+        if (other == &where) continue;
+        for (const std::string& known : optionNames(*other)) {
+            if (known == name) return message + " (an option of " + nameOf(*other) + ")";
         }
     }
     const std::string near = nearestName(name, optionNames(where));

@@ -52,6 +52,9 @@ TEST(CommandLine, UsageErrorsSayWhatWhereAndHowWithStatus2) {
         {{"unpack", "d"},
          "tool unpack: unexpected argument 'd'\nusage: tool unpack DIR [--section N]\n"
          "Try 'tool unpack --help' for more.\n"},
+        {{"-o", "d"},
+         "tool: unknown option '-o' (an option of tool pack)\nusage: tool COMMAND ARGS...\n"
+         "Try 'tool --help' for more.\n"},
         {{"--zzz"},
          "tool: unknown option '--zzz'\nusage: tool COMMAND ARGS...\nTry 'tool --help' for "
          "more.\n"},
