@@ -45,8 +45,9 @@ Command checkCommand(proctor_cli::CommandLine& line, Options& options) {
         "check",
         "usage: itembank check SOURCE... [--parms FILE] [--data DIR] [--verbose|--quiet]\n"
         "       itembank check --test DIR [--shown-as NAME]\n",
-        "report every item that would not show as written; with --test, whether a laid-out "
-        "test will run, file by file");
+        // No option named here: the completion reads the tool's help for its options.
+        "report every item that would not show as written, or whether a laid-out test will "
+        "run, file by file");
     addInputs(line, *app, options, "SOURCE", "the item sources");
     addSourceChecks(*app, options);
     proctor_cli::addValue(*app, "--test", options.test, "DIR",
