@@ -147,7 +147,8 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
     line.command("results", "usage: proctor results ARGS...\n",
                  "the results tool (proctor results --help)");
     line.app().footer(
-        "A test's results stay in its directory. See proctor(1), proctor(5) and itembank(1).");
+        "'proctor COMMAND --help' shows the options of one command. A test's results stay in\n"
+        "its directory. See proctor(1), proctor(5) and itembank(1).");
 
     if (const std::optional<int> done = line.parse(words, out, err)) {
         status = *done;
