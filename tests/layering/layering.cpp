@@ -18,8 +18,8 @@ struct Layer {
 };
 
 // The most specific prefix first: the window layer before the engine.
-const std::array<Layer, 22>& layers() {
-    static const std::array<Layer, 22> table = {{
+const std::array<Layer, 23>& layers() {
+    static const std::array<Layer, 23> table = {{
         {"console/", {}},
         {"common/", {"console/"}},
         {"engine/window_stack", {"console/", "common/"}},
@@ -42,12 +42,14 @@ const std::array<Layer, 22>& layers() {
         {"tools/itembank/shared/", {"console/", "common/", "tools/itembank/exchange/"}},
         {"tools/itembank/exchange/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/source/"}},
         {"tools/itembank/source/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
-        {"tools/itembank/", {"console/", "common/", "tools/itembank/source/", "tools/itembank/exchange/",
+        // The command-line convention of the tools stands on CLI11 alone.
+        {"tools/cli/", {}},
+        {"tools/itembank/", {"console/", "common/", "tools/cli/", "tools/itembank/source/", "tools/itembank/exchange/",
                              "tools/itembank/shared/", "tools/itembank/formats/gift/",
                              "tools/itembank/formats/aiken/", "tools/itembank/formats/qti/",
                              "tools/itembank/formats/moodle_xml/"}},
-        {"tools/proctor/", {"console/", "common/"}},
-        {"tools/results/", {"console/", "common/", "reports/common/"}},
+        {"tools/proctor/", {"console/", "common/", "tools/cli/"}},
+        {"tools/results/", {"console/", "common/", "reports/common/", "tools/cli/"}},
     }};
     return table;
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
-#include "tools/itembank/commands.h"
+#include "tools/itembank/commands/commands.h"
 #include "tools/itembank/formats/qti/qti_reader.h"
 #include "tools/itembank/itembank_run_fixture.h"
 

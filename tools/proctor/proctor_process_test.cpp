@@ -311,7 +311,19 @@ TEST_F(ProctorProcessTest, ADirectoryWithoutATestIsAUsageError) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "proctor: . holds no test (no PARMS.TXT)\nMake one there with: proctor new .\n"},
         {{"nowhere"}, "proctor: nowhere: no such directory\nMake a test there with: proctor new nowhere\n"},
-        {{"--bogus"}, "proctor: unknown option '--bogus'\n(proctor --help shows how to call it)\n"},
+        {{"nwe"},
+         "proctor: nwe: no such directory\nDid you mean: proctor new\nMake a test there with: "
+         "proctor new nwe\n"},
+        {{"--bogus"},
+         "proctor: unknown option '--bogus'\nusage: proctor [DIR]\n"
+         "       proctor new DIR [--force] [--from SOURCES...] [--title TEXT]\n"
+         "                       [--per-section N] [--section-by category] [--students FILE]\n"
+         "                       [--split | --draw N [--seed S]] [--verbose]\n"
+         "                       [--encoding NAME] [--topic-level N]\n"
+         "       proctor check DIR\n"
+         "       proctor results ARGS...\n"
+         "       proctor --help | --version\n"
+         "Try 'proctor --help' for more.\n"},
     };
     for (const auto& [args, message] : cases) {
         const Ran r = proctor(args, work);

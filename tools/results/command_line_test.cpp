@@ -26,6 +26,7 @@ const UsageCase kUsageErrors[] = {
     {{"--format", "xml", "ada"}, "unknown format 'xml' (text, csv, json or html)"},
     {{"--format"}, "option '--format' needs a value"},
     {{"--colour", "ada"}, "unknown option '--colour'"},
+    {{"--by-tpoic", "ada"}, "unknown option '--by-tpoic'; did you mean '--by-topic'?"},
     {{"-o"}, "option '-o' needs a value"},
     {{"-o", "", "ada"}, "option '-o' needs a file name"},
     {{"ada", "--name", "Ada"}, "'--name Ada' names no directory (put it before its DIR)"},

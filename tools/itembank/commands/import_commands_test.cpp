@@ -8,7 +8,7 @@
 
 #include "console/printable_text.h"
 #include "tests/support/test_files.h"
-#include "tools/itembank/commands.h"
+#include "tools/itembank/commands/commands.h"
 #include "tools/itembank/itembank_run_fixture.h"
 
 namespace itembank {
@@ -237,13 +237,15 @@ TEST(Import, RepeatedMessagesAreCountedAndVerboseListsThem) {
     writeFile(dir + "/q.gift", bank);
     ToolRun run = itembank({"import", dir + "/q.gift", "-o", dir + "/counted"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err,
-              dir + "/q.gift: read as GIFT\n"
-              "warning: 10 choices have no explanation (Tutor mode shows an empty window there); "
-              "--verbose lists them\n"
-              "5 items imported, 4 skipped (1 section, 0 topics)\n"
-              "  4 skipped: a short-answer question\n"
-              "  (--verbose lists every item skipped)\n");
+    EXPECT_EQ(
+        run.err,
+        dir +
+            "/q.gift: read as GIFT\n"
+            "warning: 10 choices have no explanation (Tutor mode shows an empty window there); "
+            "--verbose lists them\n"
+            "5 items imported, 4 skipped (1 section, 0 topics)\n"
+            "  4 skipped: a short-answer question\n"
+            "  (--verbose lists every item skipped)\n");
 
     run = itembank({"import", dir + "/q.gift", "--verbose", "-o", dir + "/listed"});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -296,16 +298,17 @@ TEST(Import, CategoryPathsBecomeTopicsThatTellThemApartFoldedToFit) {
     run = itembank({"import", dir + "/units.gift", "-o", dir + "/b"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir + "/b/CATNAMES"), "Part 1\nPart 2\nPart 3\nPart 4\nPart 5\n");
-    EXPECT_NE(run.err.find("warning: 50 categories made 5 topics, folded into their parents at "
-                           "level 1 (a test holds at most 45; --topic-level N chooses the level)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("warning: 50 categories made 5 topics, folded into their parents at "
+                     "level 1 (a test holds at most 45; --topic-level N chooses the level)\n"),
+        std::string::npos)
         << run.err;
     run = itembank({"import", dir + "/units.gift", "--topic-level", "2", "-o", dir + "/c"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("category \"Unit 46\" is the 46th"), std::string::npos) << run.err;
-    EXPECT_EQ(itembank({"import", dir + "/units.gift", "--topic-level", "0", "-o", dir + "/d"})
-                  .status,
-              1);
+    EXPECT_EQ(
+        itembank({"import", dir + "/units.gift", "--topic-level", "0", "-o", dir + "/d"}).status,
+        2);
 }
 
 // Each stands where the screen has a fixed room for it.
@@ -323,13 +326,14 @@ TEST(Import, TitlesAndNamesAreCutToTheirPlaceOnTheScreen) {
     EXPECT_EQ(readFile(dir + "/out/TITLE"), std::string(78, 'T') + "\n");
     for (const char* what : {"the test's title", "section 1's title", "the topic name"}) {
         EXPECT_NE(run.err.find(dir + "/long.gift: warning: " + what), std::string::npos)
-            << what << "\n" << run.err;
+            << what << "\n"
+            << run.err;
     }
     // What pack will read fits: check has nothing to say about the title.
     EXPECT_EQ(run.err.find("section1.items:3: warning: title"), std::string::npos) << run.err;
 }
 
-TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
+TEST(Import, RefusalsEndWithAFailingStatusAndWriteNothing) {
     const std::string dir = proctor::testing::makeTempDir(false);
     writeFile(dir + "/many.gift", questions(46, "Topic "));
     ToolRun run = itembank({"import", dir + "/many.gift", "-o", dir + "/out"});
@@ -344,7 +348,7 @@ TEST(Import, RefusalsEndWithStatus1AndWriteNothing) {
     EXPECT_EQ(run.err, dir + "/none.gift: read as GIFT\n" + dir +
                            "/none.gift:1 (bad\\x1b[2J): skipped: a short-answer question (no ~ "
                            "wrong answers)\n0 items imported, 1 skipped\n");
-    EXPECT_EQ(itembank({"import", dir + "/none.gift", "--per-section", "50", "-o", "x"}).status, 1);
+    EXPECT_EQ(itembank({"import", dir + "/none.gift", "--per-section", "50", "-o", "x"}).status, 2);
     // A folder already in use is left alone: its old files would be packed too.
     fs::create_directory(dir + "/used");
     writeFile(dir + "/used/section3.items", "section 3\n");
@@ -370,24 +374,48 @@ TEST(Import, TextInputsAreReadInTheirEncoding) {
         std::vector<std::string> options;
         const char* stem;     // the stem line in section1.items, or nullptr: refused
         const char* message;  // in the messages
+        int refusal = 1;      // the status of a refusal: 2 for a usage error
     } kCases[] = {
-        {"Windows-1252", "\xBF" "Cu\xE1l es la capital de Espa\xF1" "a?\nA. Madrid\nB. Roma\n"
-         "ANSWER: A\n", {}, "|\u00BFCu\u00E1l es la capital de Espa\u00F1" "a?",
+        {"Windows-1252",
+         "\xBF"
+         "Cu\xE1l es la capital de Espa\xF1"
+         "a?\nA. Madrid\nB. Roma\n"
+         "ANSWER: A\n",
+         {},
+         "|\u00BFCu\u00E1l es la capital de Espa\u00F1"
+         "a?",
          "q.aiken: warning: not UTF-8: read as Windows-1252"},
-        {"a byte-order mark", "\xEF\xBB\xBFWhich?\nA. one\nB. two\nANSWER: B\n", {}, "|Which?",
+        {"a byte-order mark",
+         "\xEF\xBB\xBFWhich?\nA. one\nB. two\nANSWER: B\n",
+         {},
+         "|Which?",
          "1 item imported"},
         {"named, with letters the code page lacks",
-         "\xA3\xF3" "d\xBC to miasto?\nA. tak\nB. nie\nANSWER: A\n", {"--encoding", "ISO-8859-2"},
-         "|L\u00F3" "dz to miasto?",
+         "\xA3\xF3"
+         "d\xBC to miasto?\nA. tak\nB. nie\nANSWER: A\n",
+         {"--encoding", "ISO-8859-2"},
+         "|L\u00F3"
+         "dz to miasto?",
          "q.aiken: warning: letters code page 437 lacks are written in their nearest form: "
          "\u0141 \u2192 L, \u017A \u2192 z\n"},
-        {"UTF-16 named", std::string("W\0h\0o\0?\0\n\0A\0.\0 \0x\0\n\0B\0.\0 \0y\0\n\0"
-                                     "A\0N\0S\0W\0E\0R\0:\0 \0A\0\n\0", 48),
-         {"--encoding", "UTF-16LE"}, "|Who?", "1 item imported"},
-        {"not of the named encoding", "Which?\n\xFF\n", {"--encoding", "UTF-8"}, nullptr,
+        {"UTF-16 named",
+         std::string("W\0h\0o\0?\0\n\0A\0.\0 \0x\0\n\0B\0.\0 \0y\0\n\0"
+                     "A\0N\0S\0W\0E\0R\0:\0 \0A\0\n\0",
+                     48),
+         {"--encoding", "UTF-16LE"},
+         "|Who?",
+         "1 item imported"},
+        {"not of the named encoding",
+         "Which?\n\xFF\n",
+         {"--encoding", "UTF-8"},
+         nullptr,
          "q.aiken:2: not UTF-8 text"},
-        {"an encoding iconv lacks", "Which?\n", {"--encoding", "NO-SUCH-CODE"}, nullptr,
-         "--encoding \"NO-SUCH-CODE\" is not an encoding iconv knows"},
+        {"an encoding iconv lacks",
+         "Which?\n",
+         {"--encoding", "NO-SUCH-CODE"},
+         nullptr,
+         "--encoding \"NO-SUCH-CODE\" is not an encoding iconv knows",
+         2},
     };
     int n = 0;
     for (const auto& c : kCases) {
@@ -399,7 +427,7 @@ TEST(Import, TextInputsAreReadInTheirEncoding) {
         const ToolRun run = itembank(args);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         if (c.stem == nullptr) {
-            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.status, c.refusal);
             continue;
         }
         ASSERT_EQ(run.status, 0) << run.err;

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "tests/support/test_files.h"
-#include "tools/itembank/commands.h"
+#include "tools/itembank/commands/commands.h"
 #include "tools/itembank/formats/gift/gift_reader.h"
 #include "tools/itembank/formats/gift/gift_writer.h"
 #include "tools/itembank/formats/qti/qti_reader.h"
@@ -131,8 +131,10 @@ TEST(Export, GiftAndQtiFilesImportedAndExportedAgainKeepEveryQuestion) {
 TEST(Export, NeedsAFormatAndSourcesWithoutFaults) {
     const std::string dir = proctor::testing::makeTempDir(false);
     std::ostringstream out, err;
-    EXPECT_EQ(runItembank({"export", sourceDir() + "/sample/src", "-o", dir + "/x"}, out, err), 1);
-    EXPECT_EQ(err.str(), "itembank export: --format gift or --format qti is needed\n");
+    EXPECT_EQ(runItembank({"export", sourceDir() + "/sample/src", "-o", dir + "/x"}, out, err), 2);
+    EXPECT_EQ(err.str(),
+              "itembank export: --format gift or --format qti is needed\nusage: itembank export "
+              "SOURCE... --format gift|qti -o OUT\nTry 'itembank export --help' for more.\n");
     proctor::testing::writeFile(dir + "/bad.items", "section 1\nitem 1\nkey: Q\n");
     err.str("");
     EXPECT_EQ(

@@ -27,8 +27,8 @@ struct ImportRequest {
     int draw = 0;
     std::optional<uint32_t> seed;  // the draw's; none: a fresh one, printed
     bool verbose = false;          // every message, none counted
-    std::string encoding;  // of text inputs; empty: UTF-8, else Windows-1252
-    int topicLevel = 0;    // path parts a topic keeps; 0: as few as tell them apart
+    std::string encoding;          // of text inputs; empty: UTF-8, else Windows-1252
+    int topicLevel = 0;            // path parts a topic keeps; 0: as few as tell them apart
     // Items the check of an earlier attempt found cannot be shown, by
     // origin, with why: skipped this time.
     std::map<std::string, std::string> unshowable;

@@ -1,4 +1,4 @@
-#include "tools/itembank/commands.h"
+#include "tools/itembank/commands/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -116,12 +116,14 @@ TEST(Commands, CheckCountsRepeatedWarnings) {
         std::vector<std::string> options;
         std::string err;
     } cases[] = {
-        {{}, "warning: 4 choices have no explanation (Tutor mode shows an empty window "
-                     "there); --verbose lists them\n"},
-        {{"--verbose"}, dir + "/s.items:3: warning: choice A has no explanation\n" + dir +
-                          "/s.items:3: warning: choice B has no explanation\n" + dir +
-                          "/s.items:11: warning: choice A has no explanation\n" + dir +
-                          "/s.items:11: warning: choice B has no explanation\n"},
+        {{},
+         "warning: 4 choices have no explanation (Tutor mode shows an empty window "
+         "there); --verbose lists them\n"},
+        {{"--verbose"},
+         dir + "/s.items:3: warning: choice A has no explanation\n" + dir +
+             "/s.items:3: warning: choice B has no explanation\n" + dir +
+             "/s.items:11: warning: choice A has no explanation\n" + dir +
+             "/s.items:11: warning: choice B has no explanation\n"},
         {{"--quiet"}, ""},
     };
     for (const auto& c : cases) {
@@ -171,7 +173,9 @@ TEST(Commands, TextMakesDosFilesOrNothing) {
     EXPECT_FALSE(fs::exists(dir + "/dos3"));
 }
 
-TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
+// A usage error is refused with status 2 before anything is read or
+// written, a fault of what is read with status 1.
+TEST(Commands, CommandLineFaultsAreReportedWithTheirStatus) {
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -179,22 +183,43 @@ TEST(Commands, CommandLineFaultsAreReportedWithStatus1) {
     } cases[] = {
         {{"--help"}, 0, ""},
         {{"pack", "--help"}, 0, ""},
-        {{}, 1, "usage: itembank COMMAND ARGS..."},
-        {{"frobnicate"}, 1, "itembank: unknown command \"frobnicate\" (see itembank --help)\n"},
-        {{"pack", "x.items"}, 1, "itembank pack: -o is needed"},
-        {{"pack", "-o"}, 1, "itembank pack: -o needs a value\n"},
-        {{"check", "--loud", "x"}, 1, "itembank check: unknown option --loud\n"},
-        {{"check"}, 1, "itembank check: nothing to read"},
+        {{"help"}, 0, ""},
+        {{}, 2, "usage: itembank COMMAND ARGS..."},
+        {{"frobnicate"},
+         2,
+         "itembank: unknown command \"frobnicate\"\nusage: itembank COMMAND ARGS...\n"
+         "Try 'itembank --help' for more.\n"},
+        {{"unpakc", "d"}, 2, "itembank: unknown command \"unpakc\"; did you mean \"unpack\"?\n"},
+        {{"pack", "x.items"},
+         2,
+         "itembank pack: -o is needed\nusage: itembank pack SOURCE... -o DIR"},
+        {{"pack", "-o"}, 2, "itembank pack: option '-o' needs a value\n"},
+        {{"check", "--loud", "x"}, 2, "itembank check: unknown option '--loud'\n"},
+        {{"check", "x", "--qiuet"},
+         2,
+         "itembank check: unknown option '--qiuet'; did you mean '--quiet'?\n"},
+        {{"check"}, 2, "itembank check: nothing to read\n"},
+        // An option of another command is refused, not ignored.
+        {{"export", "x.items", "--format", "gift", "--section", "3", "-o", "x.gift"},
+         2,
+         "itembank export: unknown option '--section' (an option of itembank unpack)\n"
+         "usage: itembank export SOURCE... --format gift|qti -o OUT\n"
+         "Try 'itembank export --help' for more.\n"},
+        {{"check", "x.items", "--title", "x", "--format", "qti", "--per-section", "7"},
+         2,
+         "itembank check: unknown option '--title' (an option of itembank complete)\n"},
         {{"check", "/nonexistent/x.items"}, 1, "/nonexistent/x.items: cannot read: "},
         {{"unpack", "/nonexistent", "-o", "x"}, 1, "/nonexistent: not a directory\n"},
-        {{"unpack", "d", "-o", "x", "--section", "11"}, 1,
+        {{"unpack", "d", "-o", "x", "--section", "11"},
+         2,
          "itembank unpack: --section \"11\" is not a section number (1-10)\n"},
-        {{"unpack", "d", "-o", "x", "--section", "0"}, 1,
+        {{"unpack", "d", "-o", "x", "--section", "0"},
+         2,
          "itembank unpack: --section \"0\" is not a section number (1-10)\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = itembank(c.args);
-        EXPECT_EQ(run.status, c.status) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args);
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
         if (c.status == 0) {
             EXPECT_NE(run.out.find("usage: itembank"), std::string::npos);
@@ -315,7 +340,9 @@ TEST(Commands, MessagesShowOutsideBytesAsEscapes) {
     EXPECT_EQ(check.err.find('\x1b'), std::string::npos) << check.err;
     EXPECT_NE(check.err.find("\"\\x1b]52;c;aGk=\\x07\\x1b[2J\""), std::string::npos) << check.err;
     const ToolRun unknown = itembank({"\x1b[31mpack"});
-    EXPECT_EQ(unknown.err, "itembank: unknown command \"\\x1b[31mpack\" (see itembank --help)\n");
+    EXPECT_EQ(unknown.err,
+              "itembank: unknown command \"\\x1b[31mpack\"\nusage: itembank COMMAND "
+              "ARGS...\nTry 'itembank --help' for more.\n");
 }
 
 }  // namespace

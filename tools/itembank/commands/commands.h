@@ -1,5 +1,6 @@
 #pragma once
-// The itembank command line: pack, unpack, check and text.
+// The itembank command line: pack, unpack, check, complete, text, import
+// and export, each in a file of its own beside this one.
 
 #include <ostream>
 #include <string>
@@ -8,8 +9,8 @@
 namespace itembank {
 
 // Runs one command line (without the program name); messages go to `out`
-// (help) and `err` ("file:line: message"). Returns the exit status: 0, or
-// 1 on any error.
+// (help) and `err` ("file:line: message"). Returns the exit status: 0, 1
+// on any error, 2 for a usage error.
 int runItembank(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace itembank

@@ -1,4 +1,4 @@
-#include "tools/itembank/import_commands.h"
+#include "tools/itembank/commands/import_commands.h"
 
 #include <algorithm>
 #include <filesystem>
