@@ -42,7 +42,7 @@ void BM_PresentLargestItem(benchmark::State& bench) {
     Bench b;
     for (auto _ : bench) {
         b.state.item.number = 0;
-        examrun::PresentItem(b.state);
+        examrun::presentItem(b.state);
         benchmark::DoNotOptimize(b.state.item.choiceCount);
     }
     if (b.state.item.choiceCount != 5) bench.SkipWithError("the five choices were not found");
@@ -51,11 +51,11 @@ BENCHMARK(BM_PresentLargestItem);
 
 void BM_MoveMarker(benchmark::State& bench) {
     Bench b;
-    examrun::PresentItem(b.state);
+    examrun::presentItem(b.state);
     b.state.item.selectedChoice = 1;
-    examrun::DrawMarker(b.state);
+    examrun::drawMarker(b.state);
     for (auto _ : bench) {
-        examrun::MoveMarker(b.state, examrun::MarkerMove::Down);
+        examrun::moveMarker(b.state, examrun::MarkerMove::Down);
         benchmark::DoNotOptimize(b.state.item.selectedChoice);
     }
 }

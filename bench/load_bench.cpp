@@ -91,7 +91,7 @@ void BM_LoadLargestSection(benchmark::State& bench) {
     examrun::RunState state(console, {});
     state.parms.dataPathPrefix = files.dir + "/";
     for (auto _ : bench) {
-        examrun::LoadItemBank(state, 1);
+        examrun::loadItemBank(state, 1);
         benchmark::DoNotOptimize(state.bank.items.data());
     }
     bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations()) *

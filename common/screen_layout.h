@@ -22,4 +22,13 @@ inline void writeRule(Console& console, int row) {
     console.writeAt(row, 2, std::string(78, '\xCD'));
 }
 
+// The reports' list of topics: 20 rows from column 1, then from
+// kRightColumn, each name with its percentage kPercentOffset columns on.
+// A name wider than kNameRoom runs into its percentage.
+namespace topic_list {
+constexpr int kRightColumn = 45;
+constexpr int kPercentOffset = 29;
+constexpr int kNameRoom = kPercentOffset - 1;
+}  // namespace topic_list
+
 }  // namespace proctor

@@ -217,16 +217,28 @@ void removeLeftoverTemporaries(const std::string& directory) {
 
 }  // namespace
 
-std::string findWithoutCase(const std::string& directory, std::string_view name) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return {};
+std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name) {
     std::vector<std::string> matches;
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return matches;
     while (const dirent* entry = ::readdir(dir)) {
         if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    if (matches.empty()) return {};
-    return *std::min_element(matches.begin(), matches.end());
+    std::sort(matches.begin(), matches.end());
+    const auto exact = std::find(matches.begin(), matches.end(), name);
+    if (exact != matches.end()) std::rotate(matches.begin(), exact, exact + 1);
+    return matches;
+}
+
+std::string findWithoutCase(const std::string& directory, std::string_view name) {
+    std::vector<std::string> matches = namesWithoutCase(directory, name);
+    return matches.empty() ? std::string() : std::move(matches.front());
+}
+
+std::string pathWithoutCase(const std::string& directory, std::string_view name) {
+    const std::string found = findWithoutCase(directory, name);
+    return found.empty() ? std::string() : join(directory, found);
 }
 
 std::string hostPath(std::string_view dosName) {

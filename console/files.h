@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace proctor {
 
@@ -18,9 +19,17 @@ namespace proctor {
 std::string hostPath(std::string_view dosName);
 
 // The name of the entry of `directory` that equals `name` without regard
-// to case, or "" when none does; the first in byte order when several do,
-// so that a lookup is repeatable.
+// to case, or "" when none does. When several do, the one spelled as asked,
+// else the first in byte order, so that a lookup is repeatable. Every
+// program and tool finds a file by this one rule, so the authoring checks
+// find the file the engine will open.
 std::string findWithoutCase(const std::string& directory, std::string_view name);
+// Every entry of `directory` that equals `name` without regard to case (ASCII
+// letters only), in the order a lookup takes them: the one spelled as asked,
+// then the others in byte order.
+std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name);
+// The same entry as a path in `directory`, or "" when none is there.
+std::string pathWithoutCase(const std::string& directory, std::string_view name);
 
 // The longest line, field or number a text file may hold: twice what the
 // whole screen shows. Past it a read is failure 9 and keeps no more of it

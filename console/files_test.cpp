@@ -255,6 +255,20 @@ TEST_F(FilesTest, ExactSpellingWinsOverOtherCases) {
     EXPECT_EQ(hostPath("sECT.NUM"), "SECT.NUM");
 }
 
+// The lookup every tool shares finds what the engine opens.
+TEST_F(FilesTest, LookupWithoutCaseFindsWhatTheEngineOpens) {
+    writeFile("sect.num", "lower\r\n");
+    writeFile("SECT.NUM", "upper\r\n");
+    writeFile("Sect.Num", "mixed\r\n");
+    for (const char* asked : {"sect.num", "SECT.NUM", "Sect.Num", "sECT.NUM", "Sect.NUM"}) {
+        EXPECT_EQ(findWithoutCase("", asked), hostPath(asked)) << asked;
+        EXPECT_EQ(pathWithoutCase(dir_, asked), dir_ + "/" + hostPath(asked)) << asked;
+    }
+    EXPECT_EQ(findWithoutCase("", "SECT.NU"), "");
+    EXPECT_EQ(pathWithoutCase(dir_, "TITLE"), "");
+    EXPECT_EQ(pathWithoutCase(dir_ + "/missing", "SECT.NUM"), "");
+}
+
 TEST_F(FilesTest, DriveLettersNameTheirDirectories) {
     fs::create_directory("floppy");
     writeFile("floppy/BANKIDX.1", "drill\r\n");

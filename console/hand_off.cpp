@@ -1,13 +1,12 @@
 #include "console/hand_off.h"
 
-#include <dirent.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <memory>
 #include <vector>
+
+#include "console/files.h"
 
 namespace proctor {
 
@@ -17,13 +16,6 @@ bool isRegularExecutable(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            access(path.c_str(), X_OK) == 0;
-}
-
-// ASCII letters only, whatever the locale: program names are ASCII.
-bool sameLetters(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string directoryOf(const std::string& path) {
@@ -39,16 +31,9 @@ std::string findProgramIn(const std::string& directory, std::string_view name) {
     // The name as given costs one look and no directory scan.
     const std::string exact = directory + "/" + std::string(name);
     if (isRegularExecutable(exact)) return exact;
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
-    if (!dir) return {};
-    // Of several spellings, the lowest in byte order that can run: never
-    // whichever the directory happens to list first.
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(dir.get())) {
-        if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
-    }
-    std::sort(matches.begin(), matches.end());
-    for (const std::string& match : matches) {
+    // Of several spellings, the first in the lookup's order that can run:
+    // never whichever the directory happens to list first.
+    for (const std::string& match : namesWithoutCase(directory, name)) {
         const std::string path = directory + "/" + match;
         if (isRegularExecutable(path)) return path;
     }

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/failure.h"
 #include "engine/clock.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 #include "engine/present_item.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 
@@ -50,80 +52,80 @@ void writeBrightLetter(RunState& state, int row, char letter, bool lineEnd) {
 
 }  // namespace
 
-proctor::ItemAnswer& AnswerOf(RunState& state) {
+proctor::ItemAnswer& answerOf(RunState& state) {
     const auto number = static_cast<size_t>(state.item.number);
     if (state.item.number < 1 || number >= state.answers.items.size())
         throw proctor::Failure(proctor::err::kSubscript);
     return state.answers.items[number];
 }
 
-void RecordFirstAnswer(RunState& state, proctor::FirstAnswer first, bool right) {
-    proctor::ItemAnswer& answer = AnswerOf(state);
+void recordFirstAnswer(RunState& state, proctor::FirstAnswer first, bool right) {
+    proctor::ItemAnswer& answer = answerOf(state);
     answer.first = first;
     answer.choice = first == proctor::FirstAnswer::Chosen ? state.item.selectedChoice : 0;
     answer.right = right;
     answer.seconds = std::max(0L, state.clock.countedSeconds - state.answers.itemStartSeconds);
 }
 
-bool CheckAnswer(RunState& state) {
-    const proctor::ItemRecord& item = CurrentItem(state);
+bool checkAnswer(RunState& state) {
+    const proctor::ItemRecord& item = currentItem(state);
     const bool right = item.answerKey == state.item.selectedChoice;
     if (state.item.state == ItemState::Answering) {
-        RecordFirstAnswer(state, proctor::FirstAnswer::Chosen, right);
+        recordFirstAnswer(state, proctor::FirstAnswer::Chosen, right);
     } else {
-        AnswerOf(state).secondTry = state.item.selectedChoice;
+        answerOf(state).secondTry = state.item.selectedChoice;
     }
     if (state.item.state != ItemState::Answering) {
-        right ? AnswerCorrect(state) : AnswerWrong(state);
+        right ? answerCorrect(state) : answerWrong(state);
         return right;
     }
     if (right) {
         state.tallies.correctFirstTry += 1;
         state.tallies.attempted += 1;
-        AnswerCorrect(state);
+        answerCorrect(state);
     } else {
         proctor::withRetry(state.errorHandler, location::kAnswerCheck,
                            [&] { categoryMissed(state, item.category) += 1; });
-        PauseClock(state);
-        AnswerWrong(state);
+        pauseClock(state);
+        answerWrong(state);
         state.tallies.attempted += 1;
     }
     return right;
 }
 
-void AnswerCorrect(RunState& state) {
+void answerCorrect(RunState& state) {
     Console& console = state.console;
-    const char letter = ChoiceLetter(state.item.selectedChoice);
-    proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] { ShowScore(state); });
+    const char letter = choiceLetter(state.item.selectedChoice);
+    proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] { showScore(state); });
     if (state.mode == Mode::Test) return;
 
-    state.item.state = ItemState::SecondAttempt;
-    PauseClock(state);
+    state.item.state = ItemState::NotCounting;
+    pauseClock(state);
     if (state.soundOn) console.beep();
     int row = 0;
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
-        ShowScore(state);
+        showScore(state);
         console.setColour(15);
         item_screen::writeAt(console, item_screen::kFeedback,
                              kCorrectStart + std::string(1, letter) + kCorrectEnd);
         console.setColour(7);
-        row = ChoiceRow(state, CurrentItem(state).answerKey);
+        row = choiceRow(state, currentItem(state).answerKey);
         writeBrightLetter(state, row, letter, false);
     });
-    ShowExplanation(state);
+    showExplanation(state);
     proctor::withRetry(state.errorHandler, location::kAnswerCheck,
                        [&] { writeBrightLetter(state, row, letter, true); });
 }
 
-void AnswerWrong(RunState& state) {
+void answerWrong(RunState& state) {
     Console& console = state.console;
-    const proctor::ItemRecord& item = CurrentItem(state);
+    const proctor::ItemRecord& item = currentItem(state);
     state.tallies.missed[static_cast<size_t>(state.item.number)] = true;
     if (state.mode == Mode::Test) return;
 
-    if (state.soundOn) PlayErrorTone(state);
-    const std::string chosen(1, ChoiceLetter(state.item.selectedChoice));
-    const std::string right(1, ChoiceLetter(item.answerKey));
+    if (state.soundOn) playErrorTone(state);
+    const std::string chosen(1, choiceLetter(state.item.selectedChoice));
+    const std::string right(1, choiceLetter(item.answerKey));
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
         console.setColour(15);
         if (state.item.state == ItemState::Reviewing) {
@@ -135,18 +137,18 @@ void AnswerWrong(RunState& state) {
         }
         console.setColour(7);
         if (state.item.state == ItemState::Reviewing) {
-            writeBrightLetter(state, ChoiceRow(state, item.answerKey), right[0], false);
+            writeBrightLetter(state, choiceRow(state, item.answerKey), right[0], false);
         }
     });
-    ShowExplanation(state);
+    showExplanation(state);
 }
 
-void ShowExplanation(RunState& state) {
+void showExplanation(RunState& state) {
     Console& console = state.console;
-    OpenMessageWindow(state);
-    PauseClock(state);
+    openMessageWindow(state);
+    pauseClock(state);
     proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
-        const proctor::ItemRecord& item = CurrentItem(state);
+        const proctor::ItemRecord& item = currentItem(state);
         const auto& lines = item.explanations.at(static_cast<size_t>(state.item.selectedChoice));
         console.setColour(15);
         int row = kExplanationRow;
@@ -160,9 +162,9 @@ void ShowExplanation(RunState& state) {
         console.setColour(7);
     });
     // Outside the first attempt the clock runs again but does not count.
-    if (state.item.state != ItemState::Answering) ResumeClock(state);
+    if (state.item.state != ItemState::Answering) resumeClock(state);
     console.waitKey();
-    CloseMessageWindow(state);
+    closeMessageWindow(state);
 }
 
 }  // namespace examrun

@@ -146,7 +146,7 @@ TEST(ShowExplanation, EmptyExplanationOpensAndClosesAnEmptyWindow) {
     const proctor::Screen before = s.screen();
     proctor::Screen shown;
     s.test.backend->setKeyHook([&](const proctor::ScriptToken&) { shown = s.screen(); });
-    ShowExplanation(s.state);
+    showExplanation(s.state);
     EXPECT_EQ(textAt(shown, 17, 3, 60), std::string(60, ' '));
     EXPECT_EQ(shown.cell(15, 2).ch, 201);  // the window's frame
     EXPECT_EQ(s.screen().cells(), before.cells());

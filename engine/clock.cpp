@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/item_screen.h"
+#include "common/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 
@@ -26,7 +28,7 @@ std::string twoDigits(int n) {
 
 }  // namespace
 
-void ResetClock(RunState& state) {
+void resetClock(RunState& state) {
     state.clock.minutes = 0;
     state.clock.seconds = 0;
     state.clock.countedSeconds = 0;
@@ -34,23 +36,23 @@ void ResetClock(RunState& state) {
 
 // A tick that falls due while the clock is paused is dropped: the time of
 // a window or a dialog never counts, not even as a second caught up later.
-void InstallClockHandler(RunState& state) {
+void installClockHandler(RunState& state) {
     state.clock.running = false;
     state.console.installTickHandler([&state] {
-        if (state.clock.running) ClockTick(state);
+        if (state.clock.running) clockTick(state);
     });
     state.console.setTickGate([&state] { return state.clock.running; });
 }
 
-void ResumeClock(RunState& state) {
+void resumeClock(RunState& state) {
     state.clock.running = true;
 }
 
-void PauseClock(RunState& state) {
+void pauseClock(RunState& state) {
     state.clock.running = false;
 }
 
-void ClockTick(RunState& state) {
+void clockTick(RunState& state) {
     Console& console = state.console;
     console.setColour(7);
     if (state.item.state != ItemState::Answering) return;
@@ -76,7 +78,7 @@ void ClockTick(RunState& state) {
     }
 }
 
-void ToggleSound(RunState& state) {
+void toggleSound(RunState& state) {
     Console& console = state.console;
     state.soundOn = !state.soundOn;
     const std::string stateText = state.soundOn ? item_screen::kSoundOn : item_screen::kSoundOff;
@@ -89,7 +91,7 @@ void ToggleSound(RunState& state) {
     console.writeLine();
 }
 
-void PlayErrorTone(RunState& state) {
+void playErrorTone(RunState& state) {
     state.console.playTone(kErrorToneHz, kErrorToneTicks);
 }
 

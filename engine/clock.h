@@ -5,15 +5,15 @@
 
 namespace examrun {
 
-void ResetClock(RunState& state);
+void resetClock(RunState& state);
 // Makes ClockTick run once a second while the tick is enabled; the tick
 // is left disabled.
-void InstallClockHandler(RunState& state);
-void ResumeClock(RunState& state);
-void PauseClock(RunState& state);
-void ClockTick(RunState& state);
-void ToggleSound(RunState& state);
+void installClockHandler(RunState& state);
+void resumeClock(RunState& state);
+void pauseClock(RunState& state);
+void clockTick(RunState& state);
+void toggleSound(RunState& state);
 // 145 Hz for 5 ticks, whatever the sound flag (callers check it).
-void PlayErrorTone(RunState& state);
+void playErrorTone(RunState& state);
 
 }  // namespace examrun

@@ -21,7 +21,7 @@ TEST(ClockTick, CountsEverySecondAndShowsIt) {
     EngineState s("", testing::itemSection({}));
     std::vector<std::string> shown;
     for (int i = 0; i < 10; ++i) {
-        ClockTick(s.state);
+        clockTick(s.state);
         shown.push_back(clockCells(s.screen()));
     }
     EXPECT_EQ(shown, (std::vector<std::string>{" 0 :01", " 0 :02", " 0 :03", " 0 :04", " 0 :05",
@@ -42,7 +42,7 @@ TEST(ClockTick, MinutesAndTheTwentyFiveMinuteMark) {
         EngineState s("", testing::itemSection({}));
         s.state.clock.minutes = c.minutes;
         s.state.clock.seconds = c.seconds;
-        ClockTick(s.state);
+        clockTick(s.state);
         EXPECT_EQ(clockCells(s.screen()), c.shown);
         EXPECT_EQ(s.state.clock.minutes, c.minutesAfter);
         EXPECT_EQ(s.state.clock.seconds, c.secondsAfter);
@@ -56,25 +56,25 @@ TEST(ClockTick, BlinksFromTwentyFiveMinutesAndKeepsEverySecondForTheAverage) {
     s.state.clock.minutes = 24;
     s.state.clock.seconds = 58;
     s.state.clock.countedSeconds = 24 * 60 + 58;
-    ClockTick(s.state);
+    clockTick(s.state);
     EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 15));
-    ClockTick(s.state);
+    clockTick(s.state);
     EXPECT_EQ(clockCells(s.screen()), " 25:00");
     EXPECT_EQ(textAt(s.screen(), 14, 73, 5), "CLOCK");
     EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 31));
     EXPECT_EQ(s.screen().colour(), 7);
-    ClockTick(s.state);
+    clockTick(s.state);
     EXPECT_EQ(clockCells(s.screen()), " 0 :01");
     EXPECT_TRUE(colourAt(s.screen(), 14, 73, 5, 31));
     EXPECT_EQ(s.state.clock.countedSeconds, 25 * 60 + 1);
 }
 
 TEST(ClockTick, CountsNothingOutsideTheFirstAttempt) {
-    for (ItemState itemState : {ItemState::SecondAttempt, ItemState::Reviewing}) {
+    for (ItemState itemState : {ItemState::NotCounting, ItemState::Reviewing}) {
         EngineState s("", testing::itemSection({}));
         s.state.item.state = itemState;
         const proctor::Screen before = s.screen();
-        ClockTick(s.state);
+        clockTick(s.state);
         EXPECT_EQ(s.state.clock.seconds, 0);
         EXPECT_EQ(s.state.clock.countedSeconds, 0);
         EXPECT_EQ(s.screen().cells(), before.cells());
@@ -123,10 +123,10 @@ TEST(Clock, AverageCountsTheTimeBeyondTwentyFiveMinutes) {
 
 TEST(ToggleSound, SwitchesTheFlagAndItsText) {
     EngineState s("", testing::itemSection({}));
-    ToggleSound(s.state);
+    toggleSound(s.state);
     EXPECT_FALSE(s.state.soundOn);
     EXPECT_EQ(textAt(s.screen(), 20, 74, 4), "Off ");
-    ToggleSound(s.state);
+    toggleSound(s.state);
     EXPECT_TRUE(s.state.soundOn);
     EXPECT_EQ(textAt(s.screen(), 20, 74, 4), "On  ");
     EXPECT_EQ(textAt(s.screen(), 19, 73, 5), "SOUND");

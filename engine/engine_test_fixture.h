@@ -15,6 +15,7 @@
 
 #include "engine/clock.h"
 #include "engine/hand_off.h"
+#include "engine/item_loop.h"
 #include "engine/run.h"
 #include "engine/run_state.h"
 #include "engine/save_results.h"
@@ -236,7 +237,7 @@ struct EngineState {
         }
         dataDir = root + "/DATA";
         std::filesystem::create_directory(dataDir);
-        ReadyForFirstItem(state);
+        readyForFirstItem(state);
         state.testNumber = section.testNumber;
         state.sectionNumber = section.sectionNumber;
         state.bank.index = section.index;
@@ -276,7 +277,7 @@ struct EngineState {
 
 // The end of a run from the summary on: the summary, the saving, the hand-off.
 inline void finishSection(RunState& state) {
-    HandOff(state, SaveSectionResults(state, ShowSectionSummary(state)));
+    handOff(state, saveSectionResults(state, showSectionSummary(state)));
 }
 
 // Some item screen to lay windows over: every cell a letter of its row, in

@@ -45,7 +45,7 @@ constexpr const char* kExited = "exited.";
 
 }  // namespace
 
-void HandleRuntimeError(RunState& state, const proctor::Failure& failure, int location) {
+void handleRuntimeError(RunState& state, const proctor::Failure& failure, int location) {
     Console& console = state.console;
     std::string line1 = kUnanticipated;
     std::string line2;
@@ -58,8 +58,8 @@ void HandleRuntimeError(RunState& state, const proctor::Failure& failure, int lo
     }
 
     // The box is never silent, whatever the student chose for sound.
-    PlayErrorTone(state);
-    OpenMessageWindow(state);
+    playErrorTone(state);
+    openMessageWindow(state);
     console.setColour(12);
     console.writeAt(15, 30, kBoxTitle);
     console.setColour(15);
@@ -87,12 +87,12 @@ void HandleRuntimeError(RunState& state, const proctor::Failure& failure, int lo
         // standard error, and the status tells a script the test failed.
         console.endProgram(1, failure.what());
     }
-    CloseMessageWindow(state);
+    closeMessageWindow(state);
 }
 
-void ArmErrorHandler(RunState& state) {
+void armErrorHandler(RunState& state) {
     state.errorHandler = [&state](const proctor::Failure& failure, int location) {
-        HandleRuntimeError(state, failure, location);
+        handleRuntimeError(state, failure, location);
     };
 }
 

@@ -8,8 +8,8 @@
 namespace examrun {
 
 // Returns to retry the failed step, or ends the program on Esc.
-void HandleRuntimeError(RunState& state, const proctor::Failure& failure, int location);
+void handleRuntimeError(RunState& state, const proctor::Failure& failure, int location);
 // Sets state.errorHandler to HandleRuntimeError.
-void ArmErrorHandler(RunState& state);
+void armErrorHandler(RunState& state);
 
 }  // namespace examrun

@@ -40,7 +40,7 @@ TEST(HandleRuntimeError, ShowsTheMessageOfEachErrorNumber) {
         const proctor::Screen before = run.screen();
         run.recordScreensAtKeys();
 
-        HandleRuntimeError(run.state, proctor::Failure(c.number), 170);
+        handleRuntimeError(run.state, proctor::Failure(c.number), 170);
 
         ASSERT_EQ(run.screensAtKeys.size(), 1u);
         const proctor::Screen& box = run.screensAtKeys[0];
@@ -64,7 +64,7 @@ TEST(HandleRuntimeError, ReportsAnUnanticipatedErrorWithItsNumberAndLocation) {
         SCOPED_TRACE(number);
         EngineState run("x", testing::endingSection());
         run.recordScreensAtKeys();
-        HandleRuntimeError(run.state, proctor::Failure(number), 170);
+        handleRuntimeError(run.state, proctor::Failure(number), 170);
         const proctor::Screen& box = run.screensAtKeys.at(0);
         EXPECT_EQ(textAt(box, 17, 3, 21), "Unanticipated error: ");
         const std::string report = "Error #" + proctor::numberForm(number) + "at line # 170 " +
@@ -78,7 +78,7 @@ TEST(HandleRuntimeError, EscapeEndsThePackageWithTheExitTextAsAFailure) {
     EngineState run("<Esc>", testing::endingSection());
     testing::fillItemScreen(run.console());
     const Outcome outcome = proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
-        HandleRuntimeError(run.state, proctor::Failure(53, "SECTDAT.3"), 170);
+        handleRuntimeError(run.state, proctor::Failure(53, "SECTDAT.3"), 170);
     });
     EXPECT_EQ(outcome.kind, Outcome::Kind::End);
     EXPECT_EQ(outcome.status, 1);

@@ -14,7 +14,7 @@ constexpr const char* kOneMoment = "One moment, please...";
 // Long enough to read the message (1.5 s) before the menu takes the screen.
 constexpr long kCompletedPause = 15000;
 
-void ShowTestCompleted(RunState& state) {
+void showTestCompleted(RunState& state) {
     Console& console = state.console;
     console.clearScreen();
     console.moveCursor(12, 31);
@@ -28,7 +28,7 @@ void ShowTestCompleted(RunState& state) {
 
 }  // namespace
 
-void HandOff(RunState& state, Leave leave) {
+void handOff(RunState& state, Leave leave) {
     Console& console = state.console;
     const proctor::ErrorHandler& handler = state.errorHandler;
     switch (leave) {
@@ -49,12 +49,12 @@ void HandOff(RunState& state, Leave leave) {
             break;
         case Leave::AllSectionsTaken:
             proctor::withRetry(handler, location::kAllSectionsTaken, [&] {
-                ShowTestCompleted(state);
+                showTestCompleted(state);
                 console.runProgram(kMenu);
             });
             break;
         case Leave::TestCompleted:
-            proctor::withRetry(handler, location::kCompletion, [&] { ShowTestCompleted(state); });
+            proctor::withRetry(handler, location::kCompletion, [&] { showTestCompleted(state); });
             proctor::withRetry(handler, location::kHandOff, [&] { console.runProgram(kMenu); });
             break;
         case Leave::Menu:

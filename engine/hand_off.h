@@ -17,6 +17,6 @@ enum class Leave {
 
 // Shows the leaving screen and runs the next program (a HandOff in tests);
 // a failure is retried under the handler like any step.
-void HandOff(RunState& state, Leave leave);
+void handOff(RunState& state, Leave leave);
 
 }  // namespace examrun

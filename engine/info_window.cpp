@@ -3,25 +3,28 @@
 #include <string>
 #include <vector>
 
+#include "common/info_code.h"
+#include "common/item_screen.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/keys.h"
 #include "console/screen.h"
 #include "engine/clock.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/message_windows.h"
 
 namespace examrun {
 
+namespace item_screen = proctor::item_screen;
+
 namespace {
+
+namespace info_code = proctor::info_code;
 
 // Each label fills the 13 cells of its header place, except Graph/Table,
 // which leaves the two cells after it as the previous label left them.
+constexpr size_t kLabelCells = 13;
 constexpr const char* kLabelNone = "None         ";
-constexpr const char* kLabelPassage = "Passage      ";
-constexpr const char* kLabelHint = "Hint         ";
-constexpr const char* kLabelGraph = "Graph/Table";
 
 constexpr const char* kNone = "None";
 // Long enough to see the word blink.
@@ -29,27 +32,20 @@ constexpr long kNoneBlinkCount = 15000;
 
 constexpr const char* kWindowTitle = "Info Window - Question #";
 constexpr const char* kWindowPrompt = "Press any key to see question ...";
-constexpr int kFirstMaterialRow = 4;
-constexpr int kMaterialColumn = 3;
+constexpr int kFirstMaterialRow = item_screen::kMaterialTop;
+constexpr int kMaterialColumn = item_screen::kMaterialColumn;
 // A window's worth of lines; a longer file is shown a page at a time.
-constexpr size_t kPageLines = 20;
+constexpr size_t kPageLines = item_screen::kMaterialRows;
 // The most a paged file holds; a longer file is a table overrun.
-constexpr size_t kMaxMaterialLines = 200;
+constexpr size_t kMaxMaterialLines = item_screen::kMostMaterialLines;
 constexpr int kPromptColumn = 3;
 
-const char* infoLabel(int code) {
+std::string infoLabel(int code) {
     if (code == 0) return kLabelNone;
-    if (code >= 200 && code <= 399) return kLabelHint;
-    if (code >= 400 && code <= 499) return kLabelGraph;
-    return kLabelPassage;
-}
-
-// FP. and the code's digits; a code of four or more digits keeps its last
-// three, so 1234 and 234 name the same file.
-std::string materialFileName(int code) {
-    std::string digits = std::to_string(code);
-    if (code >= 1000) digits = digits.substr(digits.size() - 3);
-    return "FP." + digits;
+    const info_code::Kind kind = info_code::kindOf(code);
+    std::string label = info_code::kindName(kind);
+    if (kind != info_code::Kind::Table) label.resize(kLabelCells, ' ');
+    return label;
 }
 
 size_t pageCount(size_t lines) {
@@ -61,7 +57,7 @@ void showPage(Console& console, const std::vector<std::string>& lines, size_t pa
     console.setColour(15);
     for (size_t k = 0; k < kPageLines; ++k) {
         const int row = kFirstMaterialRow + static_cast<int>(k);
-        console.writeAt(row, kMaterialColumn, std::string(76, ' '));
+        console.writeAt(row, kMaterialColumn, std::string(item_screen::kMaterialColumns, ' '));
         const size_t at = page * kPageLines + k;
         if (at < lines.size()) {
             console.moveCursor(row, kMaterialColumn);
@@ -80,7 +76,7 @@ void showPage(Console& console, const std::vector<std::string>& lines, size_t pa
 
 }  // namespace
 
-void ShowInfoLabel(RunState& state) {
+void showInfoLabel(RunState& state) {
     const int code = state.bank.item(state.item.number).infoCode;
     // A negative code is no valid material number: the label keeps what it showed.
     if (code < 0) return;
@@ -90,7 +86,7 @@ void ShowInfoLabel(RunState& state) {
     console.setColour(7);
 }
 
-void ShowInfoWindow(RunState& state) {
+void showInfoWindow(RunState& state) {
     Console& console = state.console;
     state.errorTonePending = true;
     const int code = state.bank.item(state.item.number).infoCode;
@@ -103,12 +99,12 @@ void ShowInfoWindow(RunState& state) {
         return;
     }
 
-    PauseClock(state);
+    pauseClock(state);
     proctor::withRetry(state.errorHandler, location::kInfoWindowOpen,
-                       [&] { OpenInfoWindow(state); });
+                       [&] { openInfoWindow(state); });
 
     std::vector<std::string> lines;
-    const std::string fileName = state.parms.dataFile(materialFileName(code));
+    const std::string fileName = state.parms.dataFile(info_code::fileName(code));
     proctor::withRetry(state.errorHandler, location::kInfoFileRead, [&] {
         lines.clear();
         proctor::TextReader reader(fileName);
@@ -136,11 +132,11 @@ void ShowInfoWindow(RunState& state) {
     size_t page = 0;
     if (paged) showPage(console, lines, page);
 
-    if (state.item.state == ItemState::Answering) ResumeClock(state);
+    if (state.item.state == ItemState::Answering) resumeClock(state);
     // The clock stands still and no error tone follows while the window waits.
     for (;;) {
         state.errorTonePending = false;
-        PauseClock(state);
+        pauseClock(state);
         const proctor::Key key = console.pollKey();
         if (key.empty()) {
             console.idle();
@@ -157,7 +153,7 @@ void ShowInfoWindow(RunState& state) {
         }
     }
 
-    CloseInfoWindow(state);
+    closeInfoWindow(state);
 }
 
 }  // namespace examrun

@@ -7,8 +7,8 @@ namespace examrun {
 
 // "Passage      ", "Hint         ", "Graph/Table" or "None         " at
 // row 2, column 55, in colour 4.
-void ShowInfoLabel(RunState& state);
+void showInfoLabel(RunState& state);
 // The I key: the item's FP. file in the info window until a key.
-void ShowInfoWindow(RunState& state);
+void showInfoWindow(RunState& state);
 
 }  // namespace examrun

@@ -28,7 +28,7 @@ TEST(ShowInfoLabel, NamesTheKindByCodeRange) {
         SCOPED_TRACE(c.code);
         EngineState run("", testing::endingSection());
         setInfoCode(run, 1, c.code);
-        ShowInfoLabel(run.state);
+        showInfoLabel(run.state);
         EXPECT_EQ(textAt(run.screen(), 2, 55, 13), c.label);
         EXPECT_TRUE(colourAt(run.screen(), 2, 55, 13, 4));
         EXPECT_EQ(run.screen().colour(), 7);
@@ -40,7 +40,7 @@ TEST(ShowInfoLabel, GraphTableLeavesTheTwoCellsAfterIt) {
         EngineState run("", testing::endingSection());
         run.console().writeAt(2, 66, "XY");
         setInfoCode(run, 1, code);
-        ShowInfoLabel(run.state);
+        showInfoLabel(run.state);
         EXPECT_EQ(textAt(run.screen(), 2, 55, 13), "Graph/TableXY");
     }
 }
@@ -48,9 +48,9 @@ TEST(ShowInfoLabel, GraphTableLeavesTheTwoCellsAfterIt) {
 TEST(ShowInfoLabel, NegativeCodeKeepsThePreviousLabel) {
     EngineState run("", testing::endingSection());
     setInfoCode(run, 1, 250);
-    ShowInfoLabel(run.state);
+    showInfoLabel(run.state);
     setInfoCode(run, 1, -3);
-    ShowInfoLabel(run.state);
+    showInfoLabel(run.state);
     EXPECT_EQ(textAt(run.screen(), 2, 55, 13), "Hint         ");
 }
 
@@ -65,7 +65,7 @@ TEST(ShowInfoWindow, OpensTheMaterialFileOfTheCode) {
         run.recordScreensAtKeys();
         proctor::testing::writeFile(run.dataFile(c.file), proctor::testing::dosText({c.file}));
         setInfoCode(run, 1, c.code);
-        ShowInfoWindow(run.state);
+        showInfoWindow(run.state);
         ASSERT_EQ(run.screensAtKeys.size(), 1u);
         EXPECT_EQ(textAt(run.screensAtKeys[0], 4, 3, 8),
                   std::string(c.file) + std::string(8 - std::string(c.file).size(), ' '));
@@ -85,7 +85,7 @@ TEST(ShowInfoWindow, ShowsTheLinesInTheWindowAndPutsTheScreenBack) {
     run.state.item.presented = 5;
     setInfoCode(run, 5, 12);
 
-    ShowInfoWindow(run.state);
+    showInfoWindow(run.state);
 
     const proctor::Screen& window = run.screensAtKeys.at(0);
     EXPECT_EQ(textAt(window, 2, 3, 27), "Info Window - Question # 5 ");
@@ -108,8 +108,8 @@ TEST(ShowInfoWindow, ClockStandsStillWhileTheWindowIsOpen) {
     EngineState run("<wait 30> x", testing::endingSection());
     proctor::testing::writeFile(run.dataFile("FP.3"), proctor::testing::dosText({"text"}));
     setInfoCode(run, 1, 3);
-    ResumeClock(run.state);
-    ShowInfoWindow(run.state);
+    resumeClock(run.state);
+    showInfoWindow(run.state);
     EXPECT_EQ(run.state.clock.countedSeconds, 0);
     EXPECT_EQ(run.state.clock.seconds, 0);
     EXPECT_FALSE(run.state.clock.running);
@@ -123,7 +123,7 @@ TEST(ShowInfoWindow, NoneBlinksAndLeavesTheErrorTonePending) {
     setInfoCode(run, 1, 0);
     const double start = run.test.backend->now();
 
-    ShowInfoWindow(run.state);
+    showInfoWindow(run.state);
 
     EXPECT_EQ(run.screen().cells(), expected.cells());  // no window opened
     EXPECT_EQ(run.state.errorTonePending, 1);
@@ -141,7 +141,7 @@ TEST(ShowInfoWindow, MissingFileBoxOpensOverTheWindowAndTheRetryReadsIt) {
     };
     setInfoCode(run, 1, 45);
 
-    ShowInfoWindow(run.state);
+    showInfoWindow(run.state);
 
     ASSERT_EQ(run.screensAtKeys.size(), 2u);
     const proctor::Screen& box = run.screensAtKeys[0];
@@ -168,7 +168,7 @@ TEST(ShowInfoWindow, LongFileIsShownAPageAtATime) {
     proctor::testing::writeFile(run.dataFile("FP.9"), numberedLines(45));
     setInfoCode(run, 1, 9);
 
-    ShowInfoWindow(run.state);
+    showInfoWindow(run.state);
 
     const auto& screens = run.screensAtKeys;
     ASSERT_EQ(screens.size(), 6u);
@@ -206,7 +206,7 @@ TEST(ShowInfoWindow, PagesOnlyAFileLongerThanTheWindow) {
         run.recordScreensAtKeys();
         proctor::testing::writeFile(run.dataFile("FP.9"), numberedLines(c.lines));
         setInfoCode(run, 1, 9);
-        ShowInfoWindow(run.state);
+        showInfoWindow(run.state);
         const proctor::Screen& window = run.screensAtKeys.at(0);
         const std::string row24 = c.row24;
         EXPECT_EQ(textAt(window, 24, 3, static_cast<int>(row24.size())), row24);
@@ -221,7 +221,7 @@ TEST(ShowInfoWindow, TooLongAFileIsATableOverrun) {
     proctor::testing::writeFile(run.dataFile("FP.9"), text);
     setInfoCode(run, 1, 9);
     const auto outcome = proctor::testing::runToEnd(
-        run.console(), [&](proctor::Console&) { ShowInfoWindow(run.state); });
+        run.console(), [&](proctor::Console&) { showInfoWindow(run.state); });
     EXPECT_EQ(outcome.kind, proctor::testing::Outcome::Kind::End);
     EXPECT_EQ(textAt(run.screensAtKeys.at(0), 17, 3, 20), "Unanticipated error:");
     EXPECT_EQ(textAt(run.screensAtKeys.at(0), 18, 3, 23), "Error # 9 at line # 330");

@@ -1,13 +1,15 @@
 #include "engine/item_loop.h"
 
+#include "common/item_screen.h"
 #include "engine/answer_check.h"
 #include "engine/clock.h"
-#include "engine/item_screen.h"
 #include "engine/key_loop.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 
@@ -15,14 +17,14 @@ constexpr const char* kBrowseNote =
     "   Note that the timer is not running while you browse. Press any key...  ";
 
 // Score, marker on choice A, item number and state line of a new item.
-void StartItem(RunState& state) {
+void startItem(RunState& state) {
     Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { ShowScore(state); });
+    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { showScore(state); });
     state.item.selectedChoice = 1;
     state.answers.itemStartSeconds = state.clock.countedSeconds;
-    AnswerOf(state).choices = state.item.choiceCount;
-    DrawMarker(state);
-    ResumeClock(state);
+    answerOf(state).choices = state.item.choiceCount;
+    drawMarker(state);
+    resumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
         item_screen::moveTo(console, item_screen::kItemNumber);
         console.writeNumber(state.item.number);
@@ -30,8 +32,8 @@ void StartItem(RunState& state) {
         console.writeNumber(state.bank.index.itemCount);
         console.writeLine();
     });
-    ResumeClock(state);
-    ShowStateLine(state);
+    resumeClock(state);
+    showStateLine(state);
 }
 
 void writeClockState(RunState& state, int column, const char* text) {
@@ -43,65 +45,73 @@ void writeClockState(RunState& state, int column, const char* text) {
 
 // Tutor mode after the answer: every choice's explanation may be read
 // until N or O goes on, or the section is left.
-KeyLoopEnd Review(RunState& state) {
+KeyLoopEnd review(RunState& state) {
     Console& console = state.console;
     for (;;) {
         writeClockState(state, item_screen::kClockState.column, item_screen::kClockOffReviewing);
         state.item.state = ItemState::Reviewing;
-        ShowStateLine(state);
-        const KeyLoopEnd end = KeyLoop(state);
+        showStateLine(state);
+        const KeyLoopEnd end = keyLoop(state);
         if (end != KeyLoopEnd::Enter) return end;
         proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
             console.setColour(15);
             item_screen::writeAt(console, item_screen::kKeyHelp, kBrowseNote);
             console.setColour(7);
         });
-        ShowExplanation(state);
+        showExplanation(state);
     }
 }
 
 }  // namespace
 
-SectionEnd RunItemLoop(RunState& state) {
+void readyForFirstItem(RunState& state) {
+    installClockHandler(state);
+    state.item.number = 0;
+    pauseClock(state);
+    state.item.state = ItemState::Answering;
+    state.soundOn = true;
+}
+
+SectionEnd runItemLoop(RunState& state) {
     // Test mode goes from one item to the next without redrawing the
     // header; Omit and N redraw it.
     bool drawHeader = true;
     for (;;) {
-        if (drawHeader) DrawHeaderValues(state);
+        if (drawHeader) drawHeaderValues(state);
         drawHeader = true;
         state.item.state = ItemState::Answering;
         if (state.item.number == state.bank.index.itemCount) return SectionEnd::Completed;
-        PresentItem(state);
-        StartItem(state);
-        KeyLoopEnd end = KeyLoop(state);
+        presentItem(state);
+        startItem(state);
+        KeyLoopEnd end = keyLoop(state);
         if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
         if (end == KeyLoopEnd::Omit) {
-            RecordFirstAnswer(state, proctor::FirstAnswer::Omitted, false);
+            recordFirstAnswer(state, proctor::FirstAnswer::Omitted, false);
             continue;
         }
 
         const bool tutor = state.mode == Mode::Tutor;
-        if (!CheckAnswer(state)) {
+        if (!checkAnswer(state)) {
             if (!tutor) {
                 drawHeader = false;
                 continue;
             }
             writeClockState(state, item_screen::kClockOffSecondAttemptColumn,
                             item_screen::kClockOffSecondAttempt);
-            state.item.state = ItemState::SecondAttempt;
-            ShowStateLine(state);
-            PauseClock(state);
-            end = KeyLoop(state);
+            state.item.state = ItemState::NotCounting;
+            showStateLine(state);
+            pauseClock(state);
+            end = keyLoop(state);
             if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
             if (end == KeyLoopEnd::Omit) continue;
             state.item.state = ItemState::Reviewing;
-            CheckAnswer(state);
+            checkAnswer(state);
         }
         if (!tutor) {
             drawHeader = false;
             continue;
         }
-        if (Review(state) == KeyLoopEnd::Quit) return SectionEnd::Left;
+        if (review(state) == KeyLoopEnd::Quit) return SectionEnd::Left;
     }
 }
 

@@ -11,7 +11,11 @@ enum class SectionEnd {
     Left,       // left through the quit dialog
 };
 
+// The clock handler installed and the clock stopped, the first item
+// answering and the sound on: the state as the first item finds it.
+void readyForFirstItem(RunState& state);
+
 // Runs from the end of start-up until the section ends.
-SectionEnd RunItemLoop(RunState& state);
+SectionEnd runItemLoop(RunState& state);
 
 }  // namespace examrun

@@ -32,7 +32,7 @@ TEST(RunItemLoop, SaysHowTheSectionEnded) {
         EngineState s(
             c.keys, testing::itemSection({testing::threeChoiceItem(), testing::fourChoiceItem()}));
         s.state.mode = c.mode;
-        EXPECT_EQ(RunItemLoop(s.state), c.end);
+        EXPECT_EQ(runItemLoop(s.state), c.end);
         EXPECT_EQ(s.state.tallies.attempted, c.attempted);
         EXPECT_EQ(s.state.abandoned, c.abandoned);
         EXPECT_TRUE(s.test.backend->scriptUsedUp());

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kAnswering =
     "       Arrows + \x11\xD9"
     " to choose, I = Info Window, O = Omit, <ESC> = Quit.   ";
-constexpr const char* kSecondAttempt =
+constexpr const char* kNotCounting =
     "             Arrows + \x11\xD9"
     " to choose, I = Info Window, <ESC> = Quit.       ";
 constexpr const char* kReviewing =
@@ -18,12 +18,12 @@ constexpr const char* kReviewing =
 
 }  // namespace
 
-const char* KeyHelpLine(ItemState itemState) {
+const char* keyHelpLine(ItemState itemState) {
     switch (itemState) {
         case ItemState::Answering:
             return kAnswering;
-        case ItemState::SecondAttempt:
-            return kSecondAttempt;
+        case ItemState::NotCounting:
+            return kNotCounting;
         case ItemState::Reviewing:
             return kReviewing;
     }

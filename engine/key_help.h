@@ -6,6 +6,6 @@
 namespace examrun {
 
 // 73 characters each, with the two-character Enter glyph.
-const char* KeyHelpLine(ItemState itemState);
+const char* keyHelpLine(ItemState itemState);
 
 }  // namespace examrun

@@ -2,16 +2,18 @@
 
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/failure.h"
 #include "console/keys.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 #include "engine/present_item.h"
 #include "engine/quit_dialog.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 
@@ -45,9 +47,9 @@ bool is(proctor::Key key, char upper) {
 
 void runClockForState(RunState& state) {
     if (state.item.state == ItemState::Answering) {
-        ResumeClock(state);
+        resumeClock(state);
     } else {
-        PauseClock(state);
+        pauseClock(state);
     }
 }
 
@@ -56,8 +58,8 @@ void runClockForState(RunState& state) {
 void placeMarker(RunState& state, int choice, int eraseColumn, const std::string& erase) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kDrawMarker, [&] {
-        const int oldRow = ChoiceRow(state, state.item.selectedChoice);
-        const int newRow = ChoiceRow(state, choice);
+        const int oldRow = choiceRow(state, state.item.selectedChoice);
+        const int newRow = choiceRow(state, choice);
         console.writeAt(oldRow, eraseColumn, erase);
         console.setColour(15);
         console.writeAt(newRow, kMarkerColumn, kArrowMarker);
@@ -68,11 +70,11 @@ void placeMarker(RunState& state, int choice, int eraseColumn, const std::string
 
 // O: the item is left. Only an item still waiting for its first answer is
 // missed by it; an answered one keeps the result it was counted with.
-void Omit(RunState& state) {
-    PauseClock(state);
+void omit(RunState& state) {
+    pauseClock(state);
     if (state.item.state != ItemState::Answering) return;
     proctor::withRetry(state.errorHandler, location::kKeyLoop, [&] {
-        const proctor::ItemRecord& item = CurrentItem(state);
+        const proctor::ItemRecord& item = currentItem(state);
         if (item.category < 0 ||
             item.category >= static_cast<int>(state.tallies.categoryMissed.size())) {
             throw proctor::Failure(proctor::err::kSubscript);
@@ -84,22 +86,22 @@ void Omit(RunState& state) {
 
 }  // namespace
 
-void DrawMarker(RunState& state) {
+void drawMarker(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kDrawMarker, [&] {
-        const int row = ChoiceRow(state, state.item.selectedChoice);
+        const int row = choiceRow(state, state.item.selectedChoice);
         console.setColour(15);
         console.writeAt(row, kMarkerColumn, kArrowMarker);
         console.setColour(7);
     });
 }
 
-void SelectChoice(RunState& state, int choice) {
+void selectChoice(RunState& state, int choice) {
     // Three spaces from column 3 wipe the old marker.
     placeMarker(state, choice, kMarkerColumn - 1, "   ");
 }
 
-void MoveMarker(RunState& state, MarkerMove move) {
+void moveMarker(RunState& state, MarkerMove move) {
     const int p = state.item.selectedChoice;
     const int n = state.item.choiceCount;
     int next = p;
@@ -113,11 +115,11 @@ void MoveMarker(RunState& state, MarkerMove move) {
     placeMarker(state, next, kMarkerColumn, "  ");
 }
 
-KeyLoopEnd KeyLoop(RunState& state) {
+KeyLoopEnd keyLoop(RunState& state) {
     Console& console = state.console;
     for (;;) {
         if (state.soundOn && state.errorTonePending) {
-            PlayErrorTone(state);
+            playErrorTone(state);
             state.errorTonePending = false;
         }
         runClockForState(state);
@@ -127,34 +129,34 @@ KeyLoopEnd KeyLoop(RunState& state) {
         // it falls through to the unrecognised keys below.
         const int choice = choiceOfKey(key);
         if (choice >= 1 && choice <= state.item.choiceCount) {
-            SelectChoice(state, choice);
+            selectChoice(state, choice);
             continue;
         }
-        PauseClock(state);
+        pauseClock(state);
         if (isDownKey(key)) {
-            MoveMarker(state, MarkerMove::Down);
+            moveMarker(state, MarkerMove::Down);
             continue;
         }
         if (isUpKey(key)) {
-            MoveMarker(state, MarkerMove::Up);
+            moveMarker(state, MarkerMove::Up);
             continue;
         }
         runClockForState(state);
         if (is(key, 'I')) {
-            ShowInfoWindow(state);
+            showInfoWindow(state);
             continue;
         }
         if (key == keys::kEnter) return KeyLoopEnd::Enter;
         if (is(key, 'O')) {
-            Omit(state);
+            omit(state);
             return KeyLoopEnd::Omit;
         }
         // Declining the quit dialog leaves Esc to the tests below, where it
         // is an unrecognised key.
-        if (key == keys::kEsc && QuitDialog(state)) return KeyLoopEnd::Quit;
+        if (key == keys::kEsc && quitDialog(state)) return KeyLoopEnd::Quit;
         if (is(key, 'N') && state.item.state == ItemState::Reviewing) return KeyLoopEnd::Next;
         if (is(key, 'S')) {
-            ToggleSound(state);
+            toggleSound(state);
             continue;
         }
         state.errorTonePending = true;

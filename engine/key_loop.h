@@ -14,14 +14,14 @@ enum class KeyLoopEnd {
 };
 
 // Passes until a key ends the item's wait.
-KeyLoopEnd KeyLoop(RunState& state);
+KeyLoopEnd keyLoop(RunState& state);
 
 enum class MarkerMove { Up, Down };
 // Moves the arrow marker to the neighbouring choice, wrapping at the ends.
-void MoveMarker(RunState& state, MarkerMove move);
+void moveMarker(RunState& state, MarkerMove move);
 // Puts the arrow marker beside `choice` (1 to the choice count).
-void SelectChoice(RunState& state, int choice);
+void selectChoice(RunState& state, int choice);
 // Draws the arrow marker beside the selected choice.
-void DrawMarker(RunState& state);
+void drawMarker(RunState& state);
 
 }  // namespace examrun

@@ -19,9 +19,9 @@ const std::string kTone = "tone 145 5";
 struct OnItem : EngineState {
     OnItem(std::string_view script, testing::Item item, ItemState itemState = ItemState::Answering)
         : EngineState(script, testing::itemSection({item})) {
-        PresentItem(state);
+        presentItem(state);
         state.item.selectedChoice = 1;
-        DrawMarker(state);
+        drawMarker(state);
         state.item.state = itemState;
     }
     int markerRow() const {
@@ -61,7 +61,7 @@ TEST(KeyLoop, KeysSelectAndMoveTheMarker) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         OnItem s(c.keys, testing::fourChoiceItem());
-        EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
+        EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Enter);
         EXPECT_EQ(s.state.item.selectedChoice, c.selected);
         EXPECT_EQ(s.markerRow(), s.state.item.choiceRows[static_cast<size_t>(c.selected)]);
         EXPECT_TRUE(colourAt(s.screen(), s.markerRow(), 4, 2, 15));
@@ -79,7 +79,7 @@ TEST(KeyLoop, ChoiceBeyondTheItemsChoicesIsAnUnrecognisedKey) {
             OnItem s(std::string(key) + " <Enter>", testing::threeChoiceItem());
             s.state.item.choiceRows[4] = earlierRow;
             s.state.item.choiceRows[5] = earlierRow;
-            EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
+            EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Enter);
             EXPECT_EQ(s.state.item.selectedChoice, 1);
             EXPECT_EQ(s.markerRow(), 7);
             EXPECT_EQ(s.sounds(), std::vector<std::string>{kTone});
@@ -89,7 +89,7 @@ TEST(KeyLoop, ChoiceBeyondTheItemsChoicesIsAnUnrecognisedKey) {
 
 TEST(KeyLoop, FiveChoicesTakeE) {
     OnItem s("e <Enter>", testing::fiveChoiceItem());
-    EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
+    EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Enter);
     EXPECT_EQ(s.state.item.selectedChoice, 5);
     EXPECT_EQ(textAt(s.screen(), s.state.item.choiceRows[1], 3, 3), "   ");
     EXPECT_TRUE(s.sounds().empty());
@@ -97,9 +97,9 @@ TEST(KeyLoop, FiveChoicesTakeE) {
 
 TEST(KeyLoop, NGoesOnOnlyWhileReviewing) {
     OnItem reviewing("n", testing::fourChoiceItem(), ItemState::Reviewing);
-    EXPECT_EQ(KeyLoop(reviewing.state), KeyLoopEnd::Next);
-    OnItem second("N <Enter>", testing::fourChoiceItem(), ItemState::SecondAttempt);
-    EXPECT_EQ(KeyLoop(second.state), KeyLoopEnd::Enter);
+    EXPECT_EQ(keyLoop(reviewing.state), KeyLoopEnd::Next);
+    OnItem second("N <Enter>", testing::fourChoiceItem(), ItemState::NotCounting);
+    EXPECT_EQ(keyLoop(second.state), KeyLoopEnd::Enter);
     EXPECT_EQ(second.sounds(), std::vector<std::string>{kTone});
 }
 
@@ -112,7 +112,7 @@ TEST(KeyLoop, SoundKeyTogglesAndAPendingToneWaitsForSoundOn) {
         tonesAtKey.push_back(s.sounds().size());
     });
     s.console().writeAt(20, 74, "On");
-    EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
+    EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Enter);
     // Before S, x, s, Enter.
     EXPECT_EQ(states, (std::vector<std::string>{"On  ", "Off ", "Off ", "On  "}));
     EXPECT_EQ(tonesAtKey, (std::vector<size_t>{0, 0, 0, 1}));
@@ -126,14 +126,14 @@ TEST(KeyLoop, SoundTwiceShowsOffThenOn) {
     std::vector<std::string> states;
     s.test.backend->setKeyHook(
         [&](const proctor::ScriptToken&) { states.push_back(textAt(s.screen(), 20, 74, 4)); });
-    KeyLoop(s.state);
+    keyLoop(s.state);
     EXPECT_EQ(states.at(1), "Off ");
     EXPECT_EQ(states.at(2), "On  ");
 }
 
 TEST(KeyLoop, OmitWhileAnsweringCountsTheItemMissed) {
     OnItem s("O", testing::fourChoiceItem());
-    EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Omit);
+    EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Omit);
     EXPECT_TRUE(s.state.tallies.missed[1]);
     EXPECT_EQ(s.state.tallies.categoryMissed[2], 1);
     EXPECT_EQ(s.state.tallies.attempted, 0);
@@ -141,14 +141,14 @@ TEST(KeyLoop, OmitWhileAnsweringCountsTheItemMissed) {
 }
 
 TEST(KeyLoop, OmitAfterTheFirstAnswerKeepsItsResult) {
-    for (ItemState itemState : {ItemState::SecondAttempt, ItemState::Reviewing}) {
+    for (ItemState itemState : {ItemState::NotCounting, ItemState::Reviewing}) {
         for (bool missed : {false, true}) {
             SCOPED_TRACE("state " + std::to_string(static_cast<int>(itemState)) + " missed " +
                          std::to_string(missed));
             OnItem s("o", testing::fourChoiceItem(), itemState);
             s.state.tallies.missed[1] = missed;
             s.state.tallies.categoryMissed[2] = missed ? 1 : 0;
-            EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Omit);
+            EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Omit);
             EXPECT_EQ(s.state.tallies.missed[1], missed);
             EXPECT_EQ(s.state.tallies.categoryMissed[2], missed ? 1 : 0);
         }
@@ -158,7 +158,7 @@ TEST(KeyLoop, OmitAfterTheFirstAnswerKeepsItsResult) {
 TEST(KeyLoop, DeclinedQuitDialogIsAnUnrecognisedKey) {
     OnItem s("<Esc> n <Enter>", testing::fourChoiceItem());
     const proctor::Screen before = s.screen();
-    EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Enter);
+    EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Enter);
     EXPECT_EQ(s.sounds(), (std::vector<std::string>{"beep", kTone}));
     EXPECT_EQ(s.screen().rowText(16), before.rowText(16));
 }
@@ -166,7 +166,7 @@ TEST(KeyLoop, DeclinedQuitDialogIsAnUnrecognisedKey) {
 TEST(KeyLoop, ConfirmedQuitEndsTheLoop) {
     // The only item: one Y leaves, with the unanswered item counted missed.
     OnItem s("<Esc> y", testing::fourChoiceItem());
-    EXPECT_EQ(KeyLoop(s.state), KeyLoopEnd::Quit);
+    EXPECT_EQ(keyLoop(s.state), KeyLoopEnd::Quit);
     EXPECT_TRUE(s.state.tallies.missed[1]);
     EXPECT_FALSE(s.state.abandoned);
 }
@@ -176,14 +176,14 @@ TEST(KeyLoop, ClockRunsOnlyWhileAnswering) {
         ItemState itemState;
         bool running;
     };
-    for (const Case& c : {Case{ItemState::Answering, true}, Case{ItemState::SecondAttempt, false},
+    for (const Case& c : {Case{ItemState::Answering, true}, Case{ItemState::NotCounting, false},
                           Case{ItemState::Reviewing, false}}) {
         SCOPED_TRACE(static_cast<int>(c.itemState));
         OnItem s("x <Enter>", testing::fourChoiceItem(), c.itemState);
         bool runningAtKey = !c.running;
         s.test.backend->setKeyHook(
             [&](const proctor::ScriptToken&) { runningAtKey = s.state.clock.running; });
-        KeyLoop(s.state);
+        keyLoop(s.state);
         EXPECT_EQ(runningAtKey, c.running);
         EXPECT_EQ(s.state.clock.running, c.running);
     }

@@ -14,7 +14,7 @@ constexpr const char* kProgressLead = "Item #";
 constexpr const char* kProgressTail = "now loading.";
 constexpr int kProgressNumberColour = 4;
 
-void ShowLoadingProgress(Console& console, int item) {
+void showLoadingProgress(Console& console, int item) {
     console.moveCursor(kProgressRow, kProgressColumn);
     console.setColour(7);
     console.writeText(kProgressLead);
@@ -24,7 +24,7 @@ void ShowLoadingProgress(Console& console, int item) {
     console.writeLine(kProgressTail);
 }
 
-void ReadSectionData(RunState& state, const std::string& fileName) {
+void readSectionData(RunState& state, const std::string& fileName) {
     proctor::ItemBank& bank = state.bank;
     bank.phrases.clear();
     bank.items.clear();
@@ -35,7 +35,7 @@ void ReadSectionData(RunState& state, const std::string& fileName) {
     proctor::SectionBudget budget;
     bank.phrases = proctor::readPhraseTable(source, budget);
     for (int k = 1; k <= bank.index.itemCount; ++k) {
-        ShowLoadingProgress(state.console, k);
+        showLoadingProgress(state.console, k);
         if (k > proctor::limits::kItems) throw proctor::Failure(proctor::err::kSubscript);
         proctor::ItemRecord item = proctor::readItemRecord(source, bank.phrases, budget);
         ++state.tallies.categoryAvailable.at(static_cast<size_t>(item.category));
@@ -46,7 +46,7 @@ void ReadSectionData(RunState& state, const std::string& fileName) {
 
 }  // namespace
 
-void LoadItemBank(RunState& state, int sectionNumber) {
+void loadItemBank(RunState& state, int sectionNumber) {
     const std::string indexName = state.parms.sectionFile("SECTIDX.", sectionNumber);
     const std::string dataName = state.parms.sectionFile("SECTDAT.", sectionNumber);
 
@@ -57,7 +57,7 @@ void LoadItemBank(RunState& state, int sectionNumber) {
         return index;
     });
     proctor::withRetry(state.errorHandler, location::kLoadSectionData,
-                       [&] { ReadSectionData(state, dataName); });
+                       [&] { readSectionData(state, dataName); });
 }
 
 }  // namespace examrun

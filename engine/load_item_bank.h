@@ -9,6 +9,6 @@ namespace examrun {
 // Fills state.bank (index, phrase table, items) and state.tallies.categoryAvailable
 // from the two files of `sectionNumber`. Each file is read as one step under
 // the error handler; a retried data step starts the data file afresh.
-void LoadItemBank(RunState& state, int sectionNumber);
+void loadItemBank(RunState& state, int sectionNumber);
 
 }  // namespace examrun

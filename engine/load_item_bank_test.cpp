@@ -50,7 +50,7 @@ struct LoadFixture : ::testing::Test {
     }
     int loadFailure(int section = 1) {
         try {
-            LoadItemBank(state, section);
+            loadItemBank(state, section);
         } catch (const proctor::Failure& failure) {
             return failure.number();
         }
@@ -64,7 +64,7 @@ TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
     writeFile("SECTIDX.1", indexFile(2));
     writeFile("SECTDAT.1", dataFile(2));
     state.tallies.categoryAvailable[2] = 9;  // left from nothing: loading counts afresh
-    LoadItemBank(state, 1);
+    loadItemBank(state, 1);
 
     const proctor::ItemBank& bank = state.bank;
     EXPECT_EQ(bank.index.title, "Geometry");
@@ -98,7 +98,7 @@ TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
 TEST_F(LoadFixture, ProgressMessageOnRow23ShowsTheLastItem) {
     writeFile("SECTIDX.1", indexFile(12));
     writeFile("SECTDAT.1", dataFile(12));
-    LoadItemBank(state, 1);
+    loadItemBank(state, 1);
     const proctor::Screen& screen = console->screen();
     const std::string row = screen.rowText(23);
     EXPECT_EQ(row.substr(29, 22), "Item # 12 now loading.");
@@ -115,14 +115,14 @@ TEST_F(LoadFixture, ProgressMessageOnRow23ShowsTheLastItem) {
 TEST_F(LoadFixture, Section12UsesDigit2Files) {
     writeFile("SECTIDX.2", indexFile(1));
     writeFile("SECTDAT.2", dataFile(1));
-    LoadItemBank(state, 12);
+    loadItemBank(state, 12);
     EXPECT_EQ(state.bank.items.size(), 1u);
 }
 
 TEST_F(LoadFixture, ItemCountZeroLoadsNoItemAndShowsNoProgress) {
     writeFile("SECTIDX.1", indexFile(0));
     writeFile("SECTDAT.1", std::string("\x00\x00", 2));
-    LoadItemBank(state, 1);
+    loadItemBank(state, 1);
     EXPECT_TRUE(state.bank.items.empty());
     EXPECT_EQ(console->screen().rowText(23), std::string(80, ' '));
 }
@@ -170,7 +170,7 @@ TEST_F(LoadFixture, RetriedStepsStartTheirFileAfresh) {
         if (where == location::kLoadSectionIndex) writeFile("SECTIDX.1", indexFile(3));
         if (where == location::kLoadSectionData) writeFile("SECTDAT.1", dataFile(3));
     };
-    LoadItemBank(state, 1);
+    loadItemBank(state, 1);
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{
                          {proctor::err::kFileNotFound, location::kLoadSectionIndex},
                          {proctor::err::kInputPastEnd, location::kLoadSectionData}}));

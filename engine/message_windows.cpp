@@ -1,11 +1,19 @@
 #include "engine/message_windows.h"
 
+#include "common/item_screen.h"
+
 namespace examrun {
 
 namespace {
 
-constexpr WindowRect kMessageWindow{15, 2, 21, 69};
-constexpr WindowRect kInfoWindow{2, 2, 24, 79};
+namespace item_screen = proctor::item_screen;
+
+constexpr WindowRect windowRect(item_screen::Rect rect) {
+    return {rect.top, rect.left, rect.bottom, rect.right};
+}
+
+constexpr WindowRect kMessageWindow = windowRect(item_screen::kMessageWindow);
+constexpr WindowRect kInfoWindow = windowRect(item_screen::kInfoWindow);
 // Both windows: colour 7 on black, framed.
 constexpr int kForeground = 7;
 constexpr int kBackground = 0;
@@ -16,21 +24,21 @@ int open(RunState& state, const WindowRect& rect) {
 
 }  // namespace
 
-void OpenMessageWindow(RunState& state) {
+void openMessageWindow(RunState& state) {
     state.windows.message = open(state, kMessageWindow);
     // A tone still pending would sound over the message.
     state.errorTonePending = false;
 }
 
-void CloseMessageWindow(RunState& state) {
+void closeMessageWindow(RunState& state) {
     state.windows.stack.close(state.windows.message);
 }
 
-void OpenInfoWindow(RunState& state) {
+void openInfoWindow(RunState& state) {
     state.windows.info = open(state, kInfoWindow);
 }
 
-void CloseInfoWindow(RunState& state) {
+void closeInfoWindow(RunState& state) {
     state.windows.stack.close(state.windows.info);
 }
 

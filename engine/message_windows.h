@@ -6,10 +6,10 @@
 namespace examrun {
 
 // Screen rows 15-21, columns 2-69; clears error tone pending.
-void OpenMessageWindow(RunState& state);
-void CloseMessageWindow(RunState& state);
+void openMessageWindow(RunState& state);
+void closeMessageWindow(RunState& state);
 // Screen rows 2-24, columns 2-79.
-void OpenInfoWindow(RunState& state);
-void CloseInfoWindow(RunState& state);
+void openInfoWindow(RunState& state);
+void closeInfoWindow(RunState& state);
 
 }  // namespace examrun

@@ -18,12 +18,12 @@ void chooseMode(RunState& state, Mode mode) {
     Console& console = state.console;
     console.setColour(15);
     state.mode = mode;
-    console.writeText(ModeName(state.mode) + std::string(kModeSuffix));
+    console.writeText(modeName(state.mode) + std::string(kModeSuffix));
 }
 
 }  // namespace
 
-ModeAnswer ModePrompt(RunState& state) {
+ModeAnswer modePrompt(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kModePrompt, [&] {
         console.clearScreen();

@@ -11,6 +11,6 @@ enum class ModeAnswer {
     Again,   // any other key: the caller reads its files again
 };
 
-ModeAnswer ModePrompt(RunState& state);
+ModeAnswer modePrompt(RunState& state);
 
 }  // namespace examrun

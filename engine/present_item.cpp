@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/failure.h"
 #include "engine/clock.h"
 #include "engine/info_window.h"
-#include "engine/item_screen.h"
 #include "engine/key_help.h"
 #include "engine/locations.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 
@@ -20,24 +22,24 @@ using item_screen::kStemColumn;
 constexpr int kPeriodColumn = kChoiceColumn + 1;
 constexpr int kFirstScanRow = 2;
 constexpr int kPastLastRow = 25;
-const std::string kBlankItemRow(65, ' ');  // columns 3-67
+const std::string kBlankItemRow(item_screen::kItemAreaWidth, ' ');
 constexpr const char* kStemEnd = "$";
 constexpr const char* kChoicesEnd = "$$";
 
 }  // namespace
 
-int ChoiceRow(const RunState& state, int choice) {
+int choiceRow(const RunState& state, int choice) {
     if (choice < 0 || choice >= static_cast<int>(state.item.choiceRows.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
     }
     return state.item.choiceRows[static_cast<size_t>(choice)];
 }
 
-char ChoiceLetter(int choice) {
+char choiceLetter(int choice) {
     return static_cast<char>('A' + choice - 1);
 }
 
-const proctor::ItemRecord& CurrentItem(const RunState& state) {
+const proctor::ItemRecord& currentItem(const RunState& state) {
     if (state.item.number < 1 || state.item.number > static_cast<int>(state.bank.items.size()) ||
         state.item.number >= static_cast<int>(state.tallies.missed.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
@@ -45,7 +47,7 @@ const proctor::ItemRecord& CurrentItem(const RunState& state) {
     return state.bank.item(state.item.number);
 }
 
-void DrawHeaderValues(RunState& state) {
+void drawHeaderValues(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kHeaderValues, [&] {
         console.setColour(7);
@@ -56,17 +58,17 @@ void DrawHeaderValues(RunState& state) {
         console.writeText("/");
         console.writeNumber(state.parms.sectionCount);
         console.writeText(" - " + state.bank.index.title);
-        item_screen::writeAt(console, item_screen::kModeName, ModeName(state.mode));
+        item_screen::writeAt(console, item_screen::kModeName, modeName(state.mode));
     });
 }
 
-void PresentItem(RunState& state) {
+void presentItem(RunState& state) {
     Console& console = state.console;
     state.item.number += 1;
     state.item.presented += 1;
 
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
-        const proctor::ItemRecord& item = CurrentItem(state);
+        const proctor::ItemRecord& item = currentItem(state);
         console.setColour(7);
         for (int row = kItemAreaTop; row < kItemAreaTop + kItemAreaRows; ++row) {
             console.moveCursor(row, kStemColumn);
@@ -85,18 +87,18 @@ void PresentItem(RunState& state) {
             if (line == kChoicesEnd) break;
             console.moveCursor(row++, kChoiceColumn);
             console.writeLine(line);
-            ResumeClock(state);
+            resumeClock(state);
         }
     });
     proctor::withRetry(state.errorHandler, location::kLocateChoiceRows,
-                       [&] { LocateChoiceRows(state); });
+                       [&] { locateChoiceRows(state); });
 }
 
-void LocateChoiceRows(RunState& state) {
+void locateChoiceRows(RunState& state) {
     const Console& console = state.console;
     int row = kFirstScanRow;
     for (int choice = 1; choice <= proctor::limits::kChoices; ++choice) {
-        const uint8_t letter = static_cast<uint8_t>(ChoiceLetter(choice));
+        const uint8_t letter = static_cast<uint8_t>(choiceLetter(choice));
         while (console.screenCharAt(row, kChoiceColumn) != letter) {
             if (++row == kPastLastRow) {
                 state.item.choiceCount = choice - 1;
@@ -115,17 +117,17 @@ void LocateChoiceRows(RunState& state) {
     state.item.choiceCount = proctor::limits::kChoices;
 }
 
-void ShowStateLine(RunState& state) {
+void showStateLine(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
         console.setColour(15);
-        item_screen::writeAt(console, item_screen::kKeyHelp, KeyHelpLine(state.item.state));
+        item_screen::writeAt(console, item_screen::kKeyHelp, keyHelpLine(state.item.state));
         console.setColour(7);
     });
-    proctor::withRetry(state.errorHandler, location::kInfoLabel, [&] { ShowInfoLabel(state); });
+    proctor::withRetry(state.errorHandler, location::kInfoLabel, [&] { showInfoLabel(state); });
 }
 
-void ShowScore(RunState& state) {
+void showScore(RunState& state) {
     Console& console = state.console;
     console.setColour(7);
     item_screen::moveTo(console, item_screen::kScore);

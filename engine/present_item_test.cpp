@@ -60,7 +60,7 @@ TEST(LocateChoiceRows, FindsTheLettersOnTheScreen) {
         // Rows of an earlier item stay where no letter is found.
         s.state.item.choiceRows = {0, 9, 10, 11, 11, 12};
         for (const Line& line : c.lines) s.console().writeAt(line.row, 3, line.text);
-        LocateChoiceRows(s.state);
+        locateChoiceRows(s.state);
         EXPECT_EQ(s.state.item.choiceRows, c.rows);
         EXPECT_EQ(s.state.item.choiceCount, c.count);
     }

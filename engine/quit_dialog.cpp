@@ -26,7 +26,7 @@ bool isYes(proctor::Key key) {
 // Items first..last count as missed at their first attempt. Every index is
 // checked before anything changes, so a retry after a bad category does
 // not count an item twice.
-void RecordItemsMissed(RunState& state, int first, int last) {
+void recordItemsMissed(RunState& state, int first, int last) {
     const int items = static_cast<int>(state.bank.items.size());
     const int flags = static_cast<int>(state.tallies.missed.size());
     const int categories = static_cast<int>(state.tallies.categoryMissed.size());
@@ -42,19 +42,19 @@ void RecordItemsMissed(RunState& state, int first, int last) {
     }
 }
 
-bool Decline(RunState& state) {
-    CloseMessageWindow(state);
-    ResumeClock(state);
+bool decline(RunState& state) {
+    closeMessageWindow(state);
+    resumeClock(state);
     return false;
 }
 
 }  // namespace
 
-bool QuitDialog(RunState& state) {
+bool quitDialog(RunState& state) {
     Console& console = state.console;
     if (state.soundOn) console.beep();
-    PauseClock(state);
-    OpenMessageWindow(state);
+    pauseClock(state);
+    openMessageWindow(state);
     console.setColour(12);
     console.writeAt(15, 29, kQuitTitle);
     console.setColour(15);
@@ -62,7 +62,7 @@ bool QuitDialog(RunState& state) {
     console.writeAt(17, 3, kQuitPrompt);
     console.setColour(7);
 
-    if (!isYes(console.waitKey())) return Decline(state);
+    if (!isYes(console.waitKey())) return decline(state);
 
     const int itemCount = state.bank.index.itemCount;
     if (state.item.presented >= itemCount) {
@@ -70,7 +70,7 @@ bool QuitDialog(RunState& state) {
         // it: the reports take every item not missed as right.
         if (state.item.state == ItemState::Answering) {
             proctor::withRetry(state.errorHandler, location::kQuitDialog, [&] {
-                RecordItemsMissed(state, state.item.number, state.item.number);
+                recordItemsMissed(state, state.item.number, state.item.number);
             });
         }
         return true;
@@ -86,9 +86,9 @@ bool QuitDialog(RunState& state) {
     console.writeAt(18, 3, kWarningLine2);
     console.writeAt(20, 3, kWarningPrompt);
     console.setColour(7);
-    if (state.soundOn) PlayErrorTone(state);
+    if (state.soundOn) playErrorTone(state);
 
-    if (!isYes(console.waitKey())) return Decline(state);
+    if (!isYes(console.waitKey())) return decline(state);
 
     state.abandoned = true;
     // An item still waiting for its first answer is left with the rest; an
@@ -96,7 +96,7 @@ bool QuitDialog(RunState& state) {
     const int first =
         state.item.state == ItemState::Answering ? state.item.number : state.item.number + 1;
     proctor::withRetry(state.errorHandler, location::kQuitDialog,
-                       [&] { RecordItemsMissed(state, first, itemCount); });
+                       [&] { recordItemsMissed(state, first, itemCount); });
     return true;
 }
 

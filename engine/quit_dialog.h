@@ -7,6 +7,6 @@ namespace examrun {
 
 // True when the student leaves the section: the items left are counted
 // missed and the summary follows. False when the student declines.
-bool QuitDialog(RunState& state);
+bool quitDialog(RunState& state);
 
 }  // namespace examrun

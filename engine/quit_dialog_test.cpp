@@ -28,7 +28,7 @@ void onItem(EngineState& run, int item, ItemState state) {
 
 Outcome runQuitDialog(EngineState& run) {
     return proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
-        if (QuitDialog(run.state)) testing::finishSection(run.state);
+        if (quitDialog(run.state)) testing::finishSection(run.state);
     });
 }
 
@@ -96,7 +96,7 @@ TEST(QuitDialog, AbandoningRecordsTheItemsLeftAsMissed) {
         ItemState state;
         int firstLeft;
     } cases[] = {
-        {ItemState::Answering, 5}, {ItemState::SecondAttempt, 6}, {ItemState::Reviewing, 6}};
+        {ItemState::Answering, 5}, {ItemState::NotCounting, 6}, {ItemState::Reviewing, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
         EngineState run("y y <Enter>", testing::endingSection());

@@ -29,52 +29,44 @@ int readFirstNumber(RunState& state, int location, const char* name) {
 
 // Start-up, the items, the summary and the saving; returns where the run
 // goes next.
-Leave RunSection(RunState& state) {
+Leave runSection(RunState& state) {
     Console& console = state.console;
     ModeAnswer answer = ModeAnswer::Again;
     while (answer == ModeAnswer::Again) {
         state.testNumber = readFirstNumber(state, location::kReadTargetTest, "TARGET.TST");
         state.sectionNumber = readFirstNumber(state, location::kReadSectionNumber, "SECT.NUM");
-        answer = ModePrompt(state);
+        answer = modePrompt(state);
     }
     if (answer == ModeAnswer::Menu) return Leave::MenuFromModePrompt;
     if (state.parms.sectionCount < state.sectionNumber) return Leave::AllSectionsTaken;
 
-    ResetClock(state);
-    if (!ShowSectionNotice(state)) return Leave::MenuFromNotice;
-    ReadyForFirstItem(state);
+    resetClock(state);
+    if (!showSectionNotice(state)) return Leave::MenuFromNotice;
+    readyForFirstItem(state);
 
     console.setColour(7);
     console.showCursor(false);
-    DrawTestShell(state);
-    DrawRightPanel(state);
+    drawTestShell(state);
+    drawRightPanel(state);
     state.answers.beganAt = console.backend().utcSeconds();
-    if (RunItemLoop(state) == SectionEnd::Completed) {
+    if (runItemLoop(state) == SectionEnd::Completed) {
         // After a last answer in Test mode the clock still runs; the quit
         // dialog has stopped it already.
-        PauseClock(state);
+        pauseClock(state);
         console.clearScreen();
         console.setColour(7);
     }
-    const proctor::Key key = ShowSectionSummary(state);
-    return SaveSectionResults(state, key);
+    const proctor::Key key = showSectionSummary(state);
+    return saveSectionResults(state, key);
 }
 
 }  // namespace
-
-void ReadyForFirstItem(RunState& state) {
-    InstallClockHandler(state);
-    state.item.number = 0;
-    PauseClock(state);
-    state.item.state = ItemState::Answering;
-    state.soundOn = true;
-}
 
 void run(Console& console) {
     RunState state(console, proctor::readInstallationParameters());
     proctor::openTestSession(state.parms);
     console.setColour(7);
-    HandOff(state, RunSection(state));
+    handOff(state, runSection(state));
 }
 
 }  // namespace examrun

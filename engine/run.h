@@ -12,8 +12,4 @@ namespace examrun {
 // of the package from the error box).
 void run(proctor::Console& console);
 
-// The clock handler installed and the clock stopped, the first item
-// answering and the sound on: the state as the first item finds it.
-void ReadyForFirstItem(RunState& state);
-
 }  // namespace examrun

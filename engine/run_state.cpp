@@ -4,13 +4,13 @@
 
 namespace examrun {
 
-const char* ModeName(Mode mode) {
+const char* modeName(Mode mode) {
     return mode == Mode::Test ? "Test" : "Tutor";
 }
 
 RunState::RunState(Console& c, proctor::InstallationParameters p)
     : console(c), parms(std::move(p)), windows(c.screen()) {
-    ArmErrorHandler(*this);
+    armErrorHandler(*this);
 }
 
 RunState::~RunState() {

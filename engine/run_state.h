@@ -18,11 +18,13 @@ using proctor::Console;
 
 enum class Mode { Test, Tutor };
 // "Test" or "Tutor", as the item screen, the summary and SECTIDX. show it.
-const char* ModeName(Mode mode);
+const char* modeName(Mode mode);
 
-// Where the current item stands: its first answer, a second try (Tutor
-// mode), or reading the explanations (Tutor mode).
-enum class ItemState { Answering, SecondAttempt, Reviewing };
+// Where the current item stands: its first answer, which alone counts;
+// after it in Tutor mode the answers that no longer count (a second try
+// after a wrong answer, or the choice that was right, shown with its
+// explanation); then reading the explanations.
+enum class ItemState { Answering, NotCounting, Reviewing };
 
 // The section clock in the right panel.
 struct Clock {

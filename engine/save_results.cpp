@@ -20,7 +20,7 @@ constexpr const char* kSeparator = "$";
 // not a history.
 constexpr size_t kHistoryBytes = 1 << 20;
 
-void SaveSectionIndex(RunState& state, proctor::ChangeSet& change) {
+void saveSectionIndex(RunState& state, proctor::ChangeSet& change) {
     // This attempt becomes the previous results that the next summary of
     // the section shows; the average is stored in its number form.
     proctor::SectionIndex index = state.bank.index;
@@ -29,13 +29,13 @@ void SaveSectionIndex(RunState& state, proctor::ChangeSet& change) {
     index.previousPercent = state.summary.percent;
     index.previousMinutes = proctor::numberForm(state.summary.averageMinutes);
     index.previousSeconds = proctor::numberForm(state.summary.averageSeconds);
-    index.previousMode = ModeName(state.mode);
+    index.previousMode = modeName(state.mode);
     proctor::TextWriter writer(state.parms.sectionFile("SECTIDX.", state.sectionNumber));
     proctor::writeSectionIndex(writer, index);
     change.add(writer);
 }
 
-void SaveResultsFile(RunState& state, proctor::ChangeSet& change) {
+void saveResultsFile(RunState& state, proctor::ChangeSet& change) {
     const int categoryCount = state.parms.categoryCount;
     const int itemCount = state.bank.index.itemCount;
     if (categoryCount < 0 ||
@@ -59,7 +59,7 @@ void SaveResultsFile(RunState& state, proctor::ChangeSet& change) {
 // The history so far; a damaged one is started afresh, its bytes kept
 // beside it (ANSLOST.) in the same change and the restart recorded in the
 // new history, which is how the loss is reported. A missing one is new.
-proctor::AnswerHistory ReadAnswerHistory(RunState& state, proctor::ChangeSet& change) {
+proctor::AnswerHistory readAnswerHistory(RunState& state, proctor::ChangeSet& change) {
     const std::string name = state.parms.sectionFile("ANSWERS.", state.sectionNumber);
     std::string bytes;
     try {
@@ -83,7 +83,7 @@ proctor::AnswerHistory ReadAnswerHistory(RunState& state, proctor::ChangeSet& ch
     return fresh;
 }
 
-void SaveAnswerHistory(RunState& state, proctor::ChangeSet& change) {
+void saveAnswerHistory(RunState& state, proctor::ChangeSet& change) {
     const int itemCount = state.bank.index.itemCount;
     if (itemCount < 0 || itemCount >= static_cast<int>(state.answers.items.size()) ||
         itemCount > static_cast<int>(state.bank.items.size()))
@@ -91,7 +91,7 @@ void SaveAnswerHistory(RunState& state, proctor::ChangeSet& change) {
     proctor::Attempt attempt;
     attempt.begin = proctor::utcTimestamp(state.answers.beganAt);
     attempt.end = proctor::utcTimestamp(state.console.backend().utcSeconds());
-    attempt.mode = ModeName(state.mode);
+    attempt.mode = modeName(state.mode);
     attempt.status =
         state.abandoned ? proctor::AttemptStatus::Abandoned : proctor::AttemptStatus::Completed;
     for (int i = 1; i <= itemCount; ++i) {
@@ -100,14 +100,14 @@ void SaveAnswerHistory(RunState& state, proctor::ChangeSet& change) {
         answer.right = answer.first == proctor::FirstAnswer::Chosen && answer.choice == answer.key;
         attempt.items.push_back(answer);
     }
-    proctor::AnswerHistory history = ReadAnswerHistory(state, change);
+    proctor::AnswerHistory history = readAnswerHistory(state, change);
     proctor::appendAttempt(history, std::move(attempt));
     proctor::TextWriter writer(state.parms.sectionFile("ANSWERS.", state.sectionNumber));
     proctor::writeAnswerHistory(writer, history);
     change.add(writer);
 }
 
-void SaveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& change) {
+void saveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& change) {
     proctor::TextWriter writer(state.parms.dataFile("SECT.NUM"));
     writer.writeNumberRecord(sectionTaken + 1);
     writer.writeNumberRecord(0);
@@ -116,7 +116,7 @@ void SaveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& ch
 
 }  // namespace
 
-Leave SaveSectionResults(RunState& state, proctor::Key key) {
+Leave saveSectionResults(RunState& state, proctor::Key key) {
     Console& console = state.console;
     const proctor::ErrorHandler& handler = state.errorHandler;
     console.clearScreen();
@@ -135,14 +135,14 @@ Leave SaveSectionResults(RunState& state, proctor::Key key) {
     const int sectionTaken = state.sectionNumber - (state.abandoned ? 1 : 0);
     proctor::ChangeSet change;
     try {
-        proctor::withRetry(handler, location::kSaveIndex, [&] { SaveSectionIndex(state, change); });
+        proctor::withRetry(handler, location::kSaveIndex, [&] { saveSectionIndex(state, change); });
         proctor::withRetry(handler, location::kSaveResults,
-                           [&] { SaveResultsFile(state, change); });
+                           [&] { saveResultsFile(state, change); });
         // An abandoned section is offered again.
         proctor::withRetry(handler, location::kSaveSectionNumber,
-                           [&] { SaveSectionNumber(state, sectionTaken, change); });
+                           [&] { saveSectionNumber(state, sectionTaken, change); });
         proctor::withRetry(handler, location::kSaveAnswers,
-                           [&] { SaveAnswerHistory(state, change); });
+                           [&] { saveAnswerHistory(state, change); });
     } catch (...) {
         try {
             change.commit();

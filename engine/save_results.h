@@ -9,6 +9,6 @@
 namespace examrun {
 
 // `key` is the key that left the summary.
-Leave SaveSectionResults(RunState& state, proctor::Key key);
+Leave saveSectionResults(RunState& state, proctor::Key key);
 
 }  // namespace examrun

@@ -33,7 +33,7 @@ void fillResults(EngineState& run) {
 
 Outcome save(EngineState& run, proctor::Key key) {
     return proctor::testing::runToEnd(run.console(), [&](proctor::Console&) {
-        HandOff(run.state, SaveSectionResults(run.state, key));
+        handOff(run.state, saveSectionResults(run.state, key));
     });
 }
 

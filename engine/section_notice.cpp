@@ -17,7 +17,7 @@ constexpr int kRed = 4;
 
 }  // namespace
 
-bool ShowSectionNotice(RunState& state) {
+bool showSectionNotice(RunState& state) {
     Console& console = state.console;
     const std::string name = state.parms.sectionFile(kNoticeStem, state.sectionNumber);
     // The notice shows in the colour the mode prompt left, also when an
@@ -34,7 +34,7 @@ bool ShowSectionNotice(RunState& state) {
         notice.close();
     });
 
-    LoadItemBank(state, state.sectionNumber);
+    loadItemBank(state, state.sectionNumber);
 
     proctor::withRetry(state.errorHandler, location::kNoticePrompt, [&] {
         console.setColour(kRed);

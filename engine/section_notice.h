@@ -8,6 +8,6 @@ namespace examrun {
 
 // Shows NOTICE.d and loads the section; false when the student leaves
 // with Esc, true on any other key.
-bool ShowSectionNotice(RunState& state);
+bool showSectionNotice(RunState& state);
 
 }  // namespace examrun

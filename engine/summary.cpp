@@ -31,7 +31,7 @@ constexpr RowLabel kRowLabels[] = {
     {14, "% Correct/1st Attempt"}, {16, "Avg. Time Per Item"}, {18, "Mode"},
 };
 
-void DrawFrame(RunState& state) {
+void drawFrame(RunState& state) {
     Console& console = state.console;
     console.clearScreen();
     console.setColour(15);
@@ -49,59 +49,59 @@ void DrawFrame(RunState& state) {
     for (const RowLabel& label : kRowLabels) console.writeAt(label.row, kLabelColumn, label.text);
 }
 
-void WriteNumberAt(Console& console, int row, int column, long number) {
+void writeNumberAt(Console& console, int row, int column, long number) {
     console.moveCursor(row, column);
     console.writeNumber(number);
 }
 
 // The whole part of correct / attempted x 100. With nothing attempted the
 // percent is 0 and attempted stays 0: there is nothing to divide.
-int ComputePercent(const RunState& state) {
+int computePercent(const RunState& state) {
     if (state.tallies.attempted <= 0) return 0;
     return state.tallies.correctFirstTry * 100 / state.tallies.attempted;
 }
 
 // Every counted second, not the display that starts again at 25:00, over
 // the attempted items; with none attempted, the whole time.
-long ComputeAverageSeconds(const RunState& state) {
+long computeAverageSeconds(const RunState& state) {
     if (state.tallies.attempted <= 0) return state.clock.countedSeconds;
     return state.clock.countedSeconds / state.tallies.attempted;
 }
 
 }  // namespace
 
-proctor::Key ShowSectionSummary(RunState& state) {
+proctor::Key showSectionSummary(RunState& state) {
     Console& console = state.console;
     const proctor::SectionIndex& previous = state.bank.index;
     proctor::withRetry(state.errorHandler, location::kSummaryScreen, [&] {
-        DrawFrame(state);
-        WriteNumberAt(console, 8, kPreviousColumn, previous.itemCount);
-        WriteNumberAt(console, 8, kCurrentColumn, previous.itemCount);
-        WriteNumberAt(console, 10, kPreviousColumn, previous.previousAttempted);
-        WriteNumberAt(console, 10, kCurrentColumn, state.tallies.attempted);
-        WriteNumberAt(console, 12, kPreviousColumn, previous.previousCorrect);
-        WriteNumberAt(console, 12, kCurrentColumn, state.tallies.correctFirstTry);
-        WriteNumberAt(console, 14, kPreviousColumn, previous.previousPercent);
+        drawFrame(state);
+        writeNumberAt(console, 8, kPreviousColumn, previous.itemCount);
+        writeNumberAt(console, 8, kCurrentColumn, previous.itemCount);
+        writeNumberAt(console, 10, kPreviousColumn, previous.previousAttempted);
+        writeNumberAt(console, 10, kCurrentColumn, state.tallies.attempted);
+        writeNumberAt(console, 12, kPreviousColumn, previous.previousCorrect);
+        writeNumberAt(console, 12, kCurrentColumn, state.tallies.correctFirstTry);
+        writeNumberAt(console, 14, kPreviousColumn, previous.previousPercent);
         console.writeText("%");
     });
     proctor::withRetry(state.errorHandler, location::kSummaryPercent, [&] {
-        state.summary.percent = ComputePercent(state);
-        WriteNumberAt(console, 14, kCurrentColumn, state.summary.percent);
+        state.summary.percent = computePercent(state);
+        writeNumberAt(console, 14, kCurrentColumn, state.summary.percent);
         console.writeText("%");
     });
     proctor::withRetry(state.errorHandler, location::kSummaryAverage, [&] {
         console.moveCursor(16, kPreviousColumn);
         console.writeText(previous.previousMinutes + kMinutes + previous.previousSeconds +
                           kSeconds);
-        const long average = ComputeAverageSeconds(state);
+        const long average = computeAverageSeconds(state);
         state.summary.averageMinutes = static_cast<int>(average / 60);
         state.summary.averageSeconds = static_cast<int>(average % 60);
-        WriteNumberAt(console, 16, kCurrentColumn, state.summary.averageMinutes);
+        writeNumberAt(console, 16, kCurrentColumn, state.summary.averageMinutes);
         console.writeText(kMinutes);
         console.writeNumber(state.summary.averageSeconds);
         console.writeText(kSeconds);
         console.writeAt(18, kPreviousColumn + 1, previous.previousMode);
-        console.writeAt(18, kCurrentColumn + 1, ModeName(state.mode));
+        console.writeAt(18, kCurrentColumn + 1, modeName(state.mode));
     });
     return console.waitKey();
 }

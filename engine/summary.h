@@ -8,6 +8,6 @@ namespace examrun {
 
 // Draws the summary, fills the percent and average, and returns the key
 // that left it.
-proctor::Key ShowSectionSummary(RunState& state);
+proctor::Key showSectionSummary(RunState& state);
 
 }  // namespace examrun

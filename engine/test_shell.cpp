@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "common/item_screen.h"
 #include "console/files.h"
-#include "engine/item_screen.h"
 #include "engine/locations.h"
 
 namespace examrun {
+
+namespace item_screen = proctor::item_screen;
 
 namespace {
 
@@ -15,7 +17,7 @@ constexpr const char* kShellFile = "TSTSHLL.1";
 
 }  // namespace
 
-void DrawTestShell(RunState& state) {
+void drawTestShell(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kDrawTestShell, [&] {
         console.clearScreen();
@@ -34,7 +36,7 @@ void DrawTestShell(RunState& state) {
     });
 }
 
-void DrawRightPanel(RunState& state) {
+void drawRightPanel(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kRightPanel, [&] {
         console.setColour(item_screen::kLabelColour);

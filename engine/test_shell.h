@@ -7,8 +7,8 @@ namespace examrun {
 
 // Clears the screen, draws TSTSHLL.1 (from the current directory) line k
 // on row k, and writes MODE, ITEM and CLOCK in the right panel.
-void DrawTestShell(RunState& state);
+void drawTestShell(RunState& state);
 // The header's labels, SOUND and its state "On".
-void DrawRightPanel(RunState& state);
+void drawRightPanel(RunState& state);
 
 }  // namespace examrun

@@ -21,12 +21,12 @@
 #include "common/menu_screen.h"
 #include "common/section_format.h"
 #include "console/console.h"
+#include "console/hand_off.h"
 #include "console/headless.h"
 #include "console/terminal/renderer.h"
-#include "console/hand_off.h"
 #include "engine/load_item_bank.h"
 #include "engine/run.h"
-#include "tools/itembank/screen_text.h"
+#include "tools/itembank/shared/screen_text.h"
 
 namespace {
 
@@ -533,7 +533,7 @@ Row loadLargest(const fs::path& dir) {
         examrun::RunState state(console, {});
         state.parms.dataPathPrefix = dir.string() + "/";
         const auto start = Clock::now();
-        examrun::LoadItemBank(state, 1);
+        examrun::loadItemBank(state, 1);
         times.push_back(secondsSince(start));
     }
     std::sort(times.begin(), times.end());

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "console/terminal/vterm_test_support.h"
+#include "tests/support/vterm_screen.h"
 
 namespace proctor {
 namespace {

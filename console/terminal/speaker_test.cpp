@@ -6,8 +6,8 @@
 
 #include "console/terminal/alsa_speaker.h"
 #include "console/terminal/clock.h"
-#include "console/terminal/pty_test_support.h"
 #include "console/terminal/vt_speaker.h"
+#include "tests/support/pty.h"
 
 namespace proctor {
 namespace {

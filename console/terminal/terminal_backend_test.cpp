@@ -6,9 +6,9 @@
 
 #include "console/keys.h"
 #include "console/terminal/clock.h"
-#include "console/terminal/pty_test_support.h"
 #include "console/terminal/terminal_state.h"
-#include "console/terminal/vterm_test_support.h"
+#include "tests/support/pty.h"
+#include "tests/support/vterm_screen.h"
 
 namespace proctor {
 namespace {

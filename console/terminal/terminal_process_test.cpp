@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/terminal/pty_test_support.h"
+#include "tests/support/pty.h"
 
 namespace proctor {
 namespace {

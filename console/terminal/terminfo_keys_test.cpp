@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "console/terminal/pty_test_support.h"
+#include "tests/support/pty.h"
 
 namespace proctor {
 namespace {

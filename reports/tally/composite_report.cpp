@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "reports/tally/percentages.h"
+#include "reports/common/percentages.h"
 #include "reports/tally/report_list.h"
 
 namespace tally {
@@ -28,13 +28,13 @@ void showCompositeReport(proctor::Console& console, TallyState& state) {
             right += results.correct[s][c];
             total += results.items[s][c];
         }
-        state.percent[c] = total == 0 ? kNotShown : roundedPercent(right, total);
+        state.percent[c] = total == 0 ? kNotShown : proctor::roundedPercent(right, total);
     }
-    sortWithMessage(console, state);
+    proctor::sortWithMessage(console, state, state.results.categoryCount);
     const ListPlace place = writeCategoryList(
         console, state, [&](int c) { return state.percent[c] >= 0; }, kPressColumn);
     writeTotalLine(console, place, kTotal,
-                   [&] { return roundedPercent(results.testCorrect, results.testItems); });
+                   [&] { return proctor::roundedPercent(results.testCorrect, results.testItems); });
     waitToContinue(console, kPressColumn);
 }
 

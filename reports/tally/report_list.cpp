@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kContinue = "Press any key to continue...";
 constexpr int kFirstRow = 3;
 constexpr int kLastRow = 22;
-constexpr int kRightColumn = 45;
-constexpr int kPercentOffset = 29;
+constexpr int kRightColumn = proctor::topic_list::kRightColumn;
+constexpr int kPercentOffset = proctor::topic_list::kPercentOffset;
 constexpr int kEntryToneHz = 111;
 }  // namespace
 

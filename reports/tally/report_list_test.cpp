@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/failure.h"
-#include "reports/tally/percentages.h"
+#include "reports/common/percentages.h"
 #include "tests/support/report_data.h"
 
 namespace tally {
@@ -27,7 +27,7 @@ TEST(ReportListUnitTest, WithNoEntryTheTotalStandsAtRowFourColumnOne) {
 TEST(ReportListUnitTest, FailingTotalLeavesItsLabel) {
     TestConsole console = makeTestConsole("");
     EXPECT_THROW(writeTotalLine(*console, ListPlace{},
-                                "Total Test Percentage: ", [] { return roundedPercent(0, 0); }),
+                                "Total Test Percentage: ", [] { return proctor::roundedPercent(0, 0); }),
                  proctor::Failure);
     EXPECT_EQ(textAt(console->screen(), 4, 1, 24), "Total Test Percentage:  ");
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "reports/tally/percentages.h"
+#include "reports/common/percentages.h"
 #include "reports/tally/report_list.h"
 
 namespace tally {
@@ -23,14 +23,14 @@ void showSectionReport(proctor::Console& console, TallyState& state, int section
     for (int c = 1; c <= results.categoryCount; ++c) {
         if (results.items[section][c] > 0) {
             state.percent[c] =
-                roundedPercent(results.correct[section][c], results.items[section][c]);
+                proctor::roundedPercent(results.correct[section][c], results.items[section][c]);
         }
     }
-    sortWithMessage(console, state);
+    proctor::sortWithMessage(console, state, state.results.categoryCount);
     const ListPlace place = writeCategoryList(
         console, state, [&](int c) { return results.items[section][c] > 0; }, kPressColumn);
     writeTotalLine(console, place, kTotal, [&] {
-        return roundedPercent(results.sectionCorrect[section], results.sectionItems[section]);
+        return proctor::roundedPercent(results.sectionCorrect[section], results.sectionItems[section]);
     });
     waitToContinue(console, kPressColumn);
 }

@@ -6,16 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "reports/common/percentages.h"
 #include "reports/common/report_start.h"
 
 namespace tally {
 
-struct TallyState : proctor::ReportData {
-    // Per category 1..45 for the report being drawn; -1 leaves a category
-    // out of the composite.
-    std::array<int, proctor::ResultsTable::kMaxCategories + 1> percent{};
-    // order[1..categoryCount]: the category numbers, weakest first.
-    std::array<int, proctor::ResultsTable::kMaxCategories + 1> order{};
-};
+// The percentages and order are those of the report being drawn.
+struct TallyState : proctor::ReportData, proctor::TopicPercents {};
 
 }  // namespace tally

@@ -46,6 +46,7 @@ done <<'TABLE'
 itembank _| pack unpack check text import export | itembank
 itembank ex| export | pack
 itembank --v| --version |
+itembank --| --help --version | --test --format
 itembank pack --p| --parms | --format --per-section
 itembank pack x.items -| -o --parms --data |
 itembank export x.items --format _| gift qti |

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/itembank/gift_reader.h"
+#include "tools/itembank/formats/gift/gift_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     itembank::ImportLog log;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/itembank/html_text.h"
+#include "tools/itembank/shared/html_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

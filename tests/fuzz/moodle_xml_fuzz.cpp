@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/itembank/moodle_xml_reader.h"
+#include "tools/itembank/formats/moodle_xml/moodle_xml_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     itembank::ImportLog log;

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/itembank/qti12_reader.h"
+#include "tools/itembank/formats/qti/qti12_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     itembank::ImportLog log;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/itembank/qti_reader.h"
+#include "tools/itembank/formats/qti/qti_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "tools/itembank/qti_reader.h"
+#include "tools/itembank/formats/qti/qti_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char path[] = "/tmp/proctor-fuzz-zip-XXXXXX.zip";

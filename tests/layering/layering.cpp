@@ -18,8 +18,8 @@ struct Layer {
 };
 
 // The most specific prefix first: the window layer before the engine.
-const std::array<Layer, 15>& layers() {
-    static const std::array<Layer, 15> table = {{
+const std::array<Layer, 23>& layers() {
+    static const std::array<Layer, 23> table = {{
         {"console/", {}},
         {"common/", {"console/"}},
         {"engine/window_stack", {"console/", "common/"}},
@@ -31,12 +31,25 @@ const std::array<Layer, 15>& layers() {
         {"reports/barchart/", {"console/", "common/", "reports/common/"}},
         {"splash/", {"console/", "common/"}},
         {"chooser/", {"console/", "common/"}},
-        {"tools/bankrset/", {"console/", "common/"}},
-        {"tools/itembank/", {"console/", "common/"}},
-        {"tools/proctor/", {"console/", "common/"}},
-        // The class results give the topics as the topic report does: its
-        // rounding and order are borrowed, not copied.
-        {"tools/results/", {"console/", "common/", "reports/common/", "reports/tally/"}},
+        {"bankrset/", {"console/", "common/"}},
+        // itembank's parts: an exchange format reads into the imported-item
+        // model with the shared helpers, and never includes another format
+        // or the command line.
+        {"tools/itembank/formats/gift/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/formats/aiken/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/formats/qti/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/formats/moodle_xml/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/shared/", {"console/", "common/", "tools/itembank/exchange/"}},
+        {"tools/itembank/exchange/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/source/"}},
+        {"tools/itembank/source/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        // The command-line convention of the tools stands on CLI11 alone.
+        {"tools/cli/", {}},
+        {"tools/itembank/", {"console/", "common/", "tools/cli/", "tools/itembank/source/", "tools/itembank/exchange/",
+                             "tools/itembank/shared/", "tools/itembank/formats/gift/",
+                             "tools/itembank/formats/aiken/", "tools/itembank/formats/qti/",
+                             "tools/itembank/formats/moodle_xml/"}},
+        {"tools/proctor/", {"console/", "common/", "tools/cli/"}},
+        {"tools/results/", {"console/", "common/", "reports/common/", "tools/cli/"}},
     }};
     return table;
 }

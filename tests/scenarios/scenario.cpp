@@ -1,7 +1,5 @@
 #include "tests/scenarios/scenario.h"
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +10,9 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/scenarios/transcript.h"
+#include "tests/support/child_process.h"
 
 namespace scenarios {
 
@@ -122,26 +120,12 @@ std::string fileDifference(const std::string& name, const std::string& want,
            " written):\n--- expected\n" + visible(want) + "--- written\n" + visible(got);
 }
 
+// The run's errors land in stderr.txt of the work directory, kept with it.
 int runProgram(const std::string& path, const fs::path& work, const std::vector<std::string>& env) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(work.c_str()) != 0) _exit(126);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        freopen("stderr.txt", "w", stderr);
-        execl(path.c_str(), path.c_str(), nullptr);
-        _exit(127);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const proctor::testing::ChildRun run =
+        proctor::testing::runChild(path, {}, work, {env, kTimeLimit});
+    std::ofstream(work / "stderr.txt", std::ios::binary) << run.err;
+    return run.status;
 }
 
 // Every path under `dir`, relative to it, but the runner's own files.

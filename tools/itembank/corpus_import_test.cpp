@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "tests/support/test_files.h"
-#include "tools/itembank/imported_item.h"
-#include "tools/itembank/moodle_xml_reader.h"
-#include "tools/itembank/qti_reader.h"
+#include "tools/itembank/exchange/imported_item.h"
+#include "tools/itembank/formats/moodle_xml/moodle_xml_reader.h"
+#include "tools/itembank/formats/qti/qti_reader.h"
 
 namespace itembank {
 namespace {

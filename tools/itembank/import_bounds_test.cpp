@@ -1,4 +1,4 @@
-#include "tools/itembank/import_bounds.h"
+#include "tools/itembank/shared/import_bounds.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
-#include "tools/itembank/commands.h"
+#include "tools/itembank/commands/commands.h"
+#include "tools/itembank/formats/qti/qti_reader.h"
 #include "tools/itembank/itembank_run_fixture.h"
-#include "tools/itembank/qti_reader.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator hooks (GCC installs no header for them).

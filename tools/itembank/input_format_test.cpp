@@ -1,4 +1,4 @@
-#include "tools/itembank/input_format.h"
+#include "tools/itembank/exchange/input_format.h"
 
 #include <gtest/gtest.h>
 

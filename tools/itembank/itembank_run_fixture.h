@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/itembank/commands.h"
+#include "tools/itembank/commands/commands.h"
 
 namespace itembank {
 

@@ -4,12 +4,13 @@
 // runs the test in a folder named new.
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace proctor_cmd {
 
-enum class Command { Run, New, Check, Results, Help, Version };
+enum class Command { Run, New, Check, Results, Version };
 
 struct Invocation {
     Command command = Command::Run;
@@ -27,10 +28,13 @@ struct Invocation {
     std::vector<std::string> passOn;    // Results: the arguments for proctor-results
 };
 
-// The invocation, or nullopt with `error` set to what was wrong.
-std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, std::string& error);
+// The invocation; or nullopt and the exit status in `status` when the
+// words asked for a help (printed on `out`, 0) or were a usage error
+// (printed on `err`, 2).
+std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                          std::ostream& err, int& status);
 
-// The text of `proctor --help`.
-std::string usageText();
+// The commands, for the nearest one to a directory that is not there.
+const std::vector<std::string>& commandNames();
 
 }  // namespace proctor_cmd

@@ -37,8 +37,7 @@ fs::path selfDirectory() {
 }
 
 fs::path findWithoutCase(const fs::path& dir, const std::string& name) {
-    const std::string found = proctor::findWithoutCase(dir.string(), name);
-    return found.empty() ? fs::path() : dir / found;
+    return proctor::pathWithoutCase(dir.string(), name);
 }
 
 }  // namespace proctor_cmd

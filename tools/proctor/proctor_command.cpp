@@ -11,6 +11,7 @@
 
 #include "console/hand_off.h"
 #include "console/session_lock.h"
+#include "tools/cli/nearest_name.h"
 #include "tools/proctor/command_line.h"
 #include "tools/proctor/layout.h"
 #include "tools/proctor/new_test.h"
@@ -54,8 +55,13 @@ std::string whyNotWritable(const fs::path& dir) {
 int runTest(const Invocation& inv, const Layout& layout, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_directory(inv.dir, ec)) {
-        err << "proctor: " << inv.dir << ": no such directory\n"
-            << "Make a test there with: proctor new " << inv.dir << "\n";
+        err << "proctor: " << inv.dir << ": no such directory\n";
+        // A slip in a command's name reads as a directory.
+        if (const std::string near = proctor_cli::nearestName(inv.dir, commandNames());
+            !near.empty()) {
+            err << "Did you mean: proctor " << near << "\n";
+        }
+        err << "Make a test there with: proctor new " << inv.dir << "\n";
         return kUsageStatus;
     }
     if (findWithoutCase(inv.dir, "PARMS.TXT").empty()) {
@@ -114,17 +120,11 @@ int runResults(const Invocation& inv, const Layout& layout, std::ostream& err) {
 
 int runProctor(const std::vector<std::string>& args, const fs::path& selfDir, std::ostream& out,
                std::ostream& err) {
-    std::string error;
-    const std::optional<Invocation> inv = readCommandLine(args, error);
-    if (!inv) {
-        err << "proctor: " << error << "\n(proctor --help shows how to call it)\n";
-        return kUsageStatus;
-    }
+    int done = 0;
+    const std::optional<Invocation> inv = readCommandLine(args, out, err, done);
+    if (!inv) return done;
     const Layout layout = findLayout(selfDir);
     switch (inv->command) {
-        case Command::Help:
-            out << usageText();
-            return 0;
         case Command::Version:
             out << "proctor " << PROCTOR_VERSION << "\n";
             return 0;

@@ -2,15 +2,14 @@
 // one headless through the real programs, and the exec into an installed
 // layout.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "console/session_lock.h"
+#include "tests/support/child_process.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -21,33 +20,12 @@ using proctor::testing::writeFile;
 const fs::path kBinDir = PROCTOR_BIN;
 const fs::path kSourceDir = PROCTOR_SOURCE;
 
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Ran = proctor::testing::ChildRun;
 
 // Runs `program` with `args` in `cwd`, with `env` added to the environment.
 Ran run(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd,
         const std::vector<std::string>& env = {}) {
-    const fs::path capture = proctor::testing::makeTempDir(false);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        unsetenv("PROCTOR_CONSOLE_STATE");
-        if (chdir(cwd.c_str()) != 0) _exit(126);
-        dup2(open((capture / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open((capture / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile((capture / "out").string()),
-            readFile((capture / "err").string())};
+    return proctor::testing::runChild(program, args, cwd, {env});
 }
 
 Ran proctor(const std::vector<std::string>& args, const fs::path& cwd,
@@ -333,7 +311,19 @@ TEST_F(ProctorProcessTest, ADirectoryWithoutATestIsAUsageError) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "proctor: . holds no test (no PARMS.TXT)\nMake one there with: proctor new .\n"},
         {{"nowhere"}, "proctor: nowhere: no such directory\nMake a test there with: proctor new nowhere\n"},
-        {{"--bogus"}, "proctor: unknown option '--bogus'\n(proctor --help shows how to call it)\n"},
+        {{"nwe"},
+         "proctor: nwe: no such directory\nDid you mean: proctor new\nMake a test there with: "
+         "proctor new nwe\n"},
+        {{"--bogus"},
+         "proctor: unknown option '--bogus'\nusage: proctor [DIR]\n"
+         "       proctor new DIR [--force] [--from SOURCES...] [--title TEXT]\n"
+         "                       [--per-section N] [--section-by category] [--students FILE]\n"
+         "                       [--split | --draw N [--seed S]] [--verbose]\n"
+         "                       [--encoding NAME] [--topic-level N]\n"
+         "       proctor check DIR\n"
+         "       proctor results ARGS...\n"
+         "       proctor --help | --version\n"
+         "Try 'proctor --help' for more.\n"},
     };
     for (const auto& [args, message] : cases) {
         const Ran r = proctor(args, work);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace results::testing {
 
 struct ClassDirectories {
@@ -35,11 +37,7 @@ const ThirtyStudents& classOfThirty();
 // A copy of `from` (a student's directory) at `to`.
 void copyStudent(const std::string& from, const std::string& to);
 
-struct ProcessResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using ProcessResult = proctor::testing::ChildRun;
 // Runs `program` with `arguments` in `directory`, with `environment`
 // ("NAME=value") added, its output and errors captured.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,

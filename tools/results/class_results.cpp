@@ -6,7 +6,7 @@
 #include <map>
 #include <regex>
 
-#include "reports/tally/percentages.h"
+#include "reports/common/percentages.h"
 
 namespace results {
 
@@ -45,7 +45,7 @@ std::vector<TopicResult> classTopics(const std::vector<StudentResults>& students
     }
     std::vector<TopicResult> topics;
     for (auto& [category, topic] : pooled) {
-        topic.percentCorrect = tally::roundedPercent(topic.items - topic.missed, topic.items);
+        topic.percentCorrect = proctor::roundedPercent(topic.items - topic.missed, topic.items);
         topics.push_back(topic);
     }
     // The topic report's exchange sort moves only on a strict "greater",

@@ -16,6 +16,7 @@
 #include "console/files.h"
 #include "console/output_path.h"
 #include "console/printable_text.h"
+#include "tools/cli/command_line.h"
 #include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
 #include "tools/results/item_analysis.h"
@@ -40,44 +41,14 @@ constexpr const char* kUsage =
     "                       [--format gradebook|qti-results]\n"
     "                       [--name NAME] DIR [[--name NAME] DIR]...\n";
 
-constexpr const char* kHelp =
-    "\n"
-    "A class's results: for each student's test directory DIR (the directory\n"
-    "that holds its PARMS.TXT), every section's figures, topics and items missed.\n"
-    "A class directory (one whose folders are the students' tests) stands for\n"
-    "its students. A student is one directory, named after it; the same\n"
-    "directory or name twice is refused, and so are students of different tests.\n"
-    "\n"
-    "  --format FORMAT  text (the default), csv, json or html\n"
-    "  --by-topic       csv: one row per student and topic instead of per section\n"
-    "  -o, --output FILE\n"
-    "                   write the report to FILE instead of standard output (a\n"
-    "                   file is replaced whole, through a link to it; a pipe or\n"
-    "                   terminal is written to; - is standard output; never a\n"
-    "                   file of a test being read, a directory or a device)\n"
-    "  --sort ORDER     html: the class table's first order, name (the default)\n"
-    "                   or score; the other order follows, folded\n"
-    "  --csv-raw        csv: cells as they are (no ' before a cell that begins\n"
-    "                   with = + - @, a tab or CR), for scripts\n"
-    "  --bom            csv: begin with a UTF-8 byte-order mark\n"
-    "  --by-test        students of different tests: one class per test, each\n"
-    "                   under its title, instead of a refusal\n"
-    "  --attempts       every attempt of every student (text, csv or json): its\n"
-    "                   dates, mode, status and score, from the answer histories\n"
-    "  --items          the item analysis (text, csv or json; html shows it too):\n"
-    "                   facility, discrimination, choices, flags, reliability\n"
-    "  --attempt WHICH  the attempt the item analysis reads: latest (the default),\n"
-    "                   first or best complete attempt of each student\n"
-    "  --format gradebook\n"
-    "                   a CSV for a gradebook import: a row per student, a column\n"
-    "                   per section score, the total and the status\n"
-    "  --format qti-results\n"
-    "                   QTI 3.0 results, an assessmentResult per student and attempt\n"
-    "  --name NAME      the name of the student whose DIR follows (default: the\n"
-    "                   directory's own name)\n"
-    "  -h, --help       this text\n"
-    "  --version        the version\n"
-    "\n"
+constexpr const char* kDescription =
+    "A class's results: for each student's test directory DIR (the directory "
+    "that holds its PARMS.TXT), every section's figures, topics and items missed. "
+    "A class directory (one whose folders are the students' tests) stands for "
+    "its students. A student is one directory, named after it; the same "
+    "directory or name twice is refused, and so are students of different tests.";
+
+constexpr const char* kFooter =
     "The score is the items right at the first try over all the section's items,\n"
     "rounded as the topic report rounds; \"% of attempted\" is the summary's figure.\n"
     "Topics count complete sections only. A file that is missing, damaged or\n"
@@ -86,7 +57,66 @@ constexpr const char* kHelp =
     "is still written. See proctor-results(1) for the columns and keys.\n"
     "Exit status: 0 when every file was read, 1 when some file was missing or\n"
     "damaged (or the report could not be written), 2 for a usage error or a\n"
-    "class refused (the same student twice, students of different tests).\n";
+    "class refused (the same student twice, students of different tests).";
+
+// The words of the command as CLI11 reads them.
+struct Words {
+    std::string format, sort, attempt;
+    bool attempts = false;
+    bool items = false;
+    std::string name;
+    std::vector<std::string> dirs;
+    CLI::Option* formatOption = nullptr;
+    CLI::Option* attemptOption = nullptr;
+    CLI::Option* outputOption = nullptr;
+    CLI::Option* nameOption = nullptr;
+    CLI::Option* dirOption = nullptr;
+};
+
+void describe(proctor_cli::CommandLine& line, Options& options, Words& words) {
+    CLI::App& app = line.app();
+    words.formatOption = proctor_cli::addValue(app, "--format", words.format, "FORMAT",
+                                               "text (the default), csv, json or html; "
+                                               "gradebook, a CSV for a gradebook import (a row "
+                                               "per student, a column per section score, the "
+                                               "total and the status); qti-results, QTI 3.0 "
+                                               "results (an assessmentResult per student and "
+                                               "attempt)");
+    app.add_flag("--by-topic", options.byTopic,
+                 "csv: one row per student and topic instead of per section");
+    words.outputOption = proctor_cli::addValue(
+        app, "-o,--output", options.output, "FILE",
+        "write the report to FILE instead of standard output (a file is replaced whole, "
+        "through a link to it; a pipe or terminal is written to; - is standard output; never "
+        "a file of a test being read, a directory or a device)");
+    proctor_cli::addValue(app, "--sort", words.sort, "ORDER",
+                          "html: the class table's first order, name (the default) or score; "
+                          "the other order follows, folded");
+    app.add_flag("--csv-raw", options.csvRaw,
+                 "csv: cells as they are (no ' before a cell that begins with = + - @, a tab "
+                 "or CR), for scripts");
+    app.add_flag("--bom", options.bom, "csv: begin with a UTF-8 byte-order mark");
+    app.add_flag("--by-test", options.byTest,
+                 "students of different tests: one class per test, each under its title, "
+                 "instead of a refusal");
+    app.add_flag("--attempts", words.attempts,
+                 "every attempt of every student (text, csv or json): its dates, mode, status "
+                 "and score, from the answer histories");
+    app.add_flag("--items", words.items,
+                 "the item analysis (text, csv or json; html shows it too): facility, "
+                 "discrimination, choices, flags, reliability");
+    words.attemptOption = proctor_cli::addValue(
+        app, "--attempt", words.attempt, "WHICH",
+        "the attempt the item analysis reads: latest (the default), first or best complete "
+        "attempt of each student");
+    // Each --name is read from its place among the DIRs.
+    words.nameOption = proctor_cli::addValue(app, "--name", words.name, "NAME",
+                                             "the name of the student whose DIR follows "
+                                             "(default: the directory's own name)");
+    app.add_flag("--version", options.version, "the version");
+    words.dirOption = line.addWords(app, "DIR", words.dirs);
+    app.footer(kFooter);
+}
 
 struct FormatName {
     std::string_view name;
@@ -363,105 +393,83 @@ std::string today() {
 Parsed parseOptions(const std::vector<std::string>& arguments) {
     Parsed parsed;
     Options& options = parsed.options;
+    proctor_cli::CommandLine line(kCommand, kUsage, kDescription);
+    Words words;
+    describe(line, options, words);
+    const proctor_cli::CommandLine::Reading reading = line.read(arguments);
+    options.help = reading.help;
+    if (options.help) return parsed;
+    if (!reading.error.empty()) {
+        parsed.error = reading.error;
+        return parsed;
+    }
+    // A --name names the DIR that follows it.
     std::string pendingName;
-    bool optionsEnded = false;
-    bool formatGiven = false;
-    bool attemptGiven = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        std::string argument = arguments[i];
-        std::string value;
-        bool hasValue = false;
-        if (!optionsEnded && argument.rfind("--", 0) == 0) {
-            const size_t equals = argument.find('=');
-            if (equals != std::string::npos) {
-                value = argument.substr(equals + 1);
-                argument = argument.substr(0, equals);
-                hasValue = true;
-            }
-        }
-        auto takeValue = [&]() -> bool {
-            if (hasValue) return true;
-            if (i + 1 >= arguments.size()) {
-                parsed.error = "option '" + argument + "' needs a value";
-                return false;
-            }
-            value = arguments[++i];
-            return true;
-        };
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            options.students.push_back({argument,
-                                        pendingName.empty() ? directoryName(argument) : pendingName,
-                                        !pendingName.empty()});
-            pendingName.clear();
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "-h" || argument == "--help") {
-            options.help = true;
-        } else if (argument == "--version") {
-            options.version = true;
-        } else if (argument == "--by-topic") {
-            options.byTopic = true;
-        } else if (argument == "--csv-raw") {
-            options.csvRaw = true;
-        } else if (argument == "--bom") {
-            options.bom = true;
-        } else if (argument == "--by-test") {
-            options.byTest = true;
-        } else if (argument == "--attempts" || argument == "--items") {
-            const Listing listing = argument == "--items" ? Listing::Items : Listing::Attempts;
-            if (options.listing != Listing::Results && options.listing != listing) {
-                parsed.error = "--attempts and --items are two reports: give one";
-                return parsed;
-            }
-            options.listing = listing;
-        } else if (argument == "--attempt") {
-            if (!takeValue()) return parsed;
-            if (value != "first" && value != "latest" && value != "best") {
-                parsed.error = "unknown attempt '" + value + "' (first, latest or best)";
-                return parsed;
-            }
-            options.attempt = value == "first"    ? AttemptChoice::First
-                              : value == "latest" ? AttemptChoice::Latest
-                                                  : AttemptChoice::Best;
-            attemptGiven = true;
-        } else if (argument == "--sort") {
-            if (!takeValue()) return parsed;
-            if (value != "name" && value != "score") {
-                parsed.error = "unknown order '" + value + "' (name or score)";
-                return parsed;
-            }
-            options.sort = value == "name" ? SortOrder::Name : SortOrder::Score;
-        } else if (argument == "--format") {
-            if (!takeValue()) return parsed;
-            const auto known = std::find_if(kFormats.begin(), kFormats.end(),
-                                            [&](const FormatName& f) { return f.name == value; });
-            if (known == kFormats.end()) {
-                parsed.error = "unknown format '" + value +
-                               "' (text, csv, json, html, gradebook or qti-results)";
-                return parsed;
-            }
-            options.format = known->format;
-            formatGiven = true;
-        } else if (argument == "-o" || argument == "--output") {
-            if (!takeValue()) return parsed;
-            if (value.empty()) {
-                parsed.error = "option '" + argument + "' needs a file name";
-                return parsed;
-            }
-            options.output = value;
-        } else if (argument == "--name") {
-            if (!takeValue()) return parsed;
-            if (value.empty()) {
+    size_t names = 0;
+    size_t dirs = 0;
+    const auto addStudent = [&](const std::string& dir) {
+        options.students.push_back(
+            {dir, pendingName.empty() ? directoryName(dir) : pendingName, !pendingName.empty()});
+        pendingName.clear();
+    };
+    for (const CLI::Option* option : line.app().parse_order()) {
+        if (option == words.nameOption) {
+            pendingName = option->results().at(names++);
+            if (pendingName.empty()) {
                 parsed.error = "option '--name' needs a name";
                 return parsed;
             }
-            pendingName = value;
-        } else {
-            parsed.error = "unknown option '" + argument + "'";
-            return parsed;
+        } else if (option == words.dirOption) {
+            addStudent(words.dirs.at(dirs++));
         }
     }
-    if (options.help || options.version) return parsed;
+    while (dirs < words.dirs.size()) addStudent(words.dirs.at(dirs++));  // after --
+    if (words.outputOption->count() > 0 && options.output.empty()) {
+        std::string spelt = "-o";
+        for (const std::string& arg : arguments) {
+            if (arg == "--output" || arg.rfind("--output=", 0) == 0) spelt = "--output";
+            if (arg == "-o") spelt = "-o";
+        }
+        parsed.error = "option '" + spelt + "' needs a file name";
+        return parsed;
+    }
+    if (!words.sort.empty()) {
+        if (words.sort != "name" && words.sort != "score") {
+            parsed.error = "unknown order '" + words.sort + "' (name or score)";
+            return parsed;
+        }
+        options.sort = words.sort == "name" ? SortOrder::Name : SortOrder::Score;
+    }
+    const bool formatGiven = words.formatOption->count() > 0;
+    if (formatGiven) {
+        const auto known = std::find_if(kFormats.begin(), kFormats.end(), [&](const FormatName& f) {
+            return f.name == words.format;
+        });
+        if (known == kFormats.end()) {
+            parsed.error = "unknown format '" + words.format +
+                           "' (text, csv, json, html, gradebook or qti-results)";
+            return parsed;
+        }
+        options.format = known->format;
+    }
+    if (words.attempts && words.items) {
+        parsed.error = "--attempts and --items are two reports: give one";
+        return parsed;
+    }
+    options.listing = words.items      ? Listing::Items
+                      : words.attempts ? Listing::Attempts
+                                       : Listing::Results;
+    const bool attemptGiven = words.attemptOption->count() > 0;
+    if (attemptGiven) {
+        if (words.attempt != "first" && words.attempt != "latest" && words.attempt != "best") {
+            parsed.error = "unknown attempt '" + words.attempt + "' (first, latest or best)";
+            return parsed;
+        }
+        options.attempt = words.attempt == "first"    ? AttemptChoice::First
+                          : words.attempt == "latest" ? AttemptChoice::Latest
+                                                      : AttemptChoice::Best;
+    }
+    if (options.version) return parsed;
     if (!pendingName.empty()) {
         parsed.error = "'--name " + pendingName + "' names no directory (put it before its DIR)";
     } else if (options.students.empty()) {
@@ -485,6 +493,18 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
     return parsed;
 }
 
+namespace {
+
+std::string helpText() {
+    proctor_cli::CommandLine line(kCommand, kUsage, kDescription);
+    Options options;
+    Words words;
+    describe(line, options, words);
+    return line.helpOf(line.app());
+}
+
+}  // namespace
+
 int runResults(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     const Parsed parsed = parseOptions(arguments);
     if (!parsed.error.empty()) {
@@ -494,7 +514,7 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     }
     const Options& options = parsed.options;
     if (options.help) {
-        out << kUsage << kHelp;
+        out << helpText();
         return status::kRead;
     }
     if (options.version) {

@@ -33,6 +33,7 @@ const UsageCase kUsageErrors[] = {
      "--items is a report of its own: not with --format gradebook or qti-results"},
     {{"--format"}, "option '--format' needs a value"},
     {{"--colour", "ada"}, "unknown option '--colour'"},
+    {{"--by-tpoic", "ada"}, "unknown option '--by-tpoic'; did you mean '--by-topic'?"},
     {{"-o"}, "option '-o' needs a value"},
     {{"-o", "", "ada"}, "option '-o' needs a file name"},
     {{"ada", "--name", "Ada"}, "'--name Ada' names no directory (put it before its DIR)"},
@@ -70,6 +71,43 @@ TEST(CommandLine, OptionsInEitherSpellingAndNamesForTheNextDirectory) {
     EXPECT_EQ(o.students[2].path, "-odd");
     // --by-topic alone means the CSV it belongs to.
     EXPECT_EQ(parseOptions({"--by-topic", "ada"}).options.format, Format::Csv);
+}
+
+TEST(CommandLine, ReportAndAttemptChosenInEitherSpelling) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Listing listing;
+        AttemptChoice attempt;
+        Format format;
+    };
+    const Case cases[] = {
+        {{"ada"}, Listing::Results, AttemptChoice::Latest, Format::Text},
+        {{"--attempts", "--format=csv", "ada"},
+         Listing::Attempts,
+         AttemptChoice::Latest,
+         Format::Csv},
+        {{"--items", "--attempt=first", "ada"}, Listing::Items, AttemptChoice::First, Format::Text},
+        {{"--attempt", "best", "--items", "--items", "ada"},
+         Listing::Items,
+         AttemptChoice::Best,
+         Format::Text},
+        {{"--format", "html", "--attempt", "first", "--attempt", "latest", "ada"},
+         Listing::Results,
+         AttemptChoice::Latest,
+         Format::Html},
+        {{"--format", "qti-results", "ada"},
+         Listing::Results,
+         AttemptChoice::Latest,
+         Format::QtiResults},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parseOptions(c.arguments);
+        SCOPED_TRACE(c.arguments.front());
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.listing, c.listing);
+        EXPECT_EQ(parsed.options.attempt, c.attempt);
+        EXPECT_EQ(parsed.options.format, c.format);
+    }
 }
 
 TEST(CommandLine, HelpAndVersion) {

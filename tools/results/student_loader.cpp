@@ -11,8 +11,8 @@
 #include "console/cp437.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "reports/common/percentages.h"
 #include "reports/common/results_loader.h"
-#include "reports/tally/percentages.h"
 #include "tools/results/working_directory.h"
 
 namespace results {
@@ -297,14 +297,14 @@ class StudentReader {
                                         std::to_string(f.correct) + " of " +
                                         std::to_string(index->itemCount) + " right");
         section.correct = f.correct;
-        section.score = tally::roundedPercent(section.correct, index->itemCount);
+        section.score = proctor::roundedPercent(section.correct, index->itemCount);
         if (section.status == SectionStatus::Complete) {
             for (int c = 1; c <= parms_.categoryCount; ++c) {
                 const int items = table.items[s][c];
                 if (items == 0) continue;
                 const int correct = table.correct[s][c];
                 section.topics.push_back({c, categoryNames_[static_cast<size_t>(c - 1)], items,
-                                          items - correct, tally::roundedPercent(correct, items),
+                                          items - correct, proctor::roundedPercent(correct, items),
                                           1});
             }
         }
@@ -383,7 +383,7 @@ class StudentReader {
             student_.topics.begin(), student_.topics.end(),
             [](const TopicResult& a, const TopicResult& b) { return a.category < b.category; });
         for (TopicResult& topic : student_.topics)
-            topic.percentCorrect = tally::roundedPercent(topic.items - topic.missed, topic.items);
+            topic.percentCorrect = proctor::roundedPercent(topic.items - topic.missed, topic.items);
     }
 
     StudentResults& student_;

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "console/change_set.h"
 #include "common/parms.h"
+#include "console/change_set.h"
+#include "reports/common/percentages.h"
 #include "reports/common/results_loader.h"
-#include "reports/tally/percentages.h"
 #include "tests/support/test_files.h"
 #include "tools/results/class_fixture.h"
 #include "tools/results/working_directory.h"
@@ -375,7 +375,7 @@ TEST(StudentLoader, ThirtyStudentsAgreeWithTheReportPrograms) {
             tutor += s.figures && s.figures->mode == "Tutor";
             const int n = s.number;
             EXPECT_EQ(s.score,
-                      tally::roundedPercent(table.sectionCorrect[n], table.sectionItems[n]));
+                      proctor::roundedPercent(table.sectionCorrect[n], table.sectionItems[n]));
             std::vector<int> listed;
             for (int k = 1; k <= proctor::ResultsTable::kMaxMissed; ++k)
                 if (table.missed[n][k] != 0) listed.push_back(table.missed[n][k]);
