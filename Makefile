@@ -56,9 +56,10 @@ bench:
 	@scripts/setup bench
 	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	    -DPROCTOR_BENCH=ON >/dev/null
-	cmake --build $(BUILD_RELEASE) --target proctor_figures proctor_bench
+	cmake --build $(BUILD_RELEASE) --target proctor_figures proctor_bench proctor_results_bench
 	$(BUILD_RELEASE)/tests-bin/proctor_figures
 	$(BUILD_RELEASE)/tests-bin/proctor_bench
+	$(BUILD_RELEASE)/tests-bin/proctor_results_bench
 
 clean:
 	rm -rf $(BUILD_TEST) $(BUILD_RELEASE)

@@ -1,6 +1,9 @@
 #include "chooser/erase_dialog.h"
 
+#include <filesystem>
+
 #include "chooser/locations.h"
+#include "common/answer_history.h"
 #include "console/change_set.h"
 #include "console/files.h"
 
@@ -34,6 +37,16 @@ void writeErasedResults(const ChooserState& state, int section, proctor::ChangeS
     change.add(writer);
 }
 
+// The attempt history is the student's results too: an erase leaves it
+// empty. A section that has none gets none.
+void emptyAnswerHistory(const ChooserState& state, int section, proctor::ChangeSet& change) {
+    const std::string name = state.parms.sectionFile("ANSWERS.", section);
+    if (!std::filesystem::exists(proctor::hostPath(name))) return;
+    proctor::TextWriter writer(name);
+    proctor::writeAnswerHistory(writer, proctor::AnswerHistory{});
+    change.add(writer);
+}
+
 void resetNextSection(const ChooserState& state, proctor::ChangeSet& change) {
     proctor::TextWriter writer(state.parms.dataFile("SECT.NUM"));
     writer.writeNumberRecord(1);
@@ -61,6 +74,8 @@ void eraseResults(ChooserState& state) {
         c.writeText(kBeingErased);
         withRetry(state.onError, location::kEraseSection,
                   [&] { writeErasedResults(state, section, change); });
+        withRetry(state.onError, location::kEraseSection,
+                  [&] { emptyAnswerHistory(state, section, change); });
     }
     withRetry(state.onError, location::kResetNextSection, [&] { resetNextSection(state, change); });
     withRetry(state.onError, location::kResetNextSection, [&] { change.commit(); });

@@ -35,6 +35,10 @@ class Backend {
     virtual void waitForInput(double deadline) = 0;
     // Seconds on a monotonic clock (virtual in the headless console).
     virtual double now() = 0;
+    // Seconds since 1970-01-01 00:00 UTC, for the dates a program records.
+    // The headless console counts them from a fixed day on its virtual
+    // clock, so that what it records repeats.
+    virtual long long utcSeconds();
     // Lets `seconds` pass without reading keys (pause).
     virtual void sleep(double seconds) = 0;
     // Sounds `hz` for ticks / 18.2 seconds; always takes that long.

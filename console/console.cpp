@@ -1,12 +1,17 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 
 #include "console/failure.h"
 #include "console/keys.h"
 
 namespace proctor {
+
+long long Backend::utcSeconds() {
+    return static_cast<long long>(std::time(nullptr));
+}
 
 namespace {
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();

@@ -24,6 +24,8 @@ class HeadlessBackend : public Backend {
     std::optional<RawKey> pollKey() override;
     void waitForInput(double) override {}
     double now() override { return clock_; }
+    // 2026-01-05T09:00:00Z at virtual time 0.
+    long long utcSeconds() override { return 1767603600LL + static_cast<long long>(clock_); }
     void sleep(double seconds) override;
     void tone(int hz, int ticks) override;
     void beep() override;

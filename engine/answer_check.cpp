@@ -1,5 +1,6 @@
 #include "engine/answer_check.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/item_screen.h"
@@ -51,9 +52,29 @@ void writeBrightLetter(RunState& state, int row, char letter, bool lineEnd) {
 
 }  // namespace
 
+proctor::ItemAnswer& answerOf(RunState& state) {
+    const auto number = static_cast<size_t>(state.item.number);
+    if (state.item.number < 1 || number >= state.answers.items.size())
+        throw proctor::Failure(proctor::err::kSubscript);
+    return state.answers.items[number];
+}
+
+void recordFirstAnswer(RunState& state, proctor::FirstAnswer first, bool right) {
+    proctor::ItemAnswer& answer = answerOf(state);
+    answer.first = first;
+    answer.choice = first == proctor::FirstAnswer::Chosen ? state.item.selectedChoice : 0;
+    answer.right = right;
+    answer.seconds = std::max(0L, state.clock.countedSeconds - state.answers.itemStartSeconds);
+}
+
 bool checkAnswer(RunState& state) {
     const proctor::ItemRecord& item = currentItem(state);
     const bool right = item.answerKey == state.item.selectedChoice;
+    if (state.item.state == ItemState::Answering) {
+        recordFirstAnswer(state, proctor::FirstAnswer::Chosen, right);
+    } else {
+        answerOf(state).secondTry = state.item.selectedChoice;
+    }
     if (state.item.state != ItemState::Answering) {
         right ? answerCorrect(state) : answerWrong(state);
         return right;

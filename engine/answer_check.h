@@ -6,6 +6,11 @@
 
 namespace examrun {
 
+// The attempt history's record of the current item.
+proctor::ItemAnswer& answerOf(RunState& state);
+// The current item's first answer (the selected choice when Chosen) and
+// the seconds the clock counted for it since the item came up.
+void recordFirstAnswer(RunState& state, proctor::FirstAnswer first, bool right);
 // Compares the selected choice with the item's answer key. In item state
 // 1 the answer is counted; later attempts only get their feedback.
 // Returns whether it was right.

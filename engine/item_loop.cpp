@@ -21,6 +21,8 @@ void startItem(RunState& state) {
     Console& console = state.console;
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { showScore(state); });
     state.item.selectedChoice = 1;
+    state.answers.itemStartSeconds = state.clock.countedSeconds;
+    answerOf(state).choices = state.item.choiceCount;
     drawMarker(state);
     resumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
@@ -83,7 +85,10 @@ SectionEnd runItemLoop(RunState& state) {
         startItem(state);
         KeyLoopEnd end = keyLoop(state);
         if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
-        if (end == KeyLoopEnd::Omit) continue;
+        if (end == KeyLoopEnd::Omit) {
+            recordFirstAnswer(state, proctor::FirstAnswer::Omitted, false);
+            continue;
+        }
 
         const bool tutor = state.mode == Mode::Tutor;
         if (!checkAnswer(state)) {

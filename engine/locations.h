@@ -40,6 +40,7 @@ constexpr int kSummaryAverage = 430;
 constexpr int kSaveIndex = 440;
 constexpr int kSaveResults = 450;
 constexpr int kSaveSectionNumber = 460;
+constexpr int kSaveAnswers = 465;
 constexpr int kCompletion = 470;
 constexpr int kHandOff = 480;
 

@@ -48,6 +48,7 @@ Leave runSection(RunState& state) {
     console.showCursor(false);
     drawTestShell(state);
     drawRightPanel(state);
+    state.answers.beganAt = console.backend().utcSeconds();
     if (runItemLoop(state) == SectionEnd::Completed) {
         // After a last answer in Test mode the clock still runs; the quit
         // dialog has stopped it already.

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "common/answer_history.h"
 #include "common/item_bank.h"
 #include "common/parms.h"
 #include "console/console.h"
@@ -55,6 +56,14 @@ struct Tallies {
     std::array<int, proctor::limits::kCategories + 1> categoryMissed{};
 };
 
+// Each item's first answer and second try as they happen, for the
+// attempt history saved with the results.
+struct AnswerLog {
+    long long beganAt = 0;      // UTC seconds, as the first item comes up
+    long itemStartSeconds = 0;  // the clock's counted seconds as the item came up
+    std::array<proctor::ItemAnswer, proctor::limits::kItems + 1> items{};  // 1..itemCount
+};
+
 // Filled by the summary, saved with the results.
 struct SummaryFigures {
     int percent = 0;
@@ -96,6 +105,7 @@ struct RunState {
     ItemOnScreen item;
     Clock clock;
     Tallies tallies;
+    AnswerLog answers;
     SummaryFigures summary;
 
     EngineWindows windows;

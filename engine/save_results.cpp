@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/answer_history.h"
 #include "common/section_format.h"
 #include "console/change_set.h"
 #include "console/files.h"
@@ -15,6 +16,9 @@ namespace {
 
 constexpr const char* kSaving = "Now saving data from: SECTION #";
 constexpr const char* kSeparator = "$";
+// Twenty attempts of 45 items take some 30 KB; a file past this bound is
+// not a history.
+constexpr size_t kHistoryBytes = 1 << 20;
 
 void saveSectionIndex(RunState& state, proctor::ChangeSet& change) {
     // This attempt becomes the previous results that the next summary of
@@ -52,6 +56,57 @@ void saveResultsFile(RunState& state, proctor::ChangeSet& change) {
     change.add(writer);
 }
 
+// The history so far; a damaged one is started afresh, its bytes kept
+// beside it (ANSLOST.) in the same change and the restart recorded in the
+// new history, which is how the loss is reported. A missing one is new.
+proctor::AnswerHistory readAnswerHistory(RunState& state, proctor::ChangeSet& change) {
+    const std::string name = state.parms.sectionFile("ANSWERS.", state.sectionNumber);
+    std::string bytes;
+    try {
+        proctor::ByteReader reader(name);
+        while (!reader.atEnd() && bytes.size() < kHistoryBytes)
+            bytes += static_cast<char>(reader.readByte());
+        reader.close();
+    } catch (const proctor::Failure& failure) {
+        if (failure.number() == proctor::err::kFileNotFound) return {};
+        throw;
+    }
+    try {
+        if (bytes.size() < kHistoryBytes) return proctor::parseAnswerHistoryText(bytes);
+    } catch (const proctor::HistoryDamaged&) {
+    }
+    proctor::TextWriter kept(state.parms.sectionFile("ANSLOST.", state.sectionNumber));
+    kept.writeBytes(bytes);
+    change.add(kept);
+    proctor::AnswerHistory fresh;
+    fresh.restarted = proctor::utcTimestamp(state.console.backend().utcSeconds());
+    return fresh;
+}
+
+void saveAnswerHistory(RunState& state, proctor::ChangeSet& change) {
+    const int itemCount = state.bank.index.itemCount;
+    if (itemCount < 0 || itemCount >= static_cast<int>(state.answers.items.size()) ||
+        itemCount > static_cast<int>(state.bank.items.size()))
+        throw proctor::Failure(proctor::err::kSubscript);
+    proctor::Attempt attempt;
+    attempt.begin = proctor::utcTimestamp(state.answers.beganAt);
+    attempt.end = proctor::utcTimestamp(state.console.backend().utcSeconds());
+    attempt.mode = modeName(state.mode);
+    attempt.status =
+        state.abandoned ? proctor::AttemptStatus::Abandoned : proctor::AttemptStatus::Completed;
+    for (int i = 1; i <= itemCount; ++i) {
+        proctor::ItemAnswer answer = state.answers.items[static_cast<size_t>(i)];
+        answer.key = state.bank.item(i).answerKey;
+        answer.right = answer.first == proctor::FirstAnswer::Chosen && answer.choice == answer.key;
+        attempt.items.push_back(answer);
+    }
+    proctor::AnswerHistory history = readAnswerHistory(state, change);
+    proctor::appendAttempt(history, std::move(attempt));
+    proctor::TextWriter writer(state.parms.sectionFile("ANSWERS.", state.sectionNumber));
+    proctor::writeAnswerHistory(writer, history);
+    change.add(writer);
+}
+
 void saveSectionNumber(RunState& state, int sectionTaken, proctor::ChangeSet& change) {
     proctor::TextWriter writer(state.parms.dataFile("SECT.NUM"));
     writer.writeNumberRecord(sectionTaken + 1);
@@ -71,8 +126,9 @@ Leave saveSectionResults(RunState& state, proctor::Key key) {
     console.writeNumber(state.sectionNumber);
     console.writeLine();
 
-    // The three files are one change: a kill or a failure of the disk at
-    // any point leaves all three old or all three new. Each is written
+    // The files are one change: a kill or a failure of the disk at any
+    // point leaves all of them old or all new. The answer history joins
+    // last. Each is written
     // under its own error trap, in this order; a student who leaves from an
     // error box keeps what was written before it (as one change too), so
     // SECT.NUM still points at the section just taken.
@@ -85,6 +141,8 @@ Leave saveSectionResults(RunState& state, proctor::Key key) {
         // An abandoned section is offered again.
         proctor::withRetry(handler, location::kSaveSectionNumber,
                            [&] { saveSectionNumber(state, sectionTaken, change); });
+        proctor::withRetry(handler, location::kSaveAnswers,
+                           [&] { saveAnswerHistory(state, change); });
     } catch (...) {
         try {
             change.commit();

@@ -1,6 +1,6 @@
 #pragma once
-// Stores a section's outcome (SECTIDX., SECTRES., SECT.NUM, in that order,
-// as one change) and says where the run goes from there.
+// Stores a section's outcome (SECTIDX., SECTRES., SECT.NUM, ANSWERS., in
+// that order, as one change) and says where the run goes from there.
 
 #include "console/keys.h"
 #include "engine/hand_off.h"

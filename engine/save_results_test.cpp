@@ -55,10 +55,73 @@ TEST(SaveSectionResults, WritesTheThreeFilesInTheirForms) {
     EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
     EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
     EXPECT_EQ(run.screen().rowText(12).substr(22, 34), "Now saving data from: SECTION # 3 ");
-    // Nothing but the three files is left in the directory.
+    // Nothing but the three files and the answer history is left in the
+    // directory.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.dataDir),
                             std::filesystem::directory_iterator()),
-              3);
+              4);
+}
+
+// Items 1-3 of a Tutor attempt: right, wrong then right at the second try,
+// omitted; the rest never reached.
+void fillAnswers(EngineState& run) {
+    run.state.mode = Mode::Tutor;
+    run.state.answers.beganAt = 1767603600;
+    run.state.answers.items[1] = {proctor::FirstAnswer::Chosen, 1, 0, true, 9, 0, 5};
+    run.state.answers.items[2] = {proctor::FirstAnswer::Chosen, 2, 0, false, 31, 1, 4};
+    run.state.answers.items[3] = {proctor::FirstAnswer::Omitted, 0, 0, false, 4, 0, 5};
+}
+
+std::string historyLines(int attempts, const std::string& status) {
+    std::string text = "ANSWERS 1\r\n";
+    for (int n = 0; n < attempts; ++n) {
+        text += "attempt 2025-12-0" + std::to_string(n % 9 + 1) +
+                "T08:00:00Z 2025-12-01T08:10:00Z Test " + status + " 1\r\n1 B A wrong " +
+                std::to_string(n) + " - 5\r\nend\r\n";
+    }
+    return text;
+}
+
+TEST(SaveSectionResults, AnswerHistoryGainsTheAttemptNewestLastAtMostTwenty) {
+    EngineState run("", testing::endingSection(4, 3));
+    fillResults(run);
+    fillAnswers(run);
+    run.state.abandoned = true;
+    proctor::testing::writeFile(run.dataFile("ANSWERS.3"), historyLines(20, "completed"));
+    const double start = run.test.backend->now();
+
+    save(run, proctor::keys::kEnter);
+
+    const std::string text = run.readData("ANSWERS.3");
+    const proctor::AnswerHistory history = proctor::parseAnswerHistoryText(text);
+    ASSERT_EQ(history.attempts.size(), 20u);
+    EXPECT_EQ(history.attempts.front().items[0].seconds, 1);  // the oldest one gone
+    const std::string end = proctor::utcTimestamp(1767603600LL + static_cast<long long>(start));
+    EXPECT_NE(text.find("attempt 2026-01-05T09:00:00Z " + end +
+                        " Tutor abandoned 4\r\n"
+                        "1 A A right 9 - 5\r\n2 B A wrong 31 A 4\r\n3 omitted A wrong 4 - 5\r\n"
+                        "4 unreached A wrong 0 - 0\r\nend\r\n"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(std::filesystem::exists(run.dataDir + "/ANSLOST.3"));
+}
+
+TEST(SaveSectionResults, DamagedAnswerHistoryIsKeptAsideAndStartedAfresh) {
+    EngineState run("", testing::endingSection(4, 3));
+    fillResults(run);
+    fillAnswers(run);
+    const std::string damaged = historyLines(2, "finished");
+    proctor::testing::writeFile(run.dataFile("ANSWERS.3"), damaged);
+
+    const Outcome outcome = save(run, proctor::keys::kEnter);
+
+    EXPECT_EQ(outcome.program, "EXAMRUN");
+    EXPECT_EQ(run.readData("ANSLOST.3"), damaged);
+    const proctor::AnswerHistory history =
+        proctor::parseAnswerHistoryText(run.readData("ANSWERS.3"));
+    EXPECT_FALSE(history.restarted.empty());
+    ASSERT_EQ(history.attempts.size(), 1u);
+    EXPECT_EQ(history.attempts[0].status, proctor::AttemptStatus::Completed);
 }
 
 TEST(SaveSectionResults, NoMissedItemEndsWithTheSeparator) {
@@ -148,6 +211,31 @@ TEST(SaveSectionResults, FailedFileKeepsItsOldTextAndTheRetryWritesIt) {
     EXPECT_EQ(run.readData("SECTIDX.3"), kIndexFile);
     EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
     EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
+}
+
+// The answer history is one more file of the change: its failure is the
+// same error box, and the retry writes it with the rest.
+TEST(SaveSectionResults, FailedAnswerHistoryIsRetriedWithTheRest) {
+    EngineState run("x", testing::endingSection(12, 3));
+    fillResults(run);
+    proctor::testing::writeFile(run.dataFile("SECT.NUM"), dosText({" 3 ", " 0 "}));
+    std::filesystem::create_directory(run.dataFile("ANSWERS.3"));
+    run.recordScreensAtKeys();
+    std::string sectNumAtBox;
+    run.onKey = [&](size_t) {
+        sectNumAtBox = run.readData("SECT.NUM");
+        std::filesystem::remove(run.dataFile("ANSWERS.3"));
+    };
+
+    EXPECT_EQ(save(run, proctor::keys::kEnter).program, "EXAMRUN");
+
+    ASSERT_EQ(run.screensAtKeys.size(), 1u);
+    EXPECT_EQ(textAt(run.screensAtKeys[0], 15, 30, 14), " SYSTEM ERROR ");
+    EXPECT_EQ(sectNumAtBox, dosText({" 3 ", " 0 "}));
+    EXPECT_EQ(run.readData("SECT.NUM"), dosText({" 4 ", " 0 "}));
+    EXPECT_EQ(run.readData("SECTRES.3"), kResultsFile);
+    EXPECT_EQ(proctor::parseAnswerHistoryText(run.readData("ANSWERS.3")).attempts.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(run.dataFile("ANSLOST.3")));
 }
 
 TEST(SaveSectionResults, DriveWithNoDiskAsksForOneAndWritesThere) {

@@ -71,6 +71,35 @@ window.addEventListener('load', () => {
 </script>
 )";
 
+// The item analysis's tables as the browser lays them out.
+constexpr const char* kMeasureItems = R"(<script>
+window.addEventListener('load', () => {
+  const box = e => e.getBoundingClientRect();
+  const rows = [...document.querySelectorAll('table.items tbody tr')];
+  const cells = [...document.querySelectorAll('table.items td')];
+  const m = {
+    rows: rows.map(r => [...r.cells].map(c => c.textContent.trim())),
+    smallestFont: Math.min(...cells.map(c => parseFloat(getComputedStyle(c).fontSize))),
+    rowsApart: rows.every((r, i) => i === 0 || r.parentNode !== rows[i - 1].parentNode ||
+                                    box(r).top >= box(rows[i - 1]).bottom - 1),
+    cellsFit: cells.every(c => c.scrollWidth <= c.clientWidth + 1),
+    bold: [...document.querySelectorAll('table.items td.flags strong')].map(e => e.textContent),
+    bars: [...document.querySelectorAll('svg.item-histogram')].map(
+        svg => [...svg.querySelectorAll('rect')].map(r => Number(r.dataset.count))),
+    boxesWithin: [...document.querySelectorAll('section.item-analysis .scroll')].every(
+        b => box(b).right <= window.innerWidth + 1),
+    pageWidth: document.documentElement.scrollWidth,
+    windowWidth: window.innerWidth,
+  };
+  const top = window.parent.document;
+  const out = top.createElement('pre');
+  out.id = 'measured';
+  out.textContent = encodeURIComponent(JSON.stringify(m));
+  top.body.appendChild(out);
+});
+</script>
+)";
+
 // Headless Chromium's window is at least 500 pixels wide: the page is laid
 // out in a frame of the width wanted (a srcdoc frame shares the page's
 // origin, so the measuring script can answer to it).
@@ -162,9 +191,9 @@ class BrowserTest : public ::testing::Test {
         return testing::runProcess(chromium_, all, work_);
     }
 
-    nlohmann::json measure(int width) {
+    nlohmann::json measure(int width, const char* script = kMeasure) {
         std::string page = proctor::testing::readFile(report_);
-        page.insert(page.rfind("</body>"), kMeasure);
+        page.insert(page.rfind("</body>"), script);
         proctor::testing::writeFile(work_ + "/harness.html", framed(page, width, 900));
         const testing::ProcessResult run =
             runChromium({"--allow-file-access-from-files", "--virtual-time-budget=5000",
@@ -328,6 +357,57 @@ TEST_F(BrowserTest, ScreenshotsAt1200And400Pixels) {
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_GT(png.size(), 20000u);
     }
+}
+
+// The item analysis for the thirty: a row per item with the figures of
+// `--items`, legible (no cell cut, no row over another, the type no
+// smaller than 12 pixels), a negative discrimination in bold, and a
+// picture of it for the README.
+TEST_F(BrowserTest, ItemAnalysisOfThirtyStudentsIsLegible) {
+    const testing::ProcessResult json =
+        testing::runProcess(testing::programPath("proctor-results"),
+                            {"--items", "--format", "json", testing::classOfThirty().root}, work_);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json items = nlohmann::json::parse(json.out);
+    const nlohmann::json m = measure(1200, kMeasureItems);
+
+    Rows expected;
+    std::vector<std::vector<int>> bars;
+    int negative = 0;
+    for (const nlohmann::json& section : items["sections"]) {
+        bars.push_back(section["histogram"].get<std::vector<int>>());
+        for (const nlohmann::json& item : section["item_figures"]) {
+            char facility[16];
+            std::snprintf(facility, sizeof facility, "%.0f%%", item["facility"].get<double>());
+            expected.push_back({std::to_string(item["item"].get<int>()), item["key"],
+                                std::to_string(item["answering"].get<int>()), facility});
+            negative += !item["point_biserial"].is_null() && item["point_biserial"] < 0;
+        }
+    }
+    Rows shown;
+    for (const auto& row : m["rows"].get<Rows>()) shown.push_back({row.begin(), row.begin() + 4});
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(m["bars"].get<std::vector<std::vector<int>>>(), bars);
+    EXPECT_EQ(m["bold"].size(), static_cast<size_t>(negative));
+    for (const nlohmann::json& text : m["bold"]) EXPECT_EQ(text, "check the key");
+    EXPECT_GE(m["smallestFont"].get<double>(), 12.0);
+    EXPECT_TRUE(m["rowsApart"]);
+    EXPECT_TRUE(m["cellsFit"]);
+    EXPECT_TRUE(m["boxesWithin"]);
+    EXPECT_LE(m["pageWidth"].get<int>(), m["windowWidth"].get<int>());
+
+    // The picture: the page from its item analysis on.
+    std::string page = proctor::testing::readFile(report_);
+    const size_t body = page.find("<body>") + 6;
+    page.erase(body, page.find("<h2 id=\"item-analysis\">") - body);
+    const std::string shot = std::string(RESULTS_SCREENSHOT_DIR) + "/results-items.png";
+    fs::remove(shot);
+    const std::string frame = work_ + "/frame-items.html";
+    proctor::testing::writeFile(frame, framed(page, 1200, 1500));
+    const testing::ProcessResult run =
+        runChromium({"--window-size=1200,1500", "--screenshot=" + shot, "file://" + frame});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(proctor::testing::readFile(shot).size(), 20000u);
 }
 
 }  // namespace

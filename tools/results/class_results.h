@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/answer_history.h"
+#include "tools/results/item_figures.h"
+
 namespace results {
 
 enum class SectionStatus {
@@ -70,6 +73,13 @@ struct Problem {
     std::string message;  // names the file and what is wrong with it
 };
 
+// A section's attempt history as ANSWERS. holds it.
+struct SectionHistory {
+    int section = 0;
+    std::string file;  // the file's name, for the notes that name it
+    proctor::AnswerHistory history;
+};
+
 struct StudentResults {
     std::string name;
     std::string directory;
@@ -80,6 +90,8 @@ struct StudentResults {
     std::vector<SectionResult> sections;
     std::vector<TopicResult> topics;  // pooled over the complete sections, category order
     std::vector<Problem> problems;
+    // The sections with an attempt history, in section order.
+    std::vector<SectionHistory> histories;
 };
 
 struct ClassResults {
@@ -89,6 +101,10 @@ struct ClassResults {
     // Pooled over every student's complete sections, weakest first; equal
     // ones in category order.
     std::vector<TopicResult> topics;
+    // Per section, over the students' attempt histories; empty when none
+    // has one.
+    std::vector<SectionAnalysis> itemAnalysis;
+    std::string itemAnalysisBasis = "latest";  // the attempt it reads: first, latest, best
     bool hasProblems() const;
 };
 

@@ -17,7 +17,9 @@
 #include "console/output_path.h"
 #include "console/printable_text.h"
 #include "tools/cli/command_line.h"
+#include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
+#include "tools/results/item_analysis.h"
 #include "tools/results/student_loader.h"
 
 #ifndef PROCTOR_VERSION
@@ -35,6 +37,8 @@ constexpr const char* kCommand = "proctor results";
 constexpr const char* kUsage =
     "usage: proctor results [--format text|csv|json|html] [--by-topic] [-o FILE]\n"
     "                       [--sort name|score] [--csv-raw] [--bom] [--by-test]\n"
+    "                       [--attempts | --items [--attempt first|latest|best]]\n"
+    "                       [--format gradebook|qti-results]\n"
     "                       [--name NAME] DIR [[--name NAME] DIR]...\n";
 
 constexpr const char* kDescription =
@@ -57,10 +61,13 @@ constexpr const char* kFooter =
 
 // The words of the command as CLI11 reads them.
 struct Words {
-    std::string format, sort;
+    std::string format, sort, attempt;
+    bool attempts = false;
+    bool items = false;
     std::string name;
     std::vector<std::string> dirs;
     CLI::Option* formatOption = nullptr;
+    CLI::Option* attemptOption = nullptr;
     CLI::Option* outputOption = nullptr;
     CLI::Option* nameOption = nullptr;
     CLI::Option* dirOption = nullptr;
@@ -69,7 +76,12 @@ struct Words {
 void describe(proctor_cli::CommandLine& line, Options& options, Words& words) {
     CLI::App& app = line.app();
     words.formatOption = proctor_cli::addValue(app, "--format", words.format, "FORMAT",
-                                               "text (the default), csv, json or html");
+                                               "text (the default), csv, json or html; "
+                                               "gradebook, a CSV for a gradebook import (a row "
+                                               "per student, a column per section score, the "
+                                               "total and the status); qti-results, QTI 3.0 "
+                                               "results (an assessmentResult per student and "
+                                               "attempt)");
     app.add_flag("--by-topic", options.byTopic,
                  "csv: one row per student and topic instead of per section");
     words.outputOption = proctor_cli::addValue(
@@ -87,6 +99,16 @@ void describe(proctor_cli::CommandLine& line, Options& options, Words& words) {
     app.add_flag("--by-test", options.byTest,
                  "students of different tests: one class per test, each under its title, "
                  "instead of a refusal");
+    app.add_flag("--attempts", words.attempts,
+                 "every attempt of every student (text, csv or json): its dates, mode, status "
+                 "and score, from the answer histories");
+    app.add_flag("--items", words.items,
+                 "the item analysis (text, csv or json; html shows it too): facility, "
+                 "discrimination, choices, flags, reliability");
+    words.attemptOption = proctor_cli::addValue(
+        app, "--attempt", words.attempt, "WHICH",
+        "the attempt the item analysis reads: latest (the default), first or best complete "
+        "attempt of each student");
     // Each --name is read from its place among the DIRs.
     words.nameOption = proctor_cli::addValue(app, "--name", words.name, "NAME",
                                              "the name of the student whose DIR follows "
@@ -100,8 +122,12 @@ struct FormatName {
     std::string_view name;
     Format format;
 };
-constexpr std::array<FormatName, 4> kFormats = {
-    {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"html", Format::Html}}};
+constexpr std::array<FormatName, 6> kFormats = {{{"text", Format::Text},
+                                                 {"csv", Format::Csv},
+                                                 {"json", Format::Json},
+                                                 {"html", Format::Html},
+                                                 {"gradebook", Format::Gradebook},
+                                                 {"qti-results", Format::QtiResults}}};
 
 std::string directoryName(const std::string& path) {
     fs::path p(path);
@@ -264,10 +290,34 @@ std::string refuseTestFile(const std::string& output,
     return "cannot write " + output + ": it is a file of a test being read";
 }
 
+const char* attemptName(AttemptChoice choice) {
+    return choice == AttemptChoice::First  ? "first"
+           : choice == AttemptChoice::Best ? "best"
+                                           : "latest";
+}
+
 void writeReport(std::ostream& out, const Options& options,
                  const std::vector<ClassResults>& tests) {
     const CsvStyle csv = {options.csvRaw, options.bom};
+    // The page always has the item analysis: --items --format html is the page.
+    if (options.listing != Listing::Results && options.format != Format::Html) {
+        std::ostringstream text;
+        std::ostream& to = options.format == Format::Text ? text : out;
+        if (options.listing == Listing::Attempts) {
+            writeAttempts(to, tests.front(), options.format, csv);
+        } else {
+            writeItems(to, tests.front(), options.format, csv, attemptName(options.attempt));
+        }
+        if (options.format == Format::Text) out << printableLines(text.str());
+        return;
+    }
     switch (options.format) {
+        case Format::Gradebook:
+            writeGradebook(out, tests.front(), csv);
+            break;
+        case Format::QtiResults:
+            writeQtiResults(out, tests.front());
+            break;
         case Format::Text: {
             std::ostringstream text;
             if (options.byTest) {
@@ -396,10 +446,28 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
             return f.name == words.format;
         });
         if (known == kFormats.end()) {
-            parsed.error = "unknown format '" + words.format + "' (text, csv, json or html)";
+            parsed.error = "unknown format '" + words.format +
+                           "' (text, csv, json, html, gradebook or qti-results)";
             return parsed;
         }
         options.format = known->format;
+    }
+    if (words.attempts && words.items) {
+        parsed.error = "--attempts and --items are two reports: give one";
+        return parsed;
+    }
+    options.listing = words.items      ? Listing::Items
+                      : words.attempts ? Listing::Attempts
+                                       : Listing::Results;
+    const bool attemptGiven = words.attemptOption->count() > 0;
+    if (attemptGiven) {
+        if (words.attempt != "first" && words.attempt != "latest" && words.attempt != "best") {
+            parsed.error = "unknown attempt '" + words.attempt + "' (first, latest or best)";
+            return parsed;
+        }
+        options.attempt = words.attempt == "first"    ? AttemptChoice::First
+                          : words.attempt == "latest" ? AttemptChoice::Latest
+                                                      : AttemptChoice::Best;
     }
     if (options.version) return parsed;
     if (!pendingName.empty()) {
@@ -410,6 +478,17 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
         parsed.error = "--by-topic goes with --format csv";
     } else if (options.byTopic && !formatGiven) {
         options.format = Format::Csv;
+    } else if (options.listing != Listing::Results &&
+               (options.format == Format::Gradebook || options.format == Format::QtiResults)) {
+        parsed.error = std::string(options.listing == Listing::Items ? "--items" : "--attempts") +
+                       " is a report of its own: not with --format gradebook or qti-results";
+    } else if (options.listing == Listing::Attempts && options.format == Format::Html) {
+        parsed.error = "--attempts is written as text, csv or json";
+    } else if (attemptGiven && options.listing != Listing::Items &&
+               options.format != Format::Html) {
+        parsed.error = "--attempt goes with --items (or the html page)";
+    } else if (options.byTest && options.listing != Listing::Results) {
+        parsed.error = "--by-test goes with the class's results, not --attempts or --items";
     }
     return parsed;
 }
@@ -479,6 +558,8 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     for (ClassResults& test : tests) {
         test.topics = classTopics(test.students);
         test.date = date;
+        test.itemAnalysis = analyseItems(test, options.attempt);
+        test.itemAnalysisBasis = attemptName(options.attempt);
     }
     std::ostringstream text;
     writeReport(text, options, tests);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/results/item_figures.h"
+
 namespace results {
 
-enum class Format { Text, Csv, Json, Html };
+enum class Format { Text, Csv, Json, Html, Gradebook, QtiResults };
 
 struct StudentDirectory {
     std::string path;
@@ -19,6 +21,10 @@ struct StudentDirectory {
 
 enum class SortOrder { Name, Score };
 
+// What the report lists: the class's results, every attempt, or the item
+// analysis.
+enum class Listing { Results, Attempts, Items };
+
 struct Options {
     Format format = Format::Text;
     bool byTopic = false;
@@ -26,7 +32,9 @@ struct Options {
     bool csvRaw = false;               // CSV cells as they are, no formula guard
     bool bom = false;                  // CSV after a UTF-8 byte-order mark
     bool byTest = false;               // students of different tests grouped, not refused
-    std::string output;                // empty: standard output
+    Listing listing = Listing::Results;
+    AttemptChoice attempt = AttemptChoice::Latest;  // the attempt the item analysis reads
+    std::string output;                             // empty: standard output
     std::vector<StudentDirectory> students;
     bool help = false;
     bool version = false;

@@ -23,7 +23,14 @@ struct UsageCase {
 
 const UsageCase kUsageErrors[] = {
     {{}, "no student directory given"},
-    {{"--format", "xml", "ada"}, "unknown format 'xml' (text, csv, json or html)"},
+    {{"--format", "xml", "ada"},
+     "unknown format 'xml' (text, csv, json, html, gradebook or qti-results)"},
+    {{"--attempts", "--items", "ada"}, "--attempts and --items are two reports: give one"},
+    {{"--items", "--attempt", "last", "ada"}, "unknown attempt 'last' (first, latest or best)"},
+    {{"--attempt", "best", "ada"}, "--attempt goes with --items (or the html page)"},
+    {{"--attempts", "--format", "html", "ada"}, "--attempts is written as text, csv or json"},
+    {{"--items", "--format", "gradebook", "ada"},
+     "--items is a report of its own: not with --format gradebook or qti-results"},
     {{"--format"}, "option '--format' needs a value"},
     {{"--colour", "ada"}, "unknown option '--colour'"},
     {{"--by-tpoic", "ada"}, "unknown option '--by-tpoic'; did you mean '--by-topic'?"},
@@ -64,6 +71,43 @@ TEST(CommandLine, OptionsInEitherSpellingAndNamesForTheNextDirectory) {
     EXPECT_EQ(o.students[2].path, "-odd");
     // --by-topic alone means the CSV it belongs to.
     EXPECT_EQ(parseOptions({"--by-topic", "ada"}).options.format, Format::Csv);
+}
+
+TEST(CommandLine, ReportAndAttemptChosenInEitherSpelling) {
+    struct Case {
+        std::vector<std::string> arguments;
+        Listing listing;
+        AttemptChoice attempt;
+        Format format;
+    };
+    const Case cases[] = {
+        {{"ada"}, Listing::Results, AttemptChoice::Latest, Format::Text},
+        {{"--attempts", "--format=csv", "ada"},
+         Listing::Attempts,
+         AttemptChoice::Latest,
+         Format::Csv},
+        {{"--items", "--attempt=first", "ada"}, Listing::Items, AttemptChoice::First, Format::Text},
+        {{"--attempt", "best", "--items", "--items", "ada"},
+         Listing::Items,
+         AttemptChoice::Best,
+         Format::Text},
+        {{"--format", "html", "--attempt", "first", "--attempt", "latest", "ada"},
+         Listing::Results,
+         AttemptChoice::Latest,
+         Format::Html},
+        {{"--format", "qti-results", "ada"},
+         Listing::Results,
+         AttemptChoice::Latest,
+         Format::QtiResults},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = parseOptions(c.arguments);
+        SCOPED_TRACE(c.arguments.front());
+        ASSERT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.listing, c.listing);
+        EXPECT_EQ(parsed.options.attempt, c.attempt);
+        EXPECT_EQ(parsed.options.format, c.format);
+    }
 }
 
 TEST(CommandLine, HelpAndVersion) {

@@ -167,6 +167,34 @@ std::string testName(const std::vector<ClassResults>& tests, size_t t) {
 
 }  // namespace
 
+// A plain decimal number ("-0.25") is a number to a spreadsheet, not a
+// formula: it is written as it is.
+bool isPlainNumber(std::string_view text) {
+    size_t i = text.size() > 1 && text.front() == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') {
+            digits = true;
+        } else if (text[i] == '.' && !point && digits) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits && text.back() != '.';
+}
+
+void writeCsvRow(std::ostream& out, const std::vector<std::string>& fields, const CsvStyle& style) {
+    if (style.byteOrderMark) out << "\xEF\xBB\xBF";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out << ',';
+        std::string text = printableField(fields[i]);
+        if (!style.raw && looksLikeFormula(text) && !isPlainNumber(text)) text.insert(0, "'");
+        out << csvField(text);
+    }
+    out << "\r\n";
+}
+
 void writeCsv(std::ostream& out, const ClassResults& results, bool byTopic, const CsvStyle& style) {
     if (style.byteOrderMark) out << "\xEF\xBB\xBF";
     CsvRows rows(out, style);

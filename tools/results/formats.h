@@ -3,6 +3,8 @@
 // problems included, so that nothing read is lost in any of them.
 
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/results/class_results.h"
@@ -40,6 +42,11 @@ void writeCsvByTest(std::ostream& out, const std::vector<ClassResults>& tests, b
 void writeJsonByTest(std::ostream& out, const std::vector<ClassResults>& tests);
 void writeHtmlByTest(std::ostream& out, const std::vector<ClassResults>& tests,
                      SortOrder firstOrder = SortOrder::Name);
+
+// One CSV row in the style's form (the formula guard, printable fields).
+void writeCsvRow(std::ostream& out, const std::vector<std::string>& fields, const CsvStyle& style);
+// Text for HTML: & < > " ' as entities.
+std::string htmlEscaped(std::string_view text);
 
 // One self-contained HTML page: inline CSS and SVG, nothing fetched.
 void writeHtml(std::ostream& out, const ClassResults& results,

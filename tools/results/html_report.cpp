@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
 
 namespace results {
@@ -54,6 +55,12 @@ td.not-taken { color: #777; }
   outline: 1px solid #3a6ea5; }
 .bar-value { text-align: right; }
 svg text { font-family: sans-serif; font-size: 11px; fill: #333; }
+table.items { font-size: 0.92em; }
+table.items td.choice { white-space: nowrap; }
+table.items td.choice.key { background: #e8eef7; font-weight: bold; }
+table.items td.flags { min-width: 12em; }
+table.items tr.flagged td.flags { color: #8a1c1c; }
+.unstable { color: #8a1c1c; }
 details { margin: 4px 0; }
 @media (max-width: 600px) { body { margin: 8px; } th, td { padding: 2px 4px; } }
 @media print {
@@ -469,9 +476,15 @@ void writeClassOfTest(std::ostream& out, const ClassResults& results, SortOrder 
     writeTopicGrid(out, results);
     writeSectionDetails(out, results);
     writeMissed(out, results);
+    if (!results.itemAnalysis.empty())
+        writeItemAnalysisHtml(out, results.itemAnalysis, results.itemAnalysisBasis);
 }
 
 }  // namespace
+
+std::string htmlEscaped(std::string_view text) {
+    return escaped(text);
+}
 
 void writeHtml(std::ostream& out, const ClassResults& results, SortOrder firstOrder) {
     writePageStart(out, results.title.empty() ? "Class results" : results.title, results.date);

@@ -22,6 +22,9 @@ namespace {
 using proctor::Failure;
 using proctor::InstallationParameters;
 
+// Twenty attempts of 45 items take some 30 KB.
+constexpr size_t kHistoryBytes = 1 << 20;
+
 std::string trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -71,9 +74,36 @@ class StudentReader {
         for (int s = 1; s <= parms_.sectionCount; ++s)
             student_.testIdentity += "|" + sectionDataIdentity(s);
         poolTopics();
+        for (int s = 1; s <= parms_.sectionCount; ++s) readHistory(s);
     }
 
   private:
+    // A missing history is a section never saved since the engine kept
+    // one; a damaged one is a problem of its section.
+    void readHistory(int s) {
+        const std::string file = parms_.sectionFile("ANSWERS.", s);
+        std::string bytes;
+        try {
+            proctor::ByteReader in(file);
+            while (!in.atEnd()) {
+                bytes += static_cast<char>(in.readByte());
+                if (bytes.size() > kHistoryBytes) {
+                    problem(s, file + ": larger than an attempt history can be");
+                    return;
+                }
+            }
+        } catch (const Failure& failure) {
+            if (failure.number() != proctor::err::kFileNotFound)
+                problem(s, describe(file, failure));
+            return;
+        }
+        try {
+            student_.histories.push_back({s, file, proctor::parseAnswerHistoryText(bytes)});
+        } catch (const proctor::HistoryDamaged& damage) {
+            problem(s, file + ": " + damage.what());
+        }
+    }
+
     void problem(int section, std::string message) {
         student_.problems.push_back({section, proctor::cp437ToUtf8(message)});
     }

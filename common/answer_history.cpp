@@ -1,0 +1,188 @@
+#include "common/answer_history.h"
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+
+namespace proctor {
+
+namespace {
+
+constexpr std::string_view kHeader = "ANSWERS 1";
+constexpr int kMaxItems = 45;
+constexpr long kMaxSeconds = 10L * 24 * 3600;
+
+std::vector<std::string_view> tokens(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > start) out.push_back(line.substr(start, i - start));
+    }
+    return out;
+}
+
+[[noreturn]] void damaged(size_t line, const std::string& what) {
+    throw HistoryDamaged("line " + std::to_string(line + 1) + ": " + what);
+}
+
+long number(std::string_view text, long max, size_t line, const char* what) {
+    long value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > max)
+        damaged(line, std::string("not a ") + what + ": \"" + std::string(text) + "\"");
+    return value;
+}
+
+int letter(std::string_view text, size_t line, const char* what) {
+    if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'E') return text[0] - 'A' + 1;
+    damaged(line, std::string("not a ") + what + " letter: \"" + std::string(text) + "\"");
+}
+
+// "YYYY-MM-DDTHH:MM:SSZ" with its digits in place.
+bool isTimestamp(std::string_view text) {
+    constexpr std::string_view form = "dddd-dd-ddTdd:dd:ddZ";
+    if (text.size() != form.size()) return false;
+    for (size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != form[i]) return false;
+    }
+    return true;
+}
+
+std::string timestamp(std::string_view text, size_t line) {
+    if (!isTimestamp(text)) damaged(line, "not a UTC time: \"" + std::string(text) + "\"");
+    return std::string(text);
+}
+
+ItemAnswer parseItem(const std::vector<std::string_view>& t, size_t line, size_t expected) {
+    if (t.size() != 7) damaged(line, "an item needs 7 fields");
+    if (number(t[0], kMaxItems, line, "item number") != static_cast<long>(expected))
+        damaged(line, "item " + std::to_string(expected) + " expected");
+    ItemAnswer item;
+    if (t[1] == "omitted") {
+        item.first = FirstAnswer::Omitted;
+    } else if (t[1] == "unreached") {
+        item.first = FirstAnswer::NotReached;
+    } else {
+        item.first = FirstAnswer::Chosen;
+        item.choice = letter(t[1], line, "choice");
+    }
+    item.key = letter(t[2], line, "key");
+    if (t[3] != "right" && t[3] != "wrong") damaged(line, "neither right nor wrong");
+    item.right = t[3] == "right";
+    if (item.right != (item.first == FirstAnswer::Chosen && item.choice == item.key))
+        damaged(line, "right or wrong disagrees with the answer and the key");
+    item.seconds = number(t[4], kMaxSeconds, line, "number of seconds");
+    item.secondTry = t[5] == "-" ? 0 : letter(t[5], line, "second try");
+    item.choices = static_cast<int>(number(t[6], 5, line, "number of choices"));
+    return item;
+}
+
+}  // namespace
+
+int Attempt::score() const {
+    int right = 0;
+    for (const ItemAnswer& item : items) right += item.right ? 1 : 0;
+    return right;
+}
+
+std::string utcTimestamp(long long secondsSinceEpoch) {
+    const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return buffer;
+}
+
+const char* attemptStatusName(AttemptStatus status) {
+    return status == AttemptStatus::Completed ? "completed" : "abandoned";
+}
+
+AnswerHistory parseAnswerHistory(const std::vector<std::string>& lines) {
+    AnswerHistory history;
+    if (lines.empty() || lines[0] != kHeader) damaged(0, "not an answer history");
+    size_t i = 1;
+    if (i < lines.size() && lines[i].rfind("restarted ", 0) == 0) {
+        const auto t = tokens(lines[i]);
+        if (t.size() != 2) damaged(i, "restarted needs a time");
+        history.restarted = timestamp(t[1], i);
+        ++i;
+    }
+    for (; i < lines.size(); ++i) {
+        const auto t = tokens(lines[i]);
+        if (t.empty() && i + 1 == lines.size()) break;  // a last empty line
+        if (t.size() != 6 || t[0] != "attempt") damaged(i, "an attempt expected");
+        Attempt attempt;
+        attempt.begin = timestamp(t[1], i);
+        attempt.end = timestamp(t[2], i);
+        if (t[3] != "Test" && t[3] != "Tutor") damaged(i, "mode neither Test nor Tutor");
+        attempt.mode = std::string(t[3]);
+        if (t[4] != "completed" && t[4] != "abandoned")
+            damaged(i, "status neither completed nor abandoned");
+        attempt.status = t[4] == "completed" ? AttemptStatus::Completed : AttemptStatus::Abandoned;
+        const long count = number(t[5], kMaxItems, i, "number of items");
+        for (long n = 1; n <= count; ++n) {
+            if (++i >= lines.size()) damaged(i - 1, "the attempt ends early");
+            attempt.items.push_back(parseItem(tokens(lines[i]), i, static_cast<size_t>(n)));
+        }
+        if (++i >= lines.size() || lines[i] != "end") damaged(i, "\"end\" expected");
+        if (history.attempts.size() == kHistoryAttempts) damaged(i, "more than 20 attempts");
+        history.attempts.push_back(std::move(attempt));
+    }
+    return history;
+}
+
+AnswerHistory parseAnswerHistoryText(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = end + 1;
+    }
+    return parseAnswerHistory(lines);
+}
+
+void appendAttempt(AnswerHistory& history, Attempt attempt) {
+    history.attempts.push_back(std::move(attempt));
+    if (history.attempts.size() > kHistoryAttempts) {
+        history.attempts.erase(history.attempts.begin(),
+                               history.attempts.end() - static_cast<long>(kHistoryAttempts));
+    }
+}
+
+void writeAnswerHistory(TextWriter& writer, const AnswerHistory& history) {
+    writer.writeRecord(kHeader);
+    if (!history.restarted.empty()) writer.writeRecord("restarted " + history.restarted);
+    for (const Attempt& attempt : history.attempts) {
+        std::ostringstream head;
+        head << "attempt " << attempt.begin << ' ' << attempt.end << ' ' << attempt.mode << ' '
+             << attemptStatusName(attempt.status) << ' ' << attempt.items.size();
+        writer.writeRecord(head.str());
+        for (size_t n = 0; n < attempt.items.size(); ++n) {
+            const ItemAnswer& item = attempt.items[n];
+            std::string line = std::to_string(n + 1) + ' ';
+            if (item.first == FirstAnswer::Chosen) {
+                line += static_cast<char>('A' + item.choice - 1);
+            } else {
+                line += item.first == FirstAnswer::Omitted ? "omitted" : "unreached";
+            }
+            line += ' ';
+            line += static_cast<char>('A' + item.key - 1);
+            line += item.right ? " right " : " wrong ";
+            line += std::to_string(item.seconds) + ' ';
+            line += item.secondTry == 0 ? '-' : static_cast<char>('A' + item.secondTry - 1);
+            line += ' ' + std::to_string(item.choices);
+            writer.writeRecord(line);
+        }
+        writer.writeRecord("end");
+    }
+}
+
+}  // namespace proctor
