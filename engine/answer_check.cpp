@@ -65,7 +65,8 @@ bool checkAnswer(RunState& state) {
     } else {
         proctor::withRetry(state.errorHandler, location::kAnswerCheck,
                            [&] { categoryMissed(state, item.category) += 1; });
-        pauseClock(state);
+        // Neither the error tone nor the explanation is the item's time.
+        ClockPause judged(state);
         answerWrong(state);
         state.tallies.attempted += 1;
     }
@@ -79,7 +80,6 @@ void answerCorrect(RunState& state) {
     if (state.mode == Mode::Test) return;
 
     state.item.state = ItemState::NotCounting;
-    pauseClock(state);
     if (state.soundOn) console.beep();
     int row = 0;
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
@@ -124,8 +124,8 @@ void answerWrong(RunState& state) {
 
 void showExplanation(RunState& state) {
     Console& console = state.console;
+    ClockPause reading(state);
     openMessageWindow(state);
-    pauseClock(state);
     proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
         const proctor::ItemRecord& item = currentItem(state);
         const auto& lines = item.explanations.at(static_cast<size_t>(state.item.selectedChoice));
@@ -140,8 +140,6 @@ void showExplanation(RunState& state) {
         }
         console.setColour(7);
     });
-    // Outside the first attempt the clock runs again but does not count.
-    if (state.item.state != ItemState::Answering) resumeClock(state);
     console.waitKey();
     closeMessageWindow(state);
 }

@@ -44,11 +44,11 @@ void installClockHandler(RunState& state) {
     state.console.setTickGate([&state] { return state.clock.running; });
 }
 
-void resumeClock(RunState& state) {
-    state.clock.running = true;
+void runClockForState(RunState& state) {
+    state.clock.running = state.item.state == ItemState::Answering;
 }
 
-void pauseClock(RunState& state) {
+void stopClock(RunState& state) {
     state.clock.running = false;
 }
 

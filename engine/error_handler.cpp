@@ -59,6 +59,8 @@ void handleRuntimeError(RunState& state, const proctor::Failure& failure, int lo
 
     // The box is never silent, whatever the student chose for sound.
     playErrorTone(state);
+    // Time spent on the box is not the item's.
+    ClockPause box(state);
     openMessageWindow(state);
     console.setColour(12);
     console.writeAt(15, 30, kBoxTitle);

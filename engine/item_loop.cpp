@@ -22,7 +22,6 @@ void startItem(RunState& state) {
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { showScore(state); });
     state.item.selectedChoice = 1;
     drawMarker(state);
-    resumeClock(state);
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
         item_screen::moveTo(console, item_screen::kItemNumber);
         console.writeNumber(state.item.number);
@@ -30,7 +29,6 @@ void startItem(RunState& state) {
         console.writeNumber(state.bank.index.itemCount);
         console.writeLine();
     });
-    resumeClock(state);
     showStateLine(state);
 }
 
@@ -65,7 +63,6 @@ KeyLoopEnd review(RunState& state) {
 void readyForFirstItem(RunState& state) {
     installClockHandler(state);
     state.item.number = 0;
-    pauseClock(state);
     state.item.state = ItemState::Answering;
     state.soundOn = true;
 }
@@ -95,7 +92,6 @@ SectionEnd runItemLoop(RunState& state) {
                             item_screen::kClockOffSecondAttempt);
             state.item.state = ItemState::NotCounting;
             showStateLine(state);
-            pauseClock(state);
             end = keyLoop(state);
             if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
             if (end == KeyLoopEnd::Omit) continue;

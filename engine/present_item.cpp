@@ -4,7 +4,6 @@
 
 #include "common/item_screen.h"
 #include "console/failure.h"
-#include "engine/clock.h"
 #include "engine/info_window.h"
 #include "engine/key_help.h"
 #include "engine/locations.h"
@@ -87,7 +86,6 @@ void presentItem(RunState& state) {
             if (line == kChoicesEnd) break;
             console.moveCursor(row++, kChoiceColumn);
             console.writeLine(line);
-            resumeClock(state);
         }
     });
     proctor::withRetry(state.errorHandler, location::kLocateChoiceRows,

@@ -44,16 +44,12 @@ void recordItemsMissed(RunState& state, int first, int last) {
 
 bool decline(RunState& state) {
     closeMessageWindow(state);
-    resumeClock(state);
     return false;
 }
 
-}  // namespace
-
-bool quitDialog(RunState& state) {
+// The dialog and the warning; true when the student leaves.
+bool askToLeave(RunState& state) {
     Console& console = state.console;
-    if (state.soundOn) console.beep();
-    pauseClock(state);
     openMessageWindow(state);
     console.setColour(12);
     console.writeAt(15, 29, kQuitTitle);
@@ -98,6 +94,20 @@ bool quitDialog(RunState& state) {
     proctor::withRetry(state.errorHandler, location::kQuitDialog,
                        [&] { recordItemsMissed(state, first, itemCount); });
     return true;
+}
+
+}  // namespace
+
+bool quitDialog(RunState& state) {
+    if (state.soundOn) state.console.beep();
+    bool leave = false;
+    {
+        ClockPause dialog(state);
+        leave = askToLeave(state);
+    }
+    // Declined, the item goes on; left, the item loop's end stops the clock.
+    if (!leave) runClockForState(state);
+    return leave;
 }
 
 }  // namespace examrun

@@ -48,10 +48,10 @@ Leave runSection(RunState& state) {
     console.showCursor(false);
     drawTestShell(state);
     drawRightPanel(state);
-    if (runItemLoop(state) == SectionEnd::Completed) {
-        // After a last answer in Test mode the clock still runs; the quit
-        // dialog has stopped it already.
-        pauseClock(state);
+    const SectionEnd end = runItemLoop(state);
+    // The section's time ends with its last item or the quit dialog.
+    stopClock(state);
+    if (end == SectionEnd::Completed) {
         console.clearScreen();
         console.setColour(7);
     }
