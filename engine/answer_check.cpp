@@ -125,7 +125,7 @@ void answerWrong(RunState& state) {
 void showExplanation(RunState& state) {
     Console& console = state.console;
     ClockPause reading(state);
-    openMessageWindow(state);
+    MessageWindow window(state);
     proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
         const proctor::ItemRecord& item = currentItem(state);
         const auto& lines = item.explanations.at(static_cast<size_t>(state.item.selectedChoice));
@@ -141,7 +141,6 @@ void showExplanation(RunState& state) {
         console.setColour(7);
     });
     console.waitKey();
-    closeMessageWindow(state);
 }
 
 }  // namespace examrun

@@ -42,15 +42,10 @@ void recordItemsMissed(RunState& state, int first, int last) {
     }
 }
 
-bool decline(RunState& state) {
-    closeMessageWindow(state);
-    return false;
-}
-
 // The dialog and the warning; true when the student leaves.
 bool askToLeave(RunState& state) {
     Console& console = state.console;
-    openMessageWindow(state);
+    MessageWindow dialog(state);
     console.setColour(12);
     console.writeAt(15, 29, kQuitTitle);
     console.setColour(15);
@@ -58,7 +53,7 @@ bool askToLeave(RunState& state) {
     console.writeAt(17, 3, kQuitPrompt);
     console.setColour(7);
 
-    if (!isYes(console.waitKey())) return decline(state);
+    if (!isYes(console.waitKey())) return false;
 
     const int itemCount = state.bank.index.itemCount;
     if (state.item.presented >= itemCount) {
@@ -84,7 +79,7 @@ bool askToLeave(RunState& state) {
     console.setColour(7);
     if (state.soundOn) playErrorTone(state);
 
-    if (!isYes(console.waitKey())) return decline(state);
+    if (!isYes(console.waitKey())) return false;
 
     state.abandoned = true;
     // An item still waiting for its first answer is left with the rest; an
