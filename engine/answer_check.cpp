@@ -76,7 +76,7 @@ bool checkAnswer(RunState& state) {
 void answerCorrect(RunState& state) {
     Console& console = state.console;
     const char letter = choiceLetter(state.item.selectedChoice);
-    proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] { showScore(state); });
+    showScore(state);
     if (state.mode == Mode::Test) return;
 
     state.item.state = ItemState::NotCounting;
@@ -92,8 +92,8 @@ void answerCorrect(RunState& state) {
         writeBrightLetter(state, row, letter, false);
     });
     showExplanation(state);
-    proctor::withRetry(state.errorHandler, location::kAnswerCheck,
-                       [&] { writeBrightLetter(state, row, letter, true); });
+    // The row was found on the screen above.
+    writeBrightLetter(state, row, letter, true);
 }
 
 void answerWrong(RunState& state) {

@@ -103,8 +103,7 @@ void showInfoWindow(RunState& state) {
     // count on that); the key loop starts it again at its next wait. Not a
     // ClockPause: that would set it running again after the window.
     stopClock(state);
-    const Window window = proctor::withRetry(state.errorHandler, location::kInfoWindowOpen,
-                                             [&] { return openInfoWindow(state); });
+    const Window window = openInfoWindow(state);
 
     std::vector<std::string> lines;
     const std::string fileName = state.parms.dataFile(info_code::fileName(code));

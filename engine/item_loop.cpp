@@ -4,7 +4,6 @@
 #include "engine/answer_check.h"
 #include "engine/clock.h"
 #include "engine/key_loop.h"
-#include "engine/locations.h"
 #include "engine/present_item.h"
 
 namespace examrun {
@@ -19,24 +18,20 @@ constexpr const char* kBrowseNote =
 // Score, marker on choice A, item number and state line of a new item.
 void startItem(RunState& state) {
     Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { showScore(state); });
+    showScore(state);
     state.item.selectedChoice = 1;
     drawMarker(state);
-    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
-        item_screen::moveTo(console, item_screen::kItemNumber);
-        console.writeNumber(state.item.number);
-        console.writeText("/");
-        console.writeNumber(state.bank.index.itemCount);
-        console.writeLine();
-    });
+    item_screen::moveTo(console, item_screen::kItemNumber);
+    console.writeNumber(state.item.number);
+    console.writeText("/");
+    console.writeNumber(state.bank.index.itemCount);
+    console.writeLine();
     showStateLine(state);
 }
 
 void writeClockState(RunState& state, int column, const char* text) {
-    proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
-        state.console.setColour(item_screen::kValueColour);
-        state.console.writeAt(item_screen::kClockState.row, column, text);
-    });
+    state.console.setColour(item_screen::kValueColour);
+    state.console.writeAt(item_screen::kClockState.row, column, text);
 }
 
 // Tutor mode after the answer: every choice's explanation may be read
@@ -49,11 +44,9 @@ KeyLoopEnd review(RunState& state) {
         showStateLine(state);
         const KeyLoopEnd end = keyLoop(state);
         if (end != KeyLoopEnd::Enter) return end;
-        proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
-            console.setColour(15);
-            item_screen::writeAt(console, item_screen::kKeyHelp, kBrowseNote);
-            console.setColour(7);
-        });
+        console.setColour(15);
+        item_screen::writeAt(console, item_screen::kKeyHelp, kBrowseNote);
+        console.setColour(7);
         showExplanation(state);
     }
 }
