@@ -86,7 +86,8 @@ bool checkAnswer(RunState& state) {
     } else {
         proctor::withRetry(state.errorHandler, location::kAnswerCheck,
                            [&] { categoryMissed(state, item.category) += 1; });
-        pauseClock(state);
+        // Neither the error tone nor the explanation is the item's time.
+        ClockPause judged(state);
         answerWrong(state);
         state.tallies.attempted += 1;
     }
@@ -96,11 +97,10 @@ bool checkAnswer(RunState& state) {
 void answerCorrect(RunState& state) {
     Console& console = state.console;
     const char letter = choiceLetter(state.item.selectedChoice);
-    proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] { showScore(state); });
+    showScore(state);
     if (state.mode == Mode::Test) return;
 
     state.item.state = ItemState::NotCounting;
-    pauseClock(state);
     if (state.soundOn) console.beep();
     int row = 0;
     proctor::withRetry(state.errorHandler, location::kAnswerCheck, [&] {
@@ -113,8 +113,8 @@ void answerCorrect(RunState& state) {
         writeBrightLetter(state, row, letter, false);
     });
     showExplanation(state);
-    proctor::withRetry(state.errorHandler, location::kAnswerCheck,
-                       [&] { writeBrightLetter(state, row, letter, true); });
+    // The row was found on the screen above.
+    writeBrightLetter(state, row, letter, true);
 }
 
 void answerWrong(RunState& state) {
@@ -145,8 +145,8 @@ void answerWrong(RunState& state) {
 
 void showExplanation(RunState& state) {
     Console& console = state.console;
-    openMessageWindow(state);
-    pauseClock(state);
+    ClockPause reading(state);
+    MessageWindow window(state);
     proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
         const proctor::ItemRecord& item = currentItem(state);
         const auto& lines = item.explanations.at(static_cast<size_t>(state.item.selectedChoice));
@@ -161,10 +161,7 @@ void showExplanation(RunState& state) {
         }
         console.setColour(7);
     });
-    // Outside the first attempt the clock runs again but does not count.
-    if (state.item.state != ItemState::Answering) resumeClock(state);
     console.waitKey();
-    closeMessageWindow(state);
 }
 
 }  // namespace examrun

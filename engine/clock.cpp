@@ -4,7 +4,6 @@
 #include <string>
 
 #include "common/item_screen.h"
-#include "engine/locations.h"
 
 namespace examrun {
 
@@ -44,11 +43,11 @@ void installClockHandler(RunState& state) {
     state.console.setTickGate([&state] { return state.clock.running; });
 }
 
-void resumeClock(RunState& state) {
-    state.clock.running = true;
+void runClockForState(RunState& state) {
+    state.clock.running = state.item.state == ItemState::Answering;
 }
 
-void pauseClock(RunState& state) {
+void stopClock(RunState& state) {
     state.clock.running = false;
 }
 
@@ -62,13 +61,11 @@ void clockTick(RunState& state) {
         state.clock.minutes += 1;
         state.clock.seconds = 0;
     }
-    proctor::withRetry(state.errorHandler, location::kClockTick, [&] {
-        item_screen::writeAt(console, item_screen::kClockState, item_screen::kClockOn);
-        item_screen::moveTo(console, item_screen::kClockMinutes);
-        console.writeNumber(state.clock.minutes);
-        item_screen::writeAt(console, item_screen::kClockSeconds, twoDigits(state.clock.seconds));
-        item_screen::writeAt(console, item_screen::kClockColon, ":");
-    });
+    item_screen::writeAt(console, item_screen::kClockState, item_screen::kClockOn);
+    item_screen::moveTo(console, item_screen::kClockMinutes);
+    console.writeNumber(state.clock.minutes);
+    item_screen::writeAt(console, item_screen::kClockSeconds, twoDigits(state.clock.seconds));
+    item_screen::writeAt(console, item_screen::kClockColon, ":");
     if (state.clock.minutes == kWrapMinutes) {
         state.clock.minutes = 0;
         state.clock.seconds = 0;

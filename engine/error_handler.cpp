@@ -59,7 +59,9 @@ void handleRuntimeError(RunState& state, const proctor::Failure& failure, int lo
 
     // The box is never silent, whatever the student chose for sound.
     playErrorTone(state);
-    openMessageWindow(state);
+    // Time spent on the box is not the item's.
+    ClockPause pause(state);
+    MessageWindow box(state);
     console.setColour(12);
     console.writeAt(15, 30, kBoxTitle);
     console.setColour(15);
@@ -80,6 +82,9 @@ void handleRuntimeError(RunState& state, const proctor::Failure& failure, int lo
     console.writeLine(kExitPrompt);
 
     if (console.waitKey() == proctor::keys::kEsc) {
+        // The windows go with the screen: none is to bring its cells back
+        // as the program ends.
+        state.windows.stack.forgetAll();
         console.clearScreen();
         console.writeLine(state.parms.packageTitle + kExited);
         console.writeLine();
@@ -87,7 +92,6 @@ void handleRuntimeError(RunState& state, const proctor::Failure& failure, int lo
         // standard error, and the status tells a script the test failed.
         console.endProgram(1, failure.what());
     }
-    closeMessageWindow(state);
 }
 
 void armErrorHandler(RunState& state) {

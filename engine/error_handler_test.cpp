@@ -23,6 +23,15 @@ struct BoxCase {
     std::string line2;  // empty: the row holds nothing
 };
 
+TEST(HandleRuntimeError, TimeInTheBoxIsNotCounted) {
+    EngineState run("<wait 10> x", testing::endingSection());
+    run.state.item.state = ItemState::Answering;
+    run.state.clock.running = true;
+    handleRuntimeError(run.state, proctor::Failure(53), 170);
+    EXPECT_EQ(run.state.clock.countedSeconds, 0);
+    EXPECT_TRUE(run.state.clock.running);
+}
+
 TEST(HandleRuntimeError, ShowsTheMessageOfEachErrorNumber) {
     const BoxCase cases[] = {
         {53, "Wrong disk in drive.", "Please insert the correct disk."},

@@ -99,9 +99,11 @@ void showInfoWindow(RunState& state) {
         return;
     }
 
-    pauseClock(state);
-    proctor::withRetry(state.errorHandler, location::kInfoWindowOpen,
-                       [&] { openInfoWindow(state); });
+    // The clock stops with the window and stays stopped after it (callers
+    // count on that); the key loop starts it again at its next wait. Not a
+    // ClockPause: that would set it running again after the window.
+    stopClock(state);
+    const Window window = openInfoWindow(state);
 
     std::vector<std::string> lines;
     const std::string fileName = state.parms.dataFile(info_code::fileName(code));
@@ -132,11 +134,9 @@ void showInfoWindow(RunState& state) {
     size_t page = 0;
     if (paged) showPage(console, lines, page);
 
-    if (state.item.state == ItemState::Answering) resumeClock(state);
-    // The clock stands still and no error tone follows while the window waits.
+    // No error tone follows while the window waits.
     for (;;) {
         state.errorTonePending = false;
-        pauseClock(state);
         const proctor::Key key = console.pollKey();
         if (key.empty()) {
             console.idle();
@@ -152,8 +152,6 @@ void showInfoWindow(RunState& state) {
             break;
         }
     }
-
-    closeInfoWindow(state);
 }
 
 }  // namespace examrun

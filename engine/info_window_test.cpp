@@ -108,7 +108,7 @@ TEST(ShowInfoWindow, ClockStandsStillWhileTheWindowIsOpen) {
     EngineState run("<wait 30> x", testing::endingSection());
     proctor::testing::writeFile(run.dataFile("FP.3"), proctor::testing::dosText({"text"}));
     setInfoCode(run, 1, 3);
-    resumeClock(run.state);
+    run.state.clock.running = true;
     showInfoWindow(run.state);
     EXPECT_EQ(run.state.clock.countedSeconds, 0);
     EXPECT_EQ(run.state.clock.seconds, 0);

@@ -4,7 +4,6 @@
 #include "engine/answer_check.h"
 #include "engine/clock.h"
 #include "engine/key_loop.h"
-#include "engine/locations.h"
 #include "engine/present_item.h"
 
 namespace examrun {
@@ -19,28 +18,22 @@ constexpr const char* kBrowseNote =
 // Score, marker on choice A, item number and state line of a new item.
 void startItem(RunState& state) {
     Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] { showScore(state); });
+    showScore(state);
     state.item.selectedChoice = 1;
     state.answers.itemStartSeconds = state.clock.countedSeconds;
     answerOf(state).choices = state.item.choiceCount;
     drawMarker(state);
-    resumeClock(state);
-    proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
-        item_screen::moveTo(console, item_screen::kItemNumber);
-        console.writeNumber(state.item.number);
-        console.writeText("/");
-        console.writeNumber(state.bank.index.itemCount);
-        console.writeLine();
-    });
-    resumeClock(state);
+    item_screen::moveTo(console, item_screen::kItemNumber);
+    console.writeNumber(state.item.number);
+    console.writeText("/");
+    console.writeNumber(state.bank.index.itemCount);
+    console.writeLine();
     showStateLine(state);
 }
 
 void writeClockState(RunState& state, int column, const char* text) {
-    proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
-        state.console.setColour(item_screen::kValueColour);
-        state.console.writeAt(item_screen::kClockState.row, column, text);
-    });
+    state.console.setColour(item_screen::kValueColour);
+    state.console.writeAt(item_screen::kClockState.row, column, text);
 }
 
 // Tutor mode after the answer: every choice's explanation may be read
@@ -53,11 +46,9 @@ KeyLoopEnd review(RunState& state) {
         showStateLine(state);
         const KeyLoopEnd end = keyLoop(state);
         if (end != KeyLoopEnd::Enter) return end;
-        proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
-            console.setColour(15);
-            item_screen::writeAt(console, item_screen::kKeyHelp, kBrowseNote);
-            console.setColour(7);
-        });
+        console.setColour(15);
+        item_screen::writeAt(console, item_screen::kKeyHelp, kBrowseNote);
+        console.setColour(7);
         showExplanation(state);
     }
 }
@@ -67,7 +58,6 @@ KeyLoopEnd review(RunState& state) {
 void readyForFirstItem(RunState& state) {
     installClockHandler(state);
     state.item.number = 0;
-    pauseClock(state);
     state.item.state = ItemState::Answering;
     state.soundOn = true;
 }
@@ -100,7 +90,6 @@ SectionEnd runItemLoop(RunState& state) {
                             item_screen::kClockOffSecondAttempt);
             state.item.state = ItemState::NotCounting;
             showStateLine(state);
-            pauseClock(state);
             end = keyLoop(state);
             if (end == KeyLoopEnd::Quit) return SectionEnd::Left;
             if (end == KeyLoopEnd::Omit) continue;

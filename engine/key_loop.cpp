@@ -45,14 +45,6 @@ bool is(proctor::Key key, char upper) {
     return key == upper || key == static_cast<char>(upper - 'A' + 'a');
 }
 
-void runClockForState(RunState& state) {
-    if (state.item.state == ItemState::Answering) {
-        resumeClock(state);
-    } else {
-        pauseClock(state);
-    }
-}
-
 // Moves the marker from the selected choice's row to `choice`'s; the rows
 // are looked up first so that a retry finds everything as it was.
 void placeMarker(RunState& state, int choice, int eraseColumn, const std::string& erase) {
@@ -71,7 +63,7 @@ void placeMarker(RunState& state, int choice, int eraseColumn, const std::string
 // O: the item is left. Only an item still waiting for its first answer is
 // missed by it; an answered one keeps the result it was counted with.
 void omit(RunState& state) {
-    pauseClock(state);
+    stopClock(state);
     if (state.item.state != ItemState::Answering) return;
     proctor::withRetry(state.errorHandler, location::kKeyLoop, [&] {
         const proctor::ItemRecord& item = currentItem(state);
@@ -132,7 +124,6 @@ KeyLoopEnd keyLoop(RunState& state) {
             selectChoice(state, choice);
             continue;
         }
-        pauseClock(state);
         if (isDownKey(key)) {
             moveMarker(state, MarkerMove::Down);
             continue;
@@ -141,7 +132,6 @@ KeyLoopEnd keyLoop(RunState& state) {
             moveMarker(state, MarkerMove::Up);
             continue;
         }
-        runClockForState(state);
         if (is(key, 'I')) {
             showInfoWindow(state);
             continue;

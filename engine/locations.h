@@ -1,7 +1,9 @@
 #pragma once
 // Location numbers of the engine's steps that can fail, shown in the
 // unanticipated-error report. Fixed: a support person finds the step from
-// the number, so a number is never reused or renumbered.
+// the number, so a number is never reused or renumbered. A step that
+// cannot fail (writes at fixed places of the screen) has none: 210, 230,
+// 250, 290, 310 and 320 named such steps once and stay unused.
 
 namespace examrun::location {
 
@@ -19,18 +21,12 @@ constexpr int kNoticeEscape = 185;
 constexpr int kDrawTestShell = 190;
 constexpr int kRightPanel = 200;
 // Items and keys
-constexpr int kHeaderValues = 210;
 constexpr int kPresentItem = 220;
-constexpr int kLocateChoiceRows = 230;
 constexpr int kDrawMarker = 240;
-constexpr int kStateLine = 250;
 constexpr int kKeyLoop = 260;
 constexpr int kAnswerCheck = 270;
 constexpr int kExplanation = 280;
-constexpr int kClockTick = 290;
 // Info window, quit dialog
-constexpr int kInfoLabel = 310;
-constexpr int kInfoWindowOpen = 320;
 constexpr int kInfoFileRead = 330;
 constexpr int kQuitDialog = 340;
 // Summary and saving

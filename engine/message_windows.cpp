@@ -18,28 +18,31 @@ constexpr WindowRect kInfoWindow = windowRect(item_screen::kInfoWindow);
 constexpr int kForeground = 7;
 constexpr int kBackground = 0;
 
-int open(RunState& state, const WindowRect& rect) {
-    return state.windows.stack.open(rect, kForeground, kBackground, true);
+Window open(RunState& state, const WindowRect& rect) {
+    return Window(state.windows.stack, rect, kForeground, kBackground, true);
 }
 
 }  // namespace
 
-void openMessageWindow(RunState& state) {
-    state.windows.message = open(state, kMessageWindow);
+MessageWindow::MessageWindow(RunState& state) : state_(state) {
+    if (state.windows.message != nullptr) state.windows.message->window_.release();
+    window_ = open(state, kMessageWindow);
+    state.windows.message = this;
     // A tone still pending would sound over the message.
     state.errorTonePending = false;
 }
 
-void closeMessageWindow(RunState& state) {
-    state.windows.stack.close(state.windows.message);
+MessageWindow::~MessageWindow() {
+    close();
 }
 
-void openInfoWindow(RunState& state) {
-    state.windows.info = open(state, kInfoWindow);
+void MessageWindow::close() {
+    window_.close();
+    if (state_.windows.message == this) state_.windows.message = nullptr;
 }
 
-void closeInfoWindow(RunState& state) {
-    state.windows.stack.close(state.windows.info);
+Window openInfoWindow(RunState& state) {
+    return open(state, kInfoWindow);
 }
 
 }  // namespace examrun

@@ -4,7 +4,6 @@
 
 #include "common/item_screen.h"
 #include "console/failure.h"
-#include "engine/clock.h"
 #include "engine/info_window.h"
 #include "engine/key_help.h"
 #include "engine/locations.h"
@@ -49,17 +48,15 @@ const proctor::ItemRecord& currentItem(const RunState& state) {
 
 void drawHeaderValues(RunState& state) {
     Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kHeaderValues, [&] {
-        console.setColour(7);
-        item_screen::moveTo(console, item_screen::kTestNumber);
-        console.writeNumber(state.testNumber);
-        item_screen::moveTo(console, item_screen::kSectionNumber);
-        console.writeNumber(state.sectionNumber);
-        console.writeText("/");
-        console.writeNumber(state.parms.sectionCount);
-        console.writeText(" - " + state.bank.index.title);
-        item_screen::writeAt(console, item_screen::kModeName, modeName(state.mode));
-    });
+    console.setColour(7);
+    item_screen::moveTo(console, item_screen::kTestNumber);
+    console.writeNumber(state.testNumber);
+    item_screen::moveTo(console, item_screen::kSectionNumber);
+    console.writeNumber(state.sectionNumber);
+    console.writeText("/");
+    console.writeNumber(state.parms.sectionCount);
+    console.writeText(" - " + state.bank.index.title);
+    item_screen::writeAt(console, item_screen::kModeName, modeName(state.mode));
 }
 
 void presentItem(RunState& state) {
@@ -87,11 +84,9 @@ void presentItem(RunState& state) {
             if (line == kChoicesEnd) break;
             console.moveCursor(row++, kChoiceColumn);
             console.writeLine(line);
-            resumeClock(state);
         }
     });
-    proctor::withRetry(state.errorHandler, location::kLocateChoiceRows,
-                       [&] { locateChoiceRows(state); });
+    locateChoiceRows(state);
 }
 
 void locateChoiceRows(RunState& state) {
@@ -119,12 +114,10 @@ void locateChoiceRows(RunState& state) {
 
 void showStateLine(RunState& state) {
     Console& console = state.console;
-    proctor::withRetry(state.errorHandler, location::kStateLine, [&] {
-        console.setColour(15);
-        item_screen::writeAt(console, item_screen::kKeyHelp, keyHelpLine(state.item.state));
-        console.setColour(7);
-    });
-    proctor::withRetry(state.errorHandler, location::kInfoLabel, [&] { showInfoLabel(state); });
+    console.setColour(15);
+    item_screen::writeAt(console, item_screen::kKeyHelp, keyHelpLine(state.item.state));
+    console.setColour(7);
+    showInfoLabel(state);
 }
 
 void showScore(RunState& state) {

@@ -42,19 +42,10 @@ void recordItemsMissed(RunState& state, int first, int last) {
     }
 }
 
-bool decline(RunState& state) {
-    closeMessageWindow(state);
-    resumeClock(state);
-    return false;
-}
-
-}  // namespace
-
-bool quitDialog(RunState& state) {
+// The dialog and the warning; true when the student leaves.
+bool askToLeave(RunState& state) {
     Console& console = state.console;
-    if (state.soundOn) console.beep();
-    pauseClock(state);
-    openMessageWindow(state);
+    MessageWindow dialog(state);
     console.setColour(12);
     console.writeAt(15, 29, kQuitTitle);
     console.setColour(15);
@@ -62,7 +53,7 @@ bool quitDialog(RunState& state) {
     console.writeAt(17, 3, kQuitPrompt);
     console.setColour(7);
 
-    if (!isYes(console.waitKey())) return decline(state);
+    if (!isYes(console.waitKey())) return false;
 
     const int itemCount = state.bank.index.itemCount;
     if (state.item.presented >= itemCount) {
@@ -88,7 +79,7 @@ bool quitDialog(RunState& state) {
     console.setColour(7);
     if (state.soundOn) playErrorTone(state);
 
-    if (!isYes(console.waitKey())) return decline(state);
+    if (!isYes(console.waitKey())) return false;
 
     state.abandoned = true;
     // An item still waiting for its first answer is left with the rest; an
@@ -98,6 +89,20 @@ bool quitDialog(RunState& state) {
     proctor::withRetry(state.errorHandler, location::kQuitDialog,
                        [&] { recordItemsMissed(state, first, itemCount); });
     return true;
+}
+
+}  // namespace
+
+bool quitDialog(RunState& state) {
+    if (state.soundOn) state.console.beep();
+    bool leave = false;
+    {
+        ClockPause dialog(state);
+        leave = askToLeave(state);
+    }
+    // Declined, the item goes on; left, the item loop's end stops the clock.
+    if (!leave) runClockForState(state);
+    return leave;
 }
 
 }  // namespace examrun

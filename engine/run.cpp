@@ -49,10 +49,10 @@ Leave runSection(RunState& state) {
     drawTestShell(state);
     drawRightPanel(state);
     state.answers.beganAt = console.backend().utcSeconds();
-    if (runItemLoop(state) == SectionEnd::Completed) {
-        // After a last answer in Test mode the clock still runs; the quit
-        // dialog has stopped it already.
-        pauseClock(state);
+    const SectionEnd end = runItemLoop(state);
+    // The section's time ends with its last item or the quit dialog.
+    stopClock(state);
+    if (end == SectionEnd::Completed) {
         console.clearScreen();
         console.setColour(7);
     }

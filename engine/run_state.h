@@ -71,14 +71,15 @@ struct SummaryFigures {
     int averageSeconds = 0;
 };
 
-// The windows over the item screen and the handles of the engine's two.
-// One handle each: an error box opened over an explanation takes the
-// message handle over, and the explanation's own close then closes nothing.
+class MessageWindow;
+
+// The windows over the item screen. Each window belongs to the step that
+// opened it; the state only knows which message window is on top, for an
+// error box to take its place.
 struct EngineWindows {
     explicit EngineWindows(proctor::Screen& screen) : stack(screen) {}
     WindowStack stack;
-    int message = 0;  // 0 when none was opened
-    int info = 0;
+    MessageWindow* message = nullptr;  // the message window on top, if any
 };
 
 struct RunState {

@@ -30,6 +30,10 @@ class WindowStack {
     // Handle 0, or one already closed, closes nothing.
     void close(int handle);
 
+    // Forgets every window without putting anything back: for a screen
+    // cleared under them, where a close would bring old cells back.
+    void forgetAll() { windows_.clear(); }
+
     size_t openWindows() const { return windows_.size(); }
 
   private:
@@ -46,6 +50,42 @@ class WindowStack {
     proctor::Screen& screen_;
     std::vector<Window> windows_;  // in the order of opening, the top one last
     int lastHandle_ = 0;
+};
+
+// One open window, closed when it goes out of scope, whether the scope
+// ends normally or by an exception, unless released first.
+class Window {
+  public:
+    Window() = default;
+    Window(WindowStack& stack, WindowRect rect, int foreground, int background, bool frame)
+        : stack_(&stack), handle_(stack.open(rect, foreground, background, frame)) {}
+    ~Window() { close(); }
+    Window(Window&& other) noexcept : stack_(other.stack_), handle_(other.handle_) {
+        other.handle_ = 0;
+    }
+    Window& operator=(Window&& other) noexcept {
+        if (this != &other) {
+            close();
+            stack_ = other.stack_;
+            handle_ = other.handle_;
+            other.handle_ = 0;
+        }
+        return *this;
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Puts back what the window covered; a second close does nothing.
+    void close() {
+        if (stack_ != nullptr) stack_->close(handle_);
+        handle_ = 0;
+    }
+    // Leaves the window on the screen: nothing closes it any more.
+    void release() { handle_ = 0; }
+
+  private:
+    WindowStack* stack_ = nullptr;
+    int handle_ = 0;  // 0 when closed, released or never opened
 };
 
 }  // namespace examrun

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/test_console.h"
@@ -169,6 +170,32 @@ TEST(WindowStack, CursorVisibilityIsLeftAsItWas) {
         EXPECT_EQ(s.screen().cursorVisible(), visible);
         EXPECT_EQ(s.screen().cursorRow(), 9);
     }
+}
+
+TEST(Window, ClosesWithItsScopeEvenByAnExceptionAndIsLeftWhenReleased) {
+    OnScreen s;
+    const Screen before = s.screen();
+    try {
+        Window outer(s.windows, {2, 2, 24, 79}, 7, 0, true);
+        Window inner(s.windows, {15, 2, 21, 69}, 7, 0, true);
+        Window moved = std::move(inner);
+        inner.close();  // moved from: closes nothing
+        EXPECT_EQ(s.windows.openWindows(), 2u);
+        throw std::runtime_error("a step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(s.screen(), before);
+    EXPECT_EQ(s.windows.openWindows(), 0u);
+
+    Screen shown;
+    {
+        Window left(s.windows, {15, 2, 21, 69}, 7, 0, true);
+        shown = s.screen();
+        left.release();
+    }
+    EXPECT_EQ(s.screen(), shown);
+    s.windows.forgetAll();
+    EXPECT_EQ(s.windows.openWindows(), 0u);
 }
 
 }  // namespace
