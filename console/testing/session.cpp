@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "console/program.h"
@@ -11,11 +13,15 @@
 
 namespace {
 
+// Written beside and renamed, so that a test waiting for the file never
+// reads it before its text is there.
 void touch(const char* name, std::string_view text = {}) {
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const std::string partial = std::string(name) + ".partial";
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return;
     [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
     ::close(fd);
+    ::rename(partial.c_str(), name);
 }
 
 }  // namespace
