@@ -446,8 +446,9 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     }
 
     ClassResults results;
+    SectionDataCache sectionData;  // a test's section data decoded once
     for (const StudentDirectory& student : students)
-        results.students.push_back(loadStudent(student.path, student.name));
+        results.students.push_back(loadStudent(student.path, student.name, &sectionData));
     if (!options.byTest) {
         error = refuseMixedTests(results);
         if (!error.empty()) return refuse(error);
