@@ -70,7 +70,7 @@ constexpr double kQuiet = 0.06;
 
 // A key typed on the terminal, whether it hands off (is timed), and the
 // pause that says its screen is done: a lone Esc is taken after 25 ms, the
-// quit dialog comes after its tone.
+// quit dialog and the leaving of a section come after a tone.
 struct Key {
     std::string bytes;
     bool handsOff;
@@ -224,7 +224,7 @@ std::vector<Contender> contenders(const std::string& binDir, const std::string& 
     all.push_back({"CHOOSER <-> EXAMRUN", {programDir + "/CHOOSER"}, programEnvironment,
                    "<Enter> 1 <Space> <Esc> y y <Esc>", 2,
                    {{enter, true}, {"1", false}, {" ", false}, {esc, false, kAfterQuitTone},
-                    {"y", false}, {"y", false}, {esc, false, kAfterEsc}},
+                    {"y", false, kAfterQuitTone}, {"y", false}, {esc, false, kAfterEsc}},
                    false, true});
     all.push_back({"OUTCOMES <-> ERRATA", {programDir + "/OUTCOMES"}, programEnvironment,
                    "<Down> <Enter> <Esc>", 2,
