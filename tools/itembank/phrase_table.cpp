@@ -121,6 +121,7 @@ class PhraseChoice {
   public:
     explicit PhraseChoice(const std::vector<std::string>& lines) {
         corpus_ = lines;
+        join();
         // The first count straight into the totals: nothing to cancel yet.
         for (const std::string& line : corpus_) {
             forEachRun(line, [&](std::string_view run) {
@@ -221,11 +222,14 @@ class PhraseChoice {
         auto [it, fresh] = exact_.try_emplace(entry);
         Exact& exact = it->second;
         if (fresh) {
-            for (size_t line = 0; line < corpus_.size(); ++line) {
-                const int now = occurrences(corpus_[line], entry);
-                if (now > 0) exact.perLine.emplace_back(line, now);
-                exact.total += now;
-            }
+            // One search through all the text: the lines are joined by
+            // marks that no entry holds, so no occurrence spans two.
+            forEachOccurrence(entry, [&](size_t line) {
+                if (exact.perLine.empty() || exact.perLine.back().first != line)
+                    exact.perLine.emplace_back(line, 0);
+                ++exact.perLine.back().second;
+                ++exact.total;
+            });
         } else {
             // A line's count only falls as entries cover more of it.
             const auto recount = [&](size_t line) {
@@ -252,9 +256,12 @@ class PhraseChoice {
     // Covers every occurrence of `entry`. Only the runs that hold one
     // change their estimates.
     void take(const std::string& entry) {
+        std::vector<size_t> holding;
+        forEachOccurrence(entry, [&](size_t line) {
+            if (holding.empty() || holding.back() != line) holding.push_back(line);
+        });
         std::vector<size_t> changed;
-        for (size_t i = 0; i < corpus_.size(); ++i) {
-            if (findFrom(corpus_[i], entry) == std::string_view::npos) continue;
+        for (size_t i : holding) {
             replaced_.push_back(std::move(corpus_[i]));
             const std::string_view old = replaced_.back();
             std::string& line = corpus_[i];
@@ -288,6 +295,30 @@ class PhraseChoice {
         applyEstimates();
         changed_.push_back(std::move(changed));
         seen_.resize(corpus_.size(), 0);
+        join();
+    }
+
+    void join() {
+        joined_.clear();
+        lineStarts_.clear();
+        for (const std::string& line : corpus_) {
+            lineStarts_.push_back(joined_.size());
+            joined_ += line;
+            joined_ += kCovered;
+        }
+        lineStarts_.push_back(joined_.size() + 1);
+    }
+
+    // The line of each occurrence of `entry` in the uncovered text, leftmost
+    // first, without overlap, in line order.
+    template <typename Each>
+    void forEachOccurrence(std::string_view entry, Each&& each) const {
+        size_t line = 0;
+        for (size_t at = findFrom(joined_, entry); at != std::string_view::npos;
+             at = findFrom(joined_, entry, at + entry.size())) {
+            while (lineStarts_[line + 1] <= at) ++line;
+            each(line);
+        }
     }
 
     std::vector<int> uncoveredCodes() const {
@@ -299,6 +330,8 @@ class PhraseChoice {
     }
 
     std::vector<std::string> corpus_;
+    std::string joined_;               // the lines, each ended by a mark
+    std::vector<size_t> lineStarts_;   // where each begins in it, and past the end
     std::unordered_map<std::string_view, int> pending_;
     std::deque<std::string> replaced_;  // the lines the pending changes view
     std::unordered_map<std::string, int> estimates_;
