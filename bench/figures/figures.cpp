@@ -189,8 +189,8 @@ std::vector<Row> waitingRows(const fs::path& dir, const std::string& programDir,
     }
     rows.push_back({"private memory (PSS, anonymous) waiting: EXAMRUN / CHOOSER",
                     std::to_string(examrunDirty) + " kB / " + std::to_string(chooserDirty) + " kB",
-                    "at most 250 kB",
-                    examrunDirty > 0 && examrunDirty <= 250 && chooserDirty <= 250});
+                    "at most 100 kB / 80 kB",
+                    examrunDirty > 0 && examrunDirty <= 100 && chooserDirty <= 80});
     rows.push_back({"PSS in all (with file pages): EXAMRUN / CHOOSER",
                     std::to_string(examrunPss) + " kB / " + std::to_string(chooserPss) + " kB", "",
                     true});
