@@ -467,16 +467,18 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
         test.topics = classTopics(test.students);
         test.date = date;
     }
-    std::ostringstream text;
-    writeReport(text, options, tests);
     if (options.output.empty()) {
-        out << text.str();
+        // Written as it is made: a class's report is never held whole.
+        writeReport(out, options, tests);
         out.flush();
         if (!out) {
             err << kCommand << ": cannot write to standard output\n";
             exitStatus = status::kProblems;
         }
     } else {
+        // A file is replaced whole, so its text is made first.
+        std::ostringstream text;
+        writeReport(text, options, tests);
         try {
             proctor::writeOutput(options.output, text.str(), out);
         } catch (const std::exception& failure) {
