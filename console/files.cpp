@@ -400,6 +400,11 @@ uint8_t ByteReader::readByteAtEnd() {
 
 bool ByteReader::atEnd() {
     std::FILE* file = openFile(file_);
+#ifdef __GLIBC__
+    // A byte still in the buffer: not the end, and no getc and ungetc for
+    // it (the loaders ask before every byte).
+    if (file->_IO_read_ptr < file->_IO_read_end) return false;
+#endif
     const int c = readChar(file);
     if (c == EOF) return true;
     std::ungetc(c, file);

@@ -71,6 +71,22 @@ TEST(HandOffProcessTest, ScreenKeysScriptAndClockCarryAcross) {
     EXPECT_NE(t.find("key=Q"), std::string::npos);
 }
 
+// A transcript and a program log left by an earlier run are started afresh
+// by the first program of the next chain; the rest of the chain appends.
+TEST(HandOffProcessTest, AChainStartsItsTranscriptAndProgramLogAfresh) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "a <F1>\n");
+    const std::vector<std::string> env = {"PROCTOR_KEYS=" + dir + "/keys",
+                                          "PROCTOR_TRANSCRIPT=" + dir + "/t",
+                                          "PROCTOR_PROGRAM_LOG=" + dir + "/log"};
+    ASSERT_EQ(run("PING", env), 3);
+    const std::string first = testing::readFile(dir + "/t");
+    ASSERT_EQ(run("PING", env), 3);
+    EXPECT_EQ(testing::readFile(dir + "/t"), first);
+    EXPECT_EQ(frameHeaders(first).size(), 3u);
+    EXPECT_EQ(testing::readFile(dir + "/log"), "PING\nPONG\n");
+}
+
 TEST(HandOffProcessTest, ProgramStartedDirectlyOrWithAStaleStateStartsClear) {
     const std::string dir = testing::makeTempDir(false);
     testing::writeFile(dir + "/keys", "x\n");

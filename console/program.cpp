@@ -46,9 +46,11 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     }
     const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");
     // Frames are appended as the run goes; a place that takes none would
-    // lose them all without a word, so it stops the run at once.
+    // lose them all without a word, so it stops the run at once. The first
+    // program of a chain starts the file afresh, so that an earlier run's
+    // frames never precede this one's.
     if (transcript != nullptr && *transcript != '\0') {
-        std::FILE* f = std::fopen(transcript, "ab");
+        std::FILE* f = std::fopen(transcript, scriptCarried ? "ab" : "wb");
         if (f == nullptr) {
             throw std::runtime_error(std::string("cannot write the transcript ") + transcript +
                                      ": " + std::strerror(errno));
@@ -86,11 +88,12 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
 
 // PROCTOR_PROGRAM_LOG=FILE: each program appends its name as it starts, so
 // that a run can be checked for the programs it went through (a program
-// that reads no key leaves no frame in the transcript).
-void logProgramStart(const char* programName) {
+// that reads no key leaves no frame in the transcript). The first program
+// of a chain starts the file afresh.
+void logProgramStart(const char* programName, bool handedOff) {
     const char* path = std::getenv("PROCTOR_PROGRAM_LOG");
     if (!path) return;
-    if (std::FILE* f = std::fopen(path, "ab")) {
+    if (std::FILE* f = std::fopen(path, handedOff ? "ab" : "wb")) {
         std::fprintf(f, "%s\n", programName);
         std::fclose(f);
     }
@@ -99,7 +102,6 @@ void logProgramStart(const char* programName) {
 }  // namespace
 
 int runConsoleProgram(const char* programName, const std::function<void(Console&)>& body) {
-    logProgramStart(programName);
     // However this program ends, unless it hands off, the session ends
     // with it.
     struct SessionEnd {
@@ -109,6 +111,7 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
     std::unique_ptr<Backend> backend;
     try {
         carried = takeCarriedState();
+        logProgramStart(programName, carried.has_value());
         if (const char* keys = std::getenv("PROCTOR_KEYS")) {
             backend = makeHeadless(programName, keys, carried.has_value());
         } else {

@@ -35,9 +35,9 @@ OpenedFile keptWhenRegular(int fd) {
     if (::fstat(fd, &st) != 0) return closedAndRefused(fd, FileRefusal::kSystem, errno);
     if (S_ISDIR(st.st_mode)) return closedAndRefused(fd, FileRefusal::kDirectory);
     if (!S_ISREG(st.st_mode)) return closedAndRefused(fd, FileRefusal::kNotRegular);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return closedAndRefused(fd, FileRefusal::kSystem, errno);
+    // F_SETFL sets only the status flags, and of those only O_NONBLOCK was
+    // asked for: setting none clears it without asking for the rest first.
+    if (::fcntl(fd, F_SETFL, 0) != 0) return closedAndRefused(fd, FileRefusal::kSystem, errno);
     OpenedFile opened;
     opened.fd = fd;
     return opened;
@@ -86,6 +86,13 @@ OpenedFile openByResolvedPath(int folderFd, const std::string& name) {
 
 OpenedFile openRegularFileIn(const std::string& folder, const std::string& name,
                              Containment how) {
+    // The current folder needs no descriptor of its own for the kernel's
+    // check: the most common case, two system calls fewer a file.
+    if ((folder.empty() || folder == ".") && how == Containment::kBest) {
+        bool unsupported = false;
+        OpenedFile opened = openByKernel(AT_FDCWD, name, unsupported);
+        if (!unsupported) return opened;
+    }
     const int folderFd =
         ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return refused(FileRefusal::kSystem, errno);

@@ -27,6 +27,9 @@
 #include "engine/load_item_bank.h"
 #include "engine/run.h"
 #include "tools/itembank/shared/screen_text.h"
+#include "hand_off_figures.h"
+#include "row.h"
+#include "tool_figures.h"
 
 namespace {
 
@@ -35,19 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-struct Row {
-    std::string figure;
-    std::string measured;
-    std::string limit;
-    bool ok;
-};
-
-std::string format(const char* pattern, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, pattern, value);
-    return buffer;
 }
 
 struct PtyRun {
@@ -95,192 +85,6 @@ PtyRun runOnPty(const std::string& program, const fs::path& dir, double keyAfter
 }
 
 void writeJob(const fs::path& dir, const std::string& job) { std::ofstream(dir / "job") << job << "\n"; }
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// Runs `argv` in `dir` with `environment` added, headless (no terminal),
-// and returns its wall time in seconds.
-double runHeadless(const std::vector<std::string>& argv, const fs::path& dir,
-                   const std::vector<std::string>& environment) {
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    waitpid(pid, nullptr, 0);
-    return secondsSince(start);
-}
-
-struct Contender {
-    std::string name;
-    std::vector<std::string> argv;  // the count is appended
-    std::vector<std::string> environment;
-};
-
-// The three side by side: a hand-off of the package's console (HOP) and the
-// floors, a bare exec of a static and of a dynamic C program.
-std::vector<Contender> contenders(const std::string& binDir, const fs::path& dir, bool keys) {
-    const std::string emptyScript = (dir / "empty.keys").string();
-    std::ofstream(emptyScript).flush();
-    std::vector<std::string> hopEnvironment = {"PROCTOR_SOUND=off", "TERM=xterm"};
-    if (!keys) hopEnvironment.push_back("PROCTOR_KEYS=" + emptyScript);
-    const char* mode = keys ? "key" : "hop";
-    return {{"hand-off", {binDir + "/HOP"}, hopEnvironment},
-            {"bare static", {binDir + "/BARE_STATIC", mode}, {}},
-            {"bare dynamic", {binDir + "/BARE_DYNAMIC", mode}, {}}};
-}
-
-// Milliseconds per start of each contender, headless; the rounds
-// interleave so that a busy moment of the machine hits all alike.
-std::vector<double> headlessStarts(const std::vector<Contender>& all, const fs::path& dir) {
-    constexpr int kStarts = 300, kRounds = 7;
-    std::vector<std::vector<double>> times(all.size());
-    for (int round = 0; round < kRounds; ++round) {
-        for (size_t i = 0; i < all.size(); ++i) {
-            std::vector<std::string> argv = all[i].argv;
-            std::vector<std::string> environment = all[i].environment;
-            argv.push_back(std::to_string(kStarts));
-            environment.push_back("HOP_JOB=hop " + std::to_string(kStarts));
-            times[i].push_back(runHeadless(argv, dir, environment) / (kStarts + 1) * 1000);
-        }
-    }
-    std::vector<double> result;
-    for (const auto& t : times) result.push_back(median(t));
-    return result;
-}
-
-// Milliseconds from a key typed on a pseudo-terminal to the next program's
-// screen painted (its cursor shown), per key.
-double keyToScreen(const Contender& who, const fs::path& dir, int keys) {
-    winsize size{25, 80, 0, 0};
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        for (const std::string& e : who.environment) putenv(const_cast<char*>(e.c_str()));
-        const std::string job = "HOP_JOB=keyhop " + std::to_string(keys);
-        putenv(const_cast<char*>(job.c_str()));
-        std::vector<std::string> argv = who.argv;
-        argv.push_back(std::to_string(keys));
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    const std::string shown = "\x1b[?25h";
-    std::string tail;
-    char buffer[65536];
-    int painted = 0;
-    Clock::time_point firstKey;
-    auto readUntilPainted = [&] {
-        for (;;) {
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0) return false;
-            tail.append(buffer, static_cast<size_t>(n));
-            const size_t at = tail.rfind(shown);
-            if (at != std::string::npos) {
-                tail.clear();
-                return true;
-            }
-            if (tail.size() > shown.size()) tail.erase(0, tail.size() - shown.size());
-        }
-    };
-    bool ok = readUntilPainted();
-    for (int k = 0; ok && k < keys; ++k) {
-        if (k == 0) firstKey = Clock::now();
-        ok = write(master, "x", 1) == 1 && readUntilPainted();
-        if (ok) ++painted;
-    }
-    const double total = secondsSince(firstKey);
-    if (write(master, "x", 1) != 1) kill(pid, SIGTERM);
-    // Read away the rest so that the last program can end.
-    for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 200) > 0 && read(master, buffer, sizeof buffer) > 0;) {
-    }
-    waitpid(pid, nullptr, 0);
-    close(master);
-    return painted == keys ? total / keys * 1000 : -1;
-}
-
-std::vector<double> ptyStarts(const std::vector<Contender>& all, const fs::path& dir) {
-    constexpr int kKeys = 200, kRounds = 5;
-    std::vector<std::vector<double>> times(all.size());
-    for (int round = 0; round < kRounds; ++round) {
-        for (size_t i = 0; i < all.size(); ++i) times[i].push_back(keyToScreen(all[i], dir, kKeys));
-    }
-    std::vector<double> result;
-    for (const auto& t : times) result.push_back(median(t));
-    return result;
-}
-
-std::vector<Row> handOffRows(const fs::path& dir, const std::string& binDir) {
-    std::vector<Row> rows;
-    auto sideBySide = [&](const std::string& where, const std::vector<double>& ms) {
-        const double ratio = ms[0] / ms[1];
-        rows.push_back({"hand-off " + where + ": bare static / dynamic exec",
-                        format("%.3f ms", ms[0]) + " (" + format("%.3f", ms[1]) + " / " +
-                            format("%.3f", ms[2]) + ")",
-                        "", true});
-        rows.push_back({"hand-off " + where + " / bare static exec", format("%.2f x", ratio),
-                        "at most 1.5 x", ratio <= 1.5});
-    };
-    sideBySide("headless", headlessStarts(contenders(binDir, dir, false), dir));
-    sideBySide("on a pty, key to next screen", ptyStarts(contenders(binDir, dir, true), dir));
-    return rows;
-}
-
-// System calls per start: strace over a chain of starts.
-double syscallsPerStart(const Contender& who, const fs::path& dir, bool onPty) {
-    constexpr int kStarts = 20;
-    const std::string log = (dir / "strace.log").string();
-    std::vector<std::string> argv = {"/usr/bin/strace", "-f", "-qq", "-o", log};
-    for (const std::string& a : who.argv) argv.push_back(a);
-    if (onPty) {
-        // The pty run counts the key protocol's reads and writes as well.
-        Contender traced = who;
-        traced.argv = argv;
-        if (keyToScreen(traced, dir, kStarts) < 0) return -1;
-    } else {
-        argv.push_back(std::to_string(kStarts));
-        std::vector<std::string> environment = who.environment;
-        environment.push_back("HOP_JOB=hop " + std::to_string(kStarts));
-        runHeadless(argv, dir, environment);
-    }
-    std::ifstream in(log);
-    size_t lines = 0, execs = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++lines;
-        if (line.find("execve(") != std::string::npos) ++execs;
-    }
-    return execs ? static_cast<double>(lines) / static_cast<double>(execs) : -1;
-}
-
-std::vector<Row> syscallRows(const fs::path& dir, const std::string& binDir) {
-    if (access("/usr/bin/strace", X_OK) != 0)
-        return {{"system calls per start", "strace not installed", "", true}};
-    const auto headless = contenders(binDir, dir, false);
-    const auto pty = contenders(binDir, dir, true);
-    return {{"system calls per start, headless: hand-off (bare static)",
-             format("%.0f", syscallsPerStart(headless[0], dir, false)) + " (" +
-                 format("%.0f", syscallsPerStart(headless[1], dir, false)) + ")",
-             "", true},
-            {"system calls per start, on a pty: hand-off (bare static)",
-             format("%.0f", syscallsPerStart(pty[0], dir, true)) + " (" +
-                 format("%.0f", syscallsPerStart(pty[1], dir, true)) + ")",
-             "", true}};
-}
 
 // A program of the package on a pseudo-terminal, driven by keys, watched
 // from outside through /proc.
@@ -385,8 +189,8 @@ std::vector<Row> waitingRows(const fs::path& dir, const std::string& programDir,
     }
     rows.push_back({"private memory (PSS, anonymous) waiting: EXAMRUN / CHOOSER",
                     std::to_string(examrunDirty) + " kB / " + std::to_string(chooserDirty) + " kB",
-                    "at most 250 kB",
-                    examrunDirty > 0 && examrunDirty <= 250 && chooserDirty <= 250});
+                    "at most 100 kB / 80 kB",
+                    examrunDirty > 0 && examrunDirty <= 100 && chooserDirty <= 80});
     rows.push_back({"PSS in all (with file pages): EXAMRUN / CHOOSER",
                     std::to_string(examrunPss) + " kB / " + std::to_string(chooserPss) + " kB", "",
                     true});
@@ -542,22 +346,6 @@ Row loadLargest(const fs::path& dir) {
             median < 1};
 }
 
-Row packSample(const fs::path& dir, const std::string& toolDir, const std::string& sourceDir) {
-    std::string command = "'" + toolDir + "/itembank' pack";
-    for (const auto& entry : fs::directory_iterator(sourceDir + "/sample/src")) {
-        if (entry.path().extension() == ".items") command += " '" + entry.path().string() + "'";
-    }
-    command += " -o '" + (dir / "packed").string() + "' >/dev/null";
-    fs::create_directories(dir / "packed");
-    const auto start = Clock::now();
-    constexpr int kRuns = 5;
-    for (int i = 0; i < kRuns; ++i) {
-        if (std::system(command.c_str()) != 0) return {"packing the sample", "failed", "", false};
-    }
-    const double each = secondsSince(start) / kRuns * 1000;
-    return {"packing the sample with itembank", format("%.1f ms", each), "under 1 s", each < 1000};
-}
-
 // An import wraps each text for the screen: one unbroken word eight times
 // as long must take about eight times as long, not sixty-four.
 Row wrapLongWord() {
@@ -583,21 +371,33 @@ Row wrapLongWord() {
 
 }  // namespace
 
-int main() {
+// `proctor_figures [GROUP...]` measures only the groups named: hand-off,
+// waiting, ticks, screen, tools.
+int main(int argc, char** argv) {
+    const std::vector<std::string> groups(argv + 1, argv + argc);
+    const auto wanted = [&](const char* group) {
+        return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
+    };
     const fs::path dir = fs::temp_directory_path() / ("proctor-figures-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    std::printf("Measuring (about two minutes)...\n");
+    std::printf("Measuring (about four minutes)...\n");
     std::vector<Row> rows;
-    for (Row& row : handOffRows(dir, FIGURES_BIN)) rows.push_back(row);
-    for (Row& row : syscallRows(dir, FIGURES_BIN)) rows.push_back(row);
-    for (Row& row : waitingRows(dir, PROCTOR_BIN, SAMPLE_DATA)) rows.push_back(row);
-    rows.push_back(idleProcessor(dir, FIGURES_BIN));
-    for (Row& row : tickTimes(dir, FIGURES_BIN)) rows.push_back(row);
-    rows.push_back(itemMarkerMove(SAMPLE_DATA));
-    rows.push_back(menuMarkerMove());
-    rows.push_back(loadLargest(dir));
-    rows.push_back(packSample(dir, PROCTOR_BIN, PROCTOR_SOURCE));
-    rows.push_back(wrapLongWord());
+    const auto add = [&](std::vector<Row> more) { rows.insert(rows.end(), more.begin(), more.end()); };
+    if (wanted("hand-off")) add(handOffRows(dir, FIGURES_BIN, PROCTOR_BIN, SAMPLE_DATA));
+    if (wanted("waiting")) add(waitingRows(dir, PROCTOR_BIN, SAMPLE_DATA));
+    if (wanted("ticks")) {
+        rows.push_back(idleProcessor(dir, FIGURES_BIN));
+        add(tickTimes(dir, FIGURES_BIN));
+    }
+    if (wanted("screen")) {
+        rows.push_back(itemMarkerMove(SAMPLE_DATA));
+        rows.push_back(menuMarkerMove());
+        rows.push_back(loadLargest(dir));
+    }
+    if (wanted("tools")) {
+        add(toolRows(dir, FIGURES_BIN, PROCTOR_BIN, SAMPLE_DATA, PROCTOR_SOURCE));
+        rows.push_back(wrapLongWord());
+    }
     fs::remove_all(dir);
 
     std::printf("\n%-60s %-34s %s\n", "figure", "measured", "aim");

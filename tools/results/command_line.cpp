@@ -539,8 +539,9 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     }
 
     ClassResults results;
+    SectionDataCache sectionData;  // a test's section data decoded once
     for (const StudentDirectory& student : students)
-        results.students.push_back(loadStudent(student.path, student.name));
+        results.students.push_back(loadStudent(student.path, student.name, &sectionData));
     if (!options.byTest) {
         error = refuseMixedTests(results);
         if (!error.empty()) return refuse(error);
@@ -561,16 +562,18 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
         test.itemAnalysis = analyseItems(test, options.attempt);
         test.itemAnalysisBasis = attemptName(options.attempt);
     }
-    std::ostringstream text;
-    writeReport(text, options, tests);
     if (options.output.empty()) {
-        out << text.str();
+        // Written as it is made: a class's report is never held whole.
+        writeReport(out, options, tests);
         out.flush();
         if (!out) {
             err << kCommand << ": cannot write to standard output\n";
             exitStatus = status::kProblems;
         }
     } else {
+        // A file is replaced whole, so its text is made first.
+        std::ostringstream text;
+        writeReport(text, options, tests);
         try {
             proctor::writeOutput(options.output, text.str(), out);
         } catch (const std::exception& failure) {

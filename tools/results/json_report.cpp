@@ -70,35 +70,70 @@ Json studentJson(const StudentResults& student) {
     return json;
 }
 
-Json documentOf(const ClassResults& results) {
-    Json document = {{"title", results.title},
-                     {"date", results.date},
-                     {"students", Json::array()},
-                     {"topics_weakest_first", Json::array()}};
-    for (const StudentResults& student : results.students)
-        document["students"].push_back(studentJson(student));
-    for (const TopicResult& topic : results.topics)
-        document["topics_weakest_first"].push_back(classTopicJson(topic));
-    return document;
+// `value` as a whole document's dump would show it `depth` levels in.
+void dumpAt(std::ostream& out, const Json& value, int depth) {
+    // Text from the data files may hold bytes that are not UTF-8 after all;
+    // they become U+FFFD rather than an exception half-way through.
+    const std::string text = value.dump(2, ' ', false, Json::error_handler_t::replace);
+    const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    size_t from = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        out.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
+        out << indent;
+        from = at + 1;
+    }
+    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
 }
 
-// Text from the data files may hold bytes that are not UTF-8 after all;
-// they become U+FFFD rather than an exception half-way through.
-void dump(std::ostream& out, const Json& document) {
-    out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+// An array of `count` elements, each written by `element` at `depth` + 1.
+template <typename Element>
+void writeArrayAt(std::ostream& out, size_t count, int depth, Element&& element) {
+    if (count == 0) {
+        out << "[]";
+        return;
+    }
+    const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    out << "[\n";
+    for (size_t i = 0; i < count; ++i) {
+        out << indent << "  ";
+        element(i);
+        out << (i + 1 < count ? ",\n" : "\n");
+    }
+    out << indent << "]";
+}
+
+// A class's document, written as it goes: a student's tree is made, written
+// and let go before the next, so that the memory is one student's, not the
+// class's.
+void writeClassAt(std::ostream& out, const ClassResults& results, int depth) {
+    const std::string field = std::string(static_cast<size_t>(depth) * 2 + 2, ' ');
+    out << "{\n" << field << "\"title\": ";
+    dumpAt(out, Json(results.title), depth + 1);
+    out << ",\n" << field << "\"date\": ";
+    dumpAt(out, Json(results.date), depth + 1);
+    out << ",\n" << field << "\"students\": ";
+    writeArrayAt(out, results.students.size(), depth + 1,
+                 [&](size_t i) { dumpAt(out, studentJson(results.students[i]), depth + 2); });
+    out << ",\n" << field << "\"topics_weakest_first\": ";
+    Json topics = Json::array();
+    for (const TopicResult& topic : results.topics) topics.push_back(classTopicJson(topic));
+    dumpAt(out, topics, depth + 1);
+    out << "\n" << std::string(static_cast<size_t>(depth) * 2, ' ') << "}";
 }
 
 }  // namespace
 
 void writeJson(std::ostream& out, const ClassResults& results) {
-    dump(out, documentOf(results));
+    writeClassAt(out, results, 0);
+    out << '\n';
 }
 
 void writeJsonByTest(std::ostream& out, const std::vector<ClassResults>& tests) {
-    Json document = {{"date", tests.empty() ? std::string() : tests.front().date},
-                     {"tests", Json::array()}};
-    for (const ClassResults& test : tests) document["tests"].push_back(documentOf(test));
-    dump(out, document);
+    out << "{\n  \"date\": ";
+    dumpAt(out, Json(tests.empty() ? std::string() : tests.front().date), 1);
+    out << ",\n  \"tests\": ";
+    writeArrayAt(out, tests.size(), 1, [&](size_t i) { writeClassAt(out, tests[i], 2); });
+    out << "\n}\n";
 }
 
 }  // namespace results

@@ -49,7 +49,7 @@ std::string describe(const std::string& file, const std::exception& failure) {
 
 class StudentReader {
   public:
-    explicit StudentReader(StudentResults& student) : student_(student) {}
+    StudentReader(StudentResults& student, SectionDataCache* cache) : student_(student), cache_(cache) {}
 
     void read() {
         try {
@@ -69,10 +69,13 @@ class StudentReader {
         student_.packageTitle = utf8(parms_.packageTitle);
         readCategoryNames();
         readNextSection();
+        identities_.assign(static_cast<size_t>(parms_.sectionCount) + 1, std::string());
+        for (int s = 1; s <= parms_.sectionCount; ++s)
+            identities_[static_cast<size_t>(s)] = sectionDataIdentity(s);
         for (int s = 1; s <= parms_.sectionCount; ++s) student_.sections.push_back(readSection(s));
         student_.testIdentity = student_.packageTitle;
         for (int s = 1; s <= parms_.sectionCount; ++s)
-            student_.testIdentity += "|" + sectionDataIdentity(s);
+            student_.testIdentity += "|" + identities_[static_cast<size_t>(s)];
         poolTopics();
         for (int s = 1; s <= parms_.sectionCount; ++s) readHistory(s);
     }
@@ -175,18 +178,23 @@ class StudentReader {
     }
 
     // A section's data file's bytes folded to a number (FNV-1a): two
-    // students sit one test when their titles and these agree.
+    // students sit one test when their titles and these agree. A file cut
+    // off at the bound, or unreadable, has "-" after its number, so that
+    // what is read from it is never shared.
     std::string sectionDataIdentity(int s) {
         const std::string file = parms_.sectionFile("SECTDAT.", s);
         uint64_t hash = 14695981039346656037ull;
+        bool whole = false;
         try {
             proctor::ByteReader reader(file);
-            for (size_t n = 0; n < proctor::limits::kSectionBytes && !reader.atEnd(); ++n)
+            size_t n = 0;
+            for (; n < proctor::limits::kSectionBytes && !reader.atEnd(); ++n)
                 hash = (hash ^ reader.readByte()) * 1099511628211ull;
+            whole = reader.atEnd();
         } catch (const Failure&) {
             return "-";  // unreadable here; the stems say so where they are needed
         }
-        return std::to_string(hash);
+        return std::to_string(hash) + (whole ? "" : "-");
     }
 
     // The section is damaged: `message` names the file and the fault, and
@@ -337,23 +345,39 @@ class StudentReader {
         int last = 0;
         for (const MissedItem& item : section.missed) last = std::max(last, item.number);
         const std::string file = parms_.sectionFile("SECTDAT.", section.number);
-        std::vector<std::string> stems;
+        const std::string& identity = identities_[static_cast<size_t>(section.number)];
+        const bool shared = cache_ != nullptr && identity.back() != '-';
+        DecodedStems mine;
+        DecodedStems& decoded = shared ? (*cache_)[identity] : mine;
+        // Read again only when this student needs more items than were read
+        // and the reading had not stopped before them.
+        if (static_cast<int>(decoded.stems.size()) < last && !decoded.failure) {
+            decoded = decodeStems(file, last);
+        }
+        if (decoded.failure && static_cast<int>(decoded.stems.size()) < last) {
+            problem(section.number, describe(file, *decoded.failure) + " (reading item " +
+                                        std::to_string(decoded.stems.size() + 1) + ")");
+        }
+        for (MissedItem& item : section.missed) {
+            if (item.number <= static_cast<int>(decoded.stems.size()))
+                item.stem = decoded.stems[static_cast<size_t>(item.number - 1)];
+        }
+    }
+
+    static DecodedStems decodeStems(const std::string& file, int last) {
+        DecodedStems decoded;
         try {
             proctor::ByteReader reader(file);
             proctor::FileByteSource source(reader);
             proctor::SectionBudget budget;
             const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
-            while (static_cast<int>(stems.size()) < last) {
-                stems.push_back(question(proctor::readItemRecord(source, phrases, budget)));
+            while (static_cast<int>(decoded.stems.size()) < last) {
+                decoded.stems.push_back(question(proctor::readItemRecord(source, phrases, budget)));
             }
         } catch (const Failure& failure) {
-            problem(section.number, describe(file, failure) + " (reading item " +
-                                        std::to_string(stems.size() + 1) + ")");
+            decoded.failure = failure;
         }
-        for (MissedItem& item : section.missed) {
-            if (item.number <= static_cast<int>(stems.size()))
-                item.stem = stems[static_cast<size_t>(item.number - 1)];
-        }
+        return decoded;
     }
 
     static std::string question(const proctor::ItemRecord& item) {
@@ -387,6 +411,8 @@ class StudentReader {
     }
 
     StudentResults& student_;
+    SectionDataCache* cache_;
+    std::vector<std::string> identities_;  // of each section's data file
     InstallationParameters parms_;
     std::vector<std::string> categoryNames_;
     std::optional<int> nextSection_;  // none when SECT.NUM makes no sense
@@ -395,13 +421,14 @@ class StudentReader {
 
 }  // namespace
 
-StudentResults loadStudent(const std::string& directory, const std::string& name) {
+StudentResults loadStudent(const std::string& directory, const std::string& name,
+                           SectionDataCache* cache) {
     StudentResults student;
     student.name = name;
     student.directory = directory;
     try {
         WorkingDirectory inside(directory);
-        StudentReader(student).read();
+        StudentReader(student, cache).read();
     } catch (const std::exception& error) {
         // The directory cannot be entered, or a failure no reader above
         // expected: either way the student's report says so.

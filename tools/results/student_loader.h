@@ -3,14 +3,28 @@
 // use. Nothing that is wrong with a file stops the rest: it becomes a
 // Problem of the student or of the section, and reading goes on.
 
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "console/failure.h"
 #include "tools/results/class_results.h"
 
 namespace results {
 
+// The questions of a section's items as read from its data file, kept by
+// the file's bytes, so that the students of one test share one reading.
+struct DecodedStems {
+    std::vector<std::string> stems;         // of items 1, 2, ...
+    std::optional<proctor::Failure> failure;  // what stopped the reading after them
+};
+using SectionDataCache = std::map<std::string, DecodedStems>;
+
 // `directory` holds the student's PARMS.TXT, as the package runs there;
-// the data files lie under its data path prefix.
-StudentResults loadStudent(const std::string& directory, const std::string& name);
+// the data files lie under its data path prefix. With a cache, a section
+// data file whose bytes were read for another student is not decoded again.
+StudentResults loadStudent(const std::string& directory, const std::string& name,
+                           SectionDataCache* cache = nullptr);
 
 }  // namespace results
