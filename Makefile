@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The two commands of the README, and a few more for developers.
 # The test build and the release build sit side by side, and the play
 # directory lies outside both: `make clean` never touches a player's results.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `make deb`: a Debian package of the installed tree, into /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME proctor)

@@ -1,14 +1,15 @@
+// SPDX-License-Identifier: MIT
 #include "bankrset/bankrset.h"
 
 #include <array>
 #include <cmath>
 #include <string>
 
+#include "bankrset/single_form.h"
 #include "console/change_set.h"
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/session_lock.h"
-#include "bankrset/single_form.h"
 
 namespace bankrset {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // BANKRSET: puts the drill index files A:BANKIDX.1 to A:BANKIDX.9 back in
 // their fresh state (title and item count kept, no attempt recorded),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bankrset/bankrset.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The number form of a single-precision value, as the drill index files
 // carry it: sign position, up to 7 significant digits, one trailing space.

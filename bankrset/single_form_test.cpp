@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bankrset/single_form.h"
 
 #include <gtest/gtest.h>

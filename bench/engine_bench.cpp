@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The item screen: drawing a largest item with its choice scan, and one
 // marker move, the work between a key press and the updated screen.
 

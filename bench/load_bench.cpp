@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a section: a largest one (45 items, every list full) from its
 // two files, as the engine does under the notice screen, and the same
 // bytes decoded from memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `proctor results --items` over a class of 1,000 and 10,000 students: the
 // whole command, from the students' folders to the report, in process.
 // Each student is a copy of the sample test (its files linked, not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal backend: bytes sent per change, processor time while a
 // program waits, and how late the one-second tick comes.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CHOOSER's record for one start. Nothing survives a start: every start and
 // every restart reads PARMS.TXT, MENUDAT and TITLE again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A test installation for CHOOSER: PARMS.TXT, MENUDAT and TITLE in a fresh
 // current directory, the data files under DATA\, and a way to run the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/completed_screen.h"
 
 namespace chooser {

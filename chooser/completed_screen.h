@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The refusal when the test is taken again before its results are erased.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/dispatch.h"
 
 #include <string_view>

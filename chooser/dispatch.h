@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a confirmed menu entry does: entry 1 takes the test, entry 2 goes to
 // the reports, each only when the test's state allows it; every later entry

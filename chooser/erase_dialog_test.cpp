@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/erase_dialog.h"
 
 #include <sys/stat.h>

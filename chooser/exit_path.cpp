@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/exit_path.h"
 
 #include <string>

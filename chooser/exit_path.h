@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Leaving the package from the menu: the function keys set for the shell
 // outside, then TOPSHELF; when it cannot start, the exit message ends the

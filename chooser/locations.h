@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Location numbers of CHOOSER's steps that can fail, for its error
 // handler. Fixed: a support person finds the step from the number, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/not_completed_screen.h"
 
 namespace chooser {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The refusal when the reports are asked for before every section is taken.
 

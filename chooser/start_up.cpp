@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "chooser/start_up.h"
 
 #include "chooser/dispatch.h"

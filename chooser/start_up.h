@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // CHOOSER from its start to the menu's answer: the installation parameters,
 // the error screen, the menu keys, MENUDAT and TITLE, then the menu screen.

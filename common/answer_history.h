@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ANSWERS. + section digit: every attempt at a section, newest last, with
 // each item's first answer, its key, whether it was right, the seconds the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/info_code.h"
 
 namespace proctor::info_code {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What an item's info code means: 0 for none, else the material the I key
 // shows, whose kind the header's label names and whose FP. file holds it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/info_code.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,11 @@ TEST(InfoCode, KindByWholeCodeFileByLastThreeDigits) {
         const char* file;
     };
     const Case cases[] = {
-        {1, Kind::Passage, "FP.1"},       {199, Kind::Passage, "FP.199"},
-        {200, Kind::Hint, "FP.200"},      {399, Kind::Hint, "FP.399"},
-        {400, Kind::Table, "FP.400"},     {499, Kind::Table, "FP.499"},
-        {500, Kind::Passage, "FP.500"},   {1201, Kind::Passage, "FP.201"},
-        {1450, Kind::Passage, "FP.450"},  {2005, Kind::Passage, "FP.005"},
+        {1, Kind::Passage, "FP.1"},      {199, Kind::Passage, "FP.199"},
+        {200, Kind::Hint, "FP.200"},     {399, Kind::Hint, "FP.399"},
+        {400, Kind::Table, "FP.400"},    {499, Kind::Table, "FP.499"},
+        {500, Kind::Passage, "FP.500"},  {1201, Kind::Passage, "FP.201"},
+        {1450, Kind::Passage, "FP.450"}, {2005, Kind::Passage, "FP.005"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(kindOf(c.code), c.kind) << c.code;

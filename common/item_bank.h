@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A section in memory: its index values and its items, as the engine
 // loads them and the authoring tool writes them.
@@ -12,12 +13,12 @@ namespace proctor {
 // Table sizes of a section; index 0 of each exists and is never filled.
 namespace limits {
 constexpr int kItems = 45;
-constexpr int kStemLines = 15;         // stored lines, the closing "$" included
-constexpr int kChoiceLines = 15;       // the closing "$$" included
-constexpr int kExplanationLines = 8;   // the closing "$" included
+constexpr int kStemLines = 15;        // stored lines, the closing "$" included
+constexpr int kChoiceLines = 15;      // the closing "$$" included
+constexpr int kExplanationLines = 8;  // the closing "$" included
 constexpr int kChoices = 5;
 constexpr int kPhrases = 382;
-constexpr int kCategories = 45;        // category numbers 0-45
+constexpr int kCategories = 45;  // category numbers 0-45
 // What a section may hold in memory whatever its data file says: a packed
 // line or phrase entry twice what the whole screen shows, and in all some
 // four times what 45 items of full screen-wide lines hold.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The item screen's contract, shared by the engine and the authoring tool:
 # where everything stands (a header) and what an info code means.
 add_library(proctor_info_code STATIC ${CMAKE_CURRENT_SOURCE_DIR}/info_code.cpp)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where everything stands on the item screen: the header, the right
 // panel's labels and fields, the item area, the explanation and info

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/item_screen.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@ namespace {
 // are the relations both rely on.
 TEST(ItemScreen, ItemAreaLeavesTheRightPanelAndKeyHelpAlone) {
     const int lastAreaColumn = kStemColumn + kItemAreaWidth - 1;
-    for (const Place place : {kScore, kModeName, kItemNumber, kClockState, kClockMinutes,
-                              kSoundState}) {
+    for (const Place place :
+         {kScore, kModeName, kItemNumber, kClockState, kClockMinutes, kSoundState}) {
         EXPECT_LT(lastAreaColumn, place.column) << place.row;
     }
     EXPECT_EQ(kChoiceColumn + kChoiceWidth - 1, lastAreaColumn);

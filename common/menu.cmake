@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The menu screen and the menus' error screen (main menu, reports menu).
 add_library(proctor_menu STATIC
     ${CMAKE_CURRENT_LIST_DIR}/menu_screen.cpp

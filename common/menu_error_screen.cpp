@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/menu_error_screen.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The menus' error screen: "SYSTEM ERROR!", a message chosen by the failure
 // number, and a key to try the failed step again. The full variant clears

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The list-with-marker menu that the main menu and the reports menu share:
 // a centred title between two rules, the entries with an arrow marker beside

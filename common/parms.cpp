@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "common/parms.h"
 
 #include "common/section_digit.h"
-#include "console/failure.h"
 #include "console/change_set.h"
+#include "console/failure.h"
 #include "console/files.h"
 #include "console/session_lock.h"
 

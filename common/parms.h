@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The installation parameters of PARMS.TXT: package title, sections,
 // categories and the data path prefix under which every data file lies.

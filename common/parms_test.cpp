@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/parms.h"
 
 #include <gtest/gtest.h>

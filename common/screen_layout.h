@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the menus, the engine and the reports draw alike: centred titles
 // and the rules across the screen.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The section index and section data formats, shared by the engine and the
 # authoring tool.
 add_library(proctor_section STATIC ${CMAKE_CURRENT_SOURCE_DIR}/section_format.cpp)

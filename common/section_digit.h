@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The suffix digit of a section's files (SECTDAT.1, SECTRES.0).
 

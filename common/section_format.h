@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two files of a section: the index SECTIDX.d (eight CR LF lines) and
 // the packed data SECTDAT.d (a phrase table, then every item as packed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/section_format.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What stands behind the console: a real terminal for people, or the
 // headless console for tests and proofing. The console holds the screen,

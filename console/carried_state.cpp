@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/carried_state.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the next program finds after a hand-off: the screen, the cursor,
 // the function-key strings and the backend's own share (the terminal's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/change_set.h"
 
 #include <fcntl.h>
@@ -33,7 +34,8 @@ bool isPlainName(std::string_view name) {
 }
 
 // The pairs of a journal, or nothing when it is not one.
-std::optional<std::vector<std::pair<std::string, std::string>>> parseJournal(std::string_view text) {
+std::optional<std::vector<std::pair<std::string, std::string>>> parseJournal(
+    std::string_view text) {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -236,7 +238,8 @@ void ChangeSet::commit() {
         if (dir.get() < 0) throw Failure(failureNumberForErrno(errno), directory_);
         writeJournal(dir.get());
         std::vector<std::pair<std::string, std::string>> pairs;
-        for (const StagedFile& file : files_) pairs.emplace_back(file.temporaryName, file.finalName);
+        for (const StagedFile& file : files_)
+            pairs.emplace_back(file.temporaryName, file.finalName);
         try {
             // The journal must be on the disk before any file is renamed.
             syncDirectory(dir.get());

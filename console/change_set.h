@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Several files of one directory replaced together: after a kill, a full
 // disk or a power cut at any point, the next program sees either all of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/change_set.h"
 
 #include <gtest/gtest.h>
@@ -146,13 +147,13 @@ TEST_F(ChangeSetTest, AJournalThatIsNotOneIsNotObeyed) {
     writeFile(".~X", "planted");
     fs::create_directory("sub");
     const std::vector<std::string> journals = {
-        "PROCTOR CHANGE 1\n.~X\tA\n",                  // no end line
-        "PROCTOR CHANGE 1\n.~X\tA\nEND 2\n",           // a count that does not match
-        "PROCTOR CHANGE 2\n.~X\tA\nEND 1\n",           // another heading
-        "PROCTOR CHANGE 1\n.~X\tsub/A\nEND 1\n",       // out of the directory
-        "PROCTOR CHANGE 1\n.~X\t..\nEND 1\n",          // not a file's name
-        "PROCTOR CHANGE 1\nB\tA\nEND 1\n",             // not a temporary file
-        "PROCTOR CHANGE 1\n.~X\tA\nEND 1",             // a last line cut short
+        "PROCTOR CHANGE 1\n.~X\tA\n",             // no end line
+        "PROCTOR CHANGE 1\n.~X\tA\nEND 2\n",      // a count that does not match
+        "PROCTOR CHANGE 2\n.~X\tA\nEND 1\n",      // another heading
+        "PROCTOR CHANGE 1\n.~X\tsub/A\nEND 1\n",  // out of the directory
+        "PROCTOR CHANGE 1\n.~X\t..\nEND 1\n",     // not a file's name
+        "PROCTOR CHANGE 1\nB\tA\nEND 1\n",        // not a temporary file
+        "PROCTOR CHANGE 1\n.~X\tA\nEND 1",        // a last line cut short
     };
     for (const std::string& text : journals) {
         SCOPED_TRACE(text);

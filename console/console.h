@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console operations: the only way a program reaches the screen, the
 // keyboard, the speaker, the clock tick and the next program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437, the character set of every screen and data file, to and
 // from Unicode (UTF-8). One table serves the terminal, the transcripts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Numbered failures: every failure of a file, device, screen position or
 // calculation step reaches a program's error handling as one number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // DOS files on a Linux disk: names mapped to host paths, text records in
 // their exact byte forms, and whole-file replacement. Every failure is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/hand_off.h"
 
 #include <sys/auxv.h>

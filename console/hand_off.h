@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a program ends: by handing control to another program, or by ending
 // the package. Both unwind the running program (files close) before the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hand-off between two real processes in the headless console.
 #include <gtest/gtest.h>
 #include <sys/mman.h>

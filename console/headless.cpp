@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/headless.h"
 
 #include <cmath>

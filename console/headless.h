@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The headless console: keys from a script, virtual time, sounds recorded,
 // and an optional transcript of frames. Runs are exactly repeatable.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The key scripts of the headless console: tokens separated by white
 // space, "#" to the end of the line a comment.

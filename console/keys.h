@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keys as the programs see them: what pollKey returns. A key is none, an
 // ordinary character (its code page 437 code) or an extended key, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a tool's output goes when the user names a path: a regular file is
 // replaced whole (through a symlink, the file it points to, never the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/output_path.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Outside bytes (names and texts from data files, paths, arguments) made
 // safe to print on a terminal: nothing in a message can move the cursor,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/program.h"
 
 #include <unistd.h>
@@ -34,14 +35,16 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     if (!scriptCarried) {
         // Through stdio: a stream here would link the C++ locale machinery
         // into every program, and its relocated tables cost each start.
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(scriptPath, "rb"), std::fclose);
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(scriptPath, "rb"),
+                                                           std::fclose);
         if (!in) {
             throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
                                  std::strerror(errno));
         }
         std::string text;
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) text.append(buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
+            text.append(buffer, n);
         script = parseKeyScript(text, scriptPath);
     }
     const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");

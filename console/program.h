@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A program's main(): sets up the console (terminal, or headless when
 // PROCTOR_KEYS is set), takes over the state carried from the previous

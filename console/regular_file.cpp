@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/regular_file.h"
 
 #include <fcntl.h>
@@ -84,8 +85,7 @@ OpenedFile openByResolvedPath(int folderFd, const std::string& name) {
 
 }  // namespace
 
-OpenedFile openRegularFileIn(const std::string& folder, const std::string& name,
-                             Containment how) {
+OpenedFile openRegularFileIn(const std::string& folder, const std::string& name, Containment how) {
     // The current folder needs no descriptor of its own for the kernel's
     // check: the most common case, two system calls fewer a file.
     if ((folder.empty() || folder == ".") && how == Containment::kBest) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Opening a file to read it: only a regular file, and never through a link
 // that leads out of the folder it is named in. A FIFO, a device or a socket

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/regular_file.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Steps that can fail, run under a program's error handler. The handler
 // either returns (the step is tried again) or ends the program by a

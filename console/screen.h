@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 25 x 80 text screen as data: cells, cursor and current colour, with
 // the writing rules every program relies on. No I/O: backends show it,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/session_lock.h"
 
 #include <fcntl.h>
@@ -43,8 +44,8 @@ bool lockWrite(int fd) {
 bool isFileAt(int fd, const std::string& path) {
     struct stat open {};
     struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           S_ISREG(open.st_mode) && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(open.st_mode) &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 // The holder's process id as it wrote it, or "" when the file holds none.
@@ -154,7 +155,8 @@ void endSession() {
     if (n <= 0) return;
     const std::string path(target, static_cast<size_t>(n));
     const std::string_view name(kSessionLockName);
-    if (path.size() < name.size() || path.compare(path.size() - name.size(), name.size(), name) != 0)
+    if (path.size() < name.size() ||
+        path.compare(path.size() - name.size(), name.size(), name) != 0)
         return;
     if (isFileAt(descriptor, path)) ::unlink(path.c_str());
     ::close(descriptor);

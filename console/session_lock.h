@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One session per test. The first program of a session takes a write lock
 // on the file ".proctor-session" in the test's data directory and writes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session lock between real processes: a chain of two SESSION
 // programs (one hands off to the other) holds its directory.
 #include "console/session_lock.h"
@@ -73,9 +74,9 @@ TEST_F(SessionLockTest, ASecondSessionIsRefusedWhileTheChainRunsAndTheLockGoesWi
 
     const int second = statusOf(startSession(dir_, dir_ + "/second.err"));
     EXPECT_EQ(second, 1);
-    EXPECT_EQ(readFile(dir_ + "/second.err"),
-              "SESSION: " + fullPath(dir_) + " is in use by another session (process " +
-                  std::to_string(chain) + ")\n");
+    EXPECT_EQ(readFile(dir_ + "/second.err"), "SESSION: " + fullPath(dir_) +
+                                                  " is in use by another session (process " +
+                                                  std::to_string(chain) + ")\n");
 
     writeFile(dir_ + "/GO", "");
     EXPECT_EQ(statusOf(chain), 0) << readFile(dir_ + "/chain.err");
@@ -102,9 +103,10 @@ TEST_F(SessionLockTest, AToolsLockRefusesASessionUntilItGoes) {
     {
         const SessionLock tool(dir_);
         EXPECT_EQ(statusOf(startSession(dir_, dir_ + "/refused.err")), 1);
-        EXPECT_NE(readFile(dir_ + "/refused.err").find("is in use by another session (process " +
-                                                       std::to_string(getpid()) + ")"),
-                  std::string::npos);
+        EXPECT_NE(
+            readFile(dir_ + "/refused.err")
+                .find("is in use by another session (process " + std::to_string(getpid()) + ")"),
+            std::string::npos);
     }
     EXPECT_FALSE(fs::exists(dir_ + "/" + kSessionLockName));
     EXPECT_EQ(statusOf(startSession(dir_, dir_ + "/taken.err")), 0)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README's picture of the item screen: the sample laid out, played
 # headless to its first item, and the last frame of the transcript drawn
 # in the 16 text colours by headless Chromium.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Judging an answer: the counters of the first attempt, and the feedback
 // that Tutor mode gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test support for EXAMRUN: a data directory with the hand-off files, a
 // notice, a test shell and a small section written byte by byte for whole

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's handler for every failure after start-up: a box in the
 // message window, then Esc ends the package, any other key retries.

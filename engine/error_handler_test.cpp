@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/error_handler.h"
 
 #include <gtest/gtest.h>

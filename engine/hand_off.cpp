@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/hand_off.h"
 
 #include "engine/locations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ways a run leaves EXAMRUN, each with the last screen it shows. The
 // run decides where it goes and hands off once, at its end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/info_window.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/info_window.h"
 
 #include <gtest/gtest.h>

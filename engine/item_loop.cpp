@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/item_loop.h"
 
 #include "common/item_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The items of the section one after another, each through its states:
 // answering, then in Tutor mode a second attempt and reviewing.

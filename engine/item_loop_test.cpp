@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/item_loop.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/key_loop.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keys while an item is on screen: the arrow marker, Enter, Omit,
 // Info, Sound, Next and Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Loading a section into memory: SECTIDX.d and SECTDAT.d, read once while
 // the section's notice is on screen, with a progress message per item.

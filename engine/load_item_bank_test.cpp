@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/load_item_bank.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Location numbers of the engine's steps that can fail, shown in the
 // unanticipated-error report. Fixed: a support person finds the step from

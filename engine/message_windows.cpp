@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/message_windows.h"
 
 #include "common/item_screen.h"

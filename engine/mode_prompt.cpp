@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/mode_prompt.h"
 
 #include "console/keys.h"

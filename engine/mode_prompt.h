@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Take test section # n in which mode?": Test, Tutor, or back to the menu.
 

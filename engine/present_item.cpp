@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/present_item.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The item screen: the header values, the item area with its stem and
 // choices, the choice rows as the screen shows them, and the state line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/quit_dialog.h"
 
 #include "console/failure.h"

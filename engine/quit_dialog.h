@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Esc in the key loop: the quit dialog and the incomplete-section warning.
 

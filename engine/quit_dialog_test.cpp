@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/quit_dialog.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +96,7 @@ TEST(QuitDialog, AbandoningRecordsTheItemsLeftAsMissed) {
     const struct {
         ItemState state;
         int firstLeft;
-    } cases[] = {
-        {ItemState::Answering, 5}, {ItemState::NotCounting, 6}, {ItemState::Reviewing, 6}};
+    } cases[] = {{ItemState::Answering, 5}, {ItemState::NotCounting, 6}, {ItemState::Reviewing, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
         EngineState run("y y <Enter>", testing::endingSection());

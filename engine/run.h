@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // EXAMRUN's run: start-up (the hand-off files, the mode, the notice and
 // loading, the item screen), the items, the summary, the saving and the

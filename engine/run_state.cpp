@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/run_state.h"
 
 #include "engine/error_handler.h"

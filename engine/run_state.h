@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The test engine's record for one run. Everything starts at zero or empty
 // when the engine starts; nothing survives a run but what is saved.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/save_results.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Stores a section's outcome (SECTIDX., SECTRES., SECT.NUM, ANSWERS., in
 // that order, as one change) and says where the run goes from there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/section_notice.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The section's notice file, with the items loading under it; Esc there
 // goes back to the main menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/test_shell.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fixed frame of the item screen: TSTSHLL.1 and the labels around it.
 

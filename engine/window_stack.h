@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Windows laid over the screen. Opening one saves the cells it covers,
 // blanks it in its colours and draws its frame; closing it puts back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/window_stack.h"
 
 #include <gtest/gtest.h>

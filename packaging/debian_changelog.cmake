@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian changelog of the package, made from CHANGELOG.md:
 #   cmake -DIN=CHANGELOG.md -DOUT=changelog -DVERSION=1.0.0
 #         -DMAINTAINER="Name <address>" -P debian_changelog.cmake

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/setup in its three ways (root, sudo without a password, neither)
 # against stand-ins for dpkg-query, id, sudo and apt-get on the PATH: no
 # package on this machine is touched.

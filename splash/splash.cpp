@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "splash/splash.h"
 
 #include "splash/splash_state.h"

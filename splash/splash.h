@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SPLASH, the package's entry point: the logo, a pause, the notice, a
 // pause, then the main menu. It arms no error handling: a missing LOGO or

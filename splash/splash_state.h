@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SPLASH's record: the two screens it shows, each a table of 25 lines.
 

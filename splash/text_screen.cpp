@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "splash/text_screen.h"
 
 #include "console/files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A screen of text read from a file and shown unchanged, line by line.
 

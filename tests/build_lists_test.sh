@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The CMake files name every source explicitly: a .cpp that no list names
 # would silently not be built, and a test file silently never run. Every
 # .cpp of the tree must be compiled in this build (the benchmarks are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floors a hand-off is measured against: a trivial C program that
  * execs itself, built once statically and once dynamically.
  *   BARE_x hop N   exec itself N more times
@@ -17,7 +18,8 @@ static void waitForKey(int left) {
         tcsetattr(0, TCSANOW, &modes);
     }
     char screen[64];
-    const int n = snprintf(screen, sizeof screen, "\x1b[2;30HHand-off %d   \x1b[24;1H\x1b[?25h", left);
+    const int n =
+        snprintf(screen, sizeof screen, "\x1b[2;30HHand-off %d   \x1b[24;1H\x1b[?25h", left);
     if (write(1, screen, (size_t)n) != n) exit(1);
     char key;
     if (read(0, &key, 1) != 1) exit(1);

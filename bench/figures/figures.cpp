@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The figures we promise, measured side by side in one run and printed as
 // one table, each beside the limit it aims at. Whole-process figures run
 // the HOP program on a pseudo-terminal with the real terminal backend.
@@ -9,12 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,10 @@
 #include "console/terminal/renderer.h"
 #include "engine/load_item_bank.h"
 #include "engine/run.h"
-#include "tools/itembank/shared/screen_text.h"
 #include "hand_off_figures.h"
 #include "row.h"
 #include "tool_figures.h"
+#include "tools/itembank/shared/screen_text.h"
 
 namespace {
 
@@ -78,13 +79,16 @@ PtyRun runOnPty(const std::string& program, const fs::path& dir, double keyAfter
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     run.wallSeconds = secondsSince(start);
-    run.processorSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.processorSeconds =
+        static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     close(master);
     return run;
 }
 
-void writeJob(const fs::path& dir, const std::string& job) { std::ofstream(dir / "job") << job << "\n"; }
+void writeJob(const fs::path& dir, const std::string& job) {
+    std::ofstream(dir / "job") << job << "\n";
+}
 
 // A program of the package on a pseudo-terminal, driven by keys, watched
 // from outside through /proc.
@@ -196,8 +200,8 @@ std::vector<Row> waitingRows(const fs::path& dir, const std::string& programDir,
                     true});
     rows.push_back({"wake-ups a second on the item screen (clock shown)", format("%.2f", item),
                     "1 (the clock's second)", item <= 1.3});
-    rows.push_back({"wake-ups a second in the info window (clock paused)", format("%.2f", info), "0",
-                    info < 0.3});
+    rows.push_back({"wake-ups a second in the info window (clock paused)", format("%.2f", info),
+                    "0", info < 0.3});
     rows.push_back({"wake-ups a second on the menu", format("%.2f", menu), "0", menu < 0.3});
     return rows;
 }
@@ -230,7 +234,8 @@ std::vector<Row> tickTimes(const fs::path& dir, const std::string& binDir) {
 
 // The bytes the renderer sends to go from `before` to `after`, and for a
 // repaint of `before`.
-std::pair<size_t, size_t> renderedBytes(const proctor::Screen& before, const proctor::Screen& after) {
+std::pair<size_t, size_t> renderedBytes(const proctor::Screen& before,
+                                        const proctor::Screen& after) {
     proctor::Renderer renderer;
     renderer.resize(25, 80);
     const size_t full = renderer.render(before).size();
@@ -245,7 +250,8 @@ std::vector<proctor::Screen> screensAtKeys(const std::string& script,
     auto backend = std::make_unique<proctor::HeadlessBackend>(
         "BENCH", proctor::parseKeyScript(script, "bench"));
     proctor::HeadlessBackend* raw = backend.get();
-    proctor::Console console("BENCH", std::move(backend), [](std::string_view) { return std::string("/x"); });
+    proctor::Console console("BENCH", std::move(backend),
+                             [](std::string_view) { return std::string("/x"); });
     raw->setKeyHook([&](const proctor::ScriptToken&) { seen.push_back(console.screen()); });
     try {
         body(console);
@@ -255,7 +261,8 @@ std::vector<proctor::Screen> screensAtKeys(const std::string& script,
     return seen;
 }
 
-Row bytesRow(const std::string& figure, const proctor::Screen& before, const proctor::Screen& after) {
+Row bytesRow(const std::string& figure, const proctor::Screen& before,
+             const proctor::Screen& after) {
     const auto [move, full] = renderedBytes(before, after);
     const double share = 100.0 * static_cast<double>(move) / static_cast<double>(full);
     return {figure,
@@ -271,7 +278,8 @@ Row itemMarkerMove(const std::string& sampleDir) {
     fs::current_path(sampleDir);
     const auto seen = screensAtKeys("1 <Space> <Down> <Down>", examrun::run);
     fs::current_path(before);
-    if (seen.size() < 4) return {"bytes sent for a marker move on an item", "no item screen", "", false};
+    if (seen.size() < 4)
+        return {"bytes sent for a marker move on an item", "no item screen", "", false};
     return bytesRow("bytes sent for a marker move on an item", seen[2], seen[3]);
 }
 
@@ -287,7 +295,8 @@ Row menuMarkerMove() {
         proctor::setUpMenuKeys(console);
         proctor::runMenuScreen(console, menu);
     });
-    Row row = bytesRow("bytes sent for a menu move (marker and status line)", seen.at(0), seen.at(1));
+    Row row =
+        bytesRow("bytes sent for a menu move (marker and status line)", seen.at(0), seen.at(1));
     row.limit = "(the status line is rewritten too)";
     row.ok = true;
     return row;
@@ -302,7 +311,8 @@ proctor::ItemBank largestSection() {
         item.answerKey = 1 + k % 5;
         item.category = k % 45;
         for (int j = 1; j < proctor::limits::kStemLines; ++j) {
-            item.stem.push_back("  Line " + std::to_string(j) + " of the question, with the words of a stem.");
+            item.stem.push_back("  Line " + std::to_string(j) +
+                                " of the question, with the words of a stem.");
         }
         item.stem.emplace_back("$");
         for (int j = 1; j < proctor::limits::kChoiceLines; ++j) {
@@ -312,7 +322,8 @@ proctor::ItemBank largestSection() {
         item.choiceBlock.emplace_back("$$");
         for (int c = 1; c <= proctor::limits::kChoices; ++c) {
             for (int j = 1; j < proctor::limits::kExplanationLines; ++j) {
-                item.explanations[c].push_back("The explanation of the choice, line " + std::to_string(j) + ".");
+                item.explanations[c].push_back("The explanation of the choice, line " +
+                                               std::to_string(j) + ".");
             }
             item.explanations[c].emplace_back("$");
         }
@@ -331,7 +342,8 @@ Row loadLargest(const fs::path& dir) {
         data.writeBytes(proctor::packSectionData(bank));
         data.commit();
     }
-    proctor::Console console("BENCH", std::make_unique<proctor::HeadlessBackend>("BENCH", std::vector<proctor::ScriptToken>{}));
+    proctor::Console console("BENCH", std::make_unique<proctor::HeadlessBackend>(
+                                          "BENCH", std::vector<proctor::ScriptToken>{}));
     std::vector<double> times;
     for (int i = 0; i < 200; ++i) {
         examrun::RunState state(console, {});
@@ -378,11 +390,14 @@ int main(int argc, char** argv) {
     const auto wanted = [&](const char* group) {
         return groups.empty() || std::find(groups.begin(), groups.end(), group) != groups.end();
     };
-    const fs::path dir = fs::temp_directory_path() / ("proctor-figures-" + std::to_string(getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("proctor-figures-" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::printf("Measuring (about four minutes)...\n");
     std::vector<Row> rows;
-    const auto add = [&](std::vector<Row> more) { rows.insert(rows.end(), more.begin(), more.end()); };
+    const auto add = [&](std::vector<Row> more) {
+        rows.insert(rows.end(), more.begin(), more.end());
+    };
     if (wanted("hand-off")) add(handOffRows(dir, FIGURES_BIN, PROCTOR_BIN, SAMPLE_DATA));
     if (wanted("waiting")) add(waitingRows(dir, PROCTOR_BIN, SAMPLE_DATA));
     if (wanted("ticks")) {

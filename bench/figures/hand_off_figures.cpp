@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hand_off_figures.h"
 
 #include <fcntl.h>
@@ -112,7 +113,8 @@ std::pair<Cost, int> headlessRun(const Contender& who, const fs::path& dir, int 
         for (int c = 0; c < (who.onePerProcess ? 1 : cycles); ++c) out << who.cycleScript << "\n";
     }
     environment.push_back("PROCTOR_KEYS=" + script);
-    if (!who.onePerProcess) return {runHeadless(argv, dir, environment), cycles * who.startsPerCycle + 1};
+    if (!who.onePerProcess)
+        return {runHeadless(argv, dir, environment), cycles * who.startsPerCycle + 1};
     Cost all;
     for (int c = 0; c < cycles; ++c) {
         const Cost one = runHeadless(argv, dir, environment);
@@ -221,28 +223,63 @@ std::vector<Contender> contenders(const std::string& binDir, const std::string& 
     constexpr double kAfterEsc = 0.12, kAfterQuitTone = 0.45;
     std::vector<Contender> all;
     // The menu to the section's first item and back, without saving.
-    all.push_back({"CHOOSER <-> EXAMRUN", {programDir + "/CHOOSER"}, programEnvironment,
-                   "<Enter> 1 <Space> <Esc> y y <Esc>", 2,
-                   {{enter, true}, {"1", false}, {" ", false}, {esc, false, kAfterQuitTone},
-                    {"y", false, kAfterQuitTone}, {"y", false}, {esc, false, kAfterEsc}},
-                   false, true});
-    all.push_back({"OUTCOMES <-> ERRATA", {programDir + "/OUTCOMES"}, programEnvironment,
-                   "<Down> <Enter> <Esc>", 2,
+    all.push_back({"CHOOSER <-> EXAMRUN",
+                   {programDir + "/CHOOSER"},
+                   programEnvironment,
+                   "<Enter> 1 <Space> <Esc> y y <Esc>",
+                   2,
+                   {{enter, true},
+                    {"1", false},
+                    {" ", false},
+                    {esc, false, kAfterQuitTone},
+                    {"y", false, kAfterQuitTone},
+                    {"y", false},
+                    {esc, false, kAfterEsc}},
+                   false,
+                   true});
+    all.push_back({"OUTCOMES <-> ERRATA",
+                   {programDir + "/OUTCOMES"},
+                   programEnvironment,
+                   "<Down> <Enter> <Esc>",
+                   2,
                    // ERRATA's tones pace its list 55 ms a number: the screen
                    // timed is its frame, the first paint of the new program.
-                   {{down, false}, {enter, true, 0.03}, {esc, false, kAfterEsc}}, false, true});
+                   {{down, false}, {enter, true, 0.03}, {esc, false, kAfterEsc}},
+                   false,
+                   true});
     // Headless only: on a terminal the splash holds its screen 2.2 s
     // whatever is typed.
-    all.push_back({"SPLASH -> CHOOSER", {programDir + "/SPLASH"}, programEnvironment, "<Esc>", 2,
-                   {}, true, true, false});
+    all.push_back({"SPLASH -> CHOOSER",
+                   {programDir + "/SPLASH"},
+                   programEnvironment,
+                   "<Esc>",
+                   2,
+                   {},
+                   true,
+                   true,
+                   false});
     std::vector<std::string> hopEnvironment = programEnvironment;
     hopEnvironment.push_back("PROCTOR_KEYS=" + emptyScript);
-    all.push_back({"HOP (the console alone)", {binDir + "/HOP"}, hopEnvironment, "", 1,
-                   {{"x", true}}, false, true});
-    all.push_back({"bare static exec", {binDir + "/BARE_STATIC"}, {}, "", 1, {{"x", true}}, false, true});
-    all.push_back({"bare dynamic exec", {binDir + "/BARE_DYNAMIC"}, {}, "", 1, {{"x", true}}, false, true});
-    all.push_back({"ncurses peer", {binDir + "/NCURSES_PEER"}, {"TERM=xterm"}, "", 1, {{"x", true}},
-                   false, false});
+    all.push_back({"HOP (the console alone)",
+                   {binDir + "/HOP"},
+                   hopEnvironment,
+                   "",
+                   1,
+                   {{"x", true}},
+                   false,
+                   true});
+    all.push_back(
+        {"bare static exec", {binDir + "/BARE_STATIC"}, {}, "", 1, {{"x", true}}, false, true});
+    all.push_back(
+        {"bare dynamic exec", {binDir + "/BARE_DYNAMIC"}, {}, "", 1, {{"x", true}}, false, true});
+    all.push_back({"ncurses peer",
+                   {binDir + "/NCURSES_PEER"},
+                   {"TERM=xterm"},
+                   "",
+                   1,
+                   {{"x", true}},
+                   false,
+                   false});
     return all;
 }
 
@@ -301,7 +338,9 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
             rows.push_back({"hand-off headless, a start: " + all[i].name,
                             format("%.3f ms", median(ms[i])) + format(" = %.2f x", ratio) +
                                 format(", %.0f faults", median(faults[i])),
-                            floor ? "(the reference)" : program ? "at most 1.3 x, 35 faults" : "",
+                            floor     ? "(the reference)"
+                            : program ? "at most 1.3 x, 35 faults"
+                                      : "",
                             !program || (ratio <= 1.3 && median(faults[i]) <= 35)});
         }
         if (!all[i].onPty) continue;
@@ -309,7 +348,9 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
         rows.push_back({"hand-off on a pty, key to last byte: " + all[i].name,
                         format("%.3f ms", median(keyMs[i])) + format(" = %.2f x", ratio) +
                             format(", %.0f faults", median(ptyFaults[i])),
-                        floor ? "(the reference)" : program ? "at most 1.3 x" : "",
+                        floor     ? "(the reference)"
+                        : program ? "at most 1.3 x"
+                                  : "",
                         !program || ratio <= 1.3});
     }
     if (access("/usr/bin/strace", X_OK) != 0) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The hand-off figures: the package's own programs on the sample test,
 // headless and on a pseudo-terminal, side by side with their floors (a bare

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program the whole-process figures run, headless or on a
 // pseudo-terminal. Its job comes from HOP_JOB in the environment (which a
 // hand-off keeps), or else from the file "job" in the current directory:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The ncurses peer of a hand-off: on a terminal it takes the screen,
  * paints a menu-sized screen, waits for a key, gives the terminal back and
  * execs itself; N more times.

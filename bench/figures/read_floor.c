@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The floor of reading a class's results: opens, reads and closes the
  * files named, in every directory under ROOT, as `proctor results` must.
  *   READ_FLOOR ROOT NAME... */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One line of the figures table: what is measured, beside its aim.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tool_figures.h"
 
 #include <fcntl.h>
@@ -72,10 +73,10 @@ double medianSeconds(const std::vector<std::string>& argv, const fs::path& dir, 
 // A question bank of `count` items of varied text, the same every time.
 std::string questionBank(int count) {
     static const char* const kWords[] = {
-        "the",    "of",     "a",       "number", "which",  "value",   "is",      "answer",
-        "passage", "writer", "because", "ratio", "between", "greater", "than",   "each",
-        "table",  "shows",  "given",   "that",   "not",     "first",   "second", "word",
-        "line",   "author", "suggests", "result", "sum",    "and",     "or",     "river"};
+        "the",     "of",     "a",        "number", "which",   "value",   "is",     "answer",
+        "passage", "writer", "because",  "ratio",  "between", "greater", "than",   "each",
+        "table",   "shows",  "given",    "that",   "not",     "first",   "second", "word",
+        "line",    "author", "suggests", "result", "sum",     "and",     "or",     "river"};
     uint32_t state = 2024;
     const auto next = [&](uint32_t bound) {
         state = state * 1103515245u + 12345u;
@@ -127,8 +128,8 @@ std::vector<Row> packRows(const fs::path& dir, const std::string& programDir,
 
     const fs::path made = dir / "made";
     const double newSeconds =
-        medianSeconds({programDir + "/proctor", "new", made.string(), "--from", "bank.gift"}, dir, 3,
-                      [&] { fs::remove_all(made); });
+        medianSeconds({programDir + "/proctor", "new", made.string(), "--from", "bank.gift"}, dir,
+                      3, [&] { fs::remove_all(made); });
     rows.push_back({"proctor new --from, a 450-item bank",
                     newSeconds < 0 ? "failed" : format("%.3f s", newSeconds), "under 0.1 s",
                     newSeconds >= 0 && newSeconds < 0.1});
@@ -136,9 +137,9 @@ std::vector<Row> packRows(const fs::path& dir, const std::string& programDir,
 }
 
 // The files `proctor results` reads of each student.
-const std::vector<std::string> kStudentFiles = {
-    "PARMS.TXT", "SECT.NUM",  "CATNAMES",  "SECTIDX.1", "SECTIDX.2", "SECTIDX.3",
-    "SECTRES.1", "SECTRES.2", "SECTRES.3", "SECTDAT.1", "SECTDAT.2", "SECTDAT.3"};
+const std::vector<std::string> kStudentFiles = {"PARMS.TXT", "SECT.NUM",  "CATNAMES",  "SECTIDX.1",
+                                                "SECTIDX.2", "SECTIDX.3", "SECTRES.1", "SECTRES.2",
+                                                "SECTRES.3", "SECTDAT.1", "SECTDAT.2", "SECTDAT.3"};
 
 std::vector<Row> resultsRows(const fs::path& dir, const std::string& binDir,
                              const std::string& programDir, const std::string& sampleDir) {
@@ -169,7 +170,8 @@ std::vector<Row> resultsRows(const fs::path& dir, const std::string& binDir,
     for (int round = 0; round < kRounds; ++round) {
         floor.push_back(run(floorArgv, dir).seconds);
         for (size_t f = 0; f < formats.size(); ++f) {
-            const Ran ran = run({programDir + "/proctor-results", "--format", formats[f], root.string()}, dir);
+            const Ran ran =
+                run({programDir + "/proctor-results", "--format", formats[f], root.string()}, dir);
             seconds[f].push_back(ran.status == 0 ? ran.seconds : 1e9);
             memory[f].push_back(ran.maxKb);
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tools' figures: packing, a test made from a question bank, and a
 // class's results beside the floor of reading the same files.

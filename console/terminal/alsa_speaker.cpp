@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PC speaker tones as a square wave through alsa-lib, which is loaded
 // only when the first sound is wanted: a program that plays none never
 // maps it, and a machine without it still runs (without this speaker).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clock and sleep on CLOCK_MONOTONIC.
 #include "console/terminal/clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The monotonic clock that the terminal backend keeps time by.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Entry points of a library loaded with dlopen when first wanted, typed by
 // the library's own header: `resolve(library, "snd_pcm_open", lib.open)`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key table and the decoder that splits terminal input into keys.
 #include "console/terminal/key_decoder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Bytes from the terminal to keys: the sequences terminals send for the
 // arrows, the editing keys and F1-F10 become the PC's codes; any other

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>

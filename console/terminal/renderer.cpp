@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Screen to terminal bytes: a diff of cells, or a clear and repaint when
 // that is shorter.
 #include "console/terminal/renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns a Screen into the bytes that make a terminal show it: cursor
 // positioning, SGR colours on black, blink and cursor visibility. It keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/renderer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing a speaker, and the simple ones: the bell, silence, a recorder.
 #include "console/terminal/speaker.h"
 

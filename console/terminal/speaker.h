@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound for the terminal backend: the PC speaker's tones and beep played
 // where the machine can. A speaker may return before a sound's end; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/speaker.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The backend for people: our own renderer over termios and standard
 // ECMA-48 sequences, the key decoder and the speaker.

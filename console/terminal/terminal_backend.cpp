@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal backend: raw mode kept across hand-offs, waits on poll(2),
 // and the terminal restored on every way out.
 #include "console/terminal/terminal_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The backend for people: the renderer, the key decoder and the speaker
 // over a real terminal in raw mode.

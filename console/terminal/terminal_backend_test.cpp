@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/terminal_backend.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Raw and restored terminal modes.
 #include "console/terminal/terminal_modes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The terminal's line discipline: the modes the user's shell had, and the
 // raw mode the package runs in.

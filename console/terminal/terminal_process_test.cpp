@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole programs on a pseudo-terminal: how they leave the terminal.
 #include <gtest/gtest.h>
 #include <signal.h>

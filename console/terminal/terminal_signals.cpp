@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signal handlers and the state they may touch. A handler can reach only
 // what lives at file scope, so that state lives here and nowhere else.
 #include "console/terminal/terminal_signals.h"

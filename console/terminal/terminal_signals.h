@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Signals while the terminal is raw. Every signal whose default action
 // ends the process (INT, TERM, HUP, QUIT, USR1, USR2, PIPE, ALRM, XFSZ,

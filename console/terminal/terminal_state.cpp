@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding of the terminal's carried state.
 #include "console/terminal/terminal_state.h"
 

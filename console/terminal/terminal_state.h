@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The terminal backend's share of the carried state: the user's original
 // modes (so the program that ends the package restores them), what the
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
 #include <vector>
 
 #include "console/terminal/key_decoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/terminal_state.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST(TerminalState, RejectsWhatIsNotAWholeState) {
         out.shown.*field = 99;
         EXPECT_FALSE(decodeTerminalState(encodeTerminalState(out), s)) << "a field out of range";
     }
-        TerminalState badKey = sampleState();
+    TerminalState badKey = sampleState();
     (*badKey.terminfoKeys)[0].key.functionKey = 11;
     EXPECT_FALSE(decodeTerminalState(encodeTerminalState(badKey), s)) << "no F11";
 }

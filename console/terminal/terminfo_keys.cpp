@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // terminfo's key capabilities. libtinfo is loaded only when a program
 // wants them (once per package run: the answers are carried across
 // hand-offs), so most starts never map it; a program linked statically

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key sequences from the terminal's terminfo entry, for terminals whose
 // keys the built-in table does not know.

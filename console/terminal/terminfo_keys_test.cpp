@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/terminfo_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/tone_helper.h"
 
 #include <fcntl.h>
@@ -44,7 +45,9 @@ class ToneHelperSpeaker : public Speaker {
   public:
     explicit ToneHelperSpeaker(int socket) : socket_(socket) {}
     ~ToneHelperSpeaker() override { close(); }
-    void tone(int hz, int ticks, double end) override { send({ToneRequest::Kind::Tone, hz, ticks, end}); }
+    void tone(int hz, int ticks, double end) override {
+        send({ToneRequest::Kind::Tone, hz, ticks, end});
+    }
     void beep(double end) override { send({ToneRequest::Kind::Beep, 0, 0, end}); }
     // The helper sees the end of its input and lets go of the device.
     void close() override {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tones through a helper process. A program linked statically cannot load
 // alsa-lib (a shared library wants the very C library it was built with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // proctor-tone: plays the tones of a statically linked program through
 // alsa-lib (see tone_helper.h). Its input and output are the program's
 // socket; it ends when the program lets go.

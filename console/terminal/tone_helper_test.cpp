@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/terminal/tone_helper.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 namespace proctor {
 namespace {
 
-std::string recorder() { return std::getenv("PROCTOR_TONE_RECORDER"); }
+std::string recorder() {
+    return std::getenv("PROCTOR_TONE_RECORDER");
+}
 
 // The helper's log once it holds `lines` lines (or after two seconds).
 std::string logOnceItHas(const std::string& path, int lines) {

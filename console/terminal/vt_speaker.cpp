@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tones through the console's KDMKTONE: the kernel stops the sound by
 // itself, so a program that dies mid-tone leaves no note hanging.
 #include "console/terminal/vt_speaker.h"

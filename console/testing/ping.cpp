@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PING and PONG: two tiny programs that prove the hand-off carries the
 // screen, the function keys and the headless console's script and clock.
 #include "console/program.h"

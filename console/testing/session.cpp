@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SESSION: joins the session of its directory, hands off to itself once,
 // and then says how it holds the session and waits for the file GO: a chain of two
 // programs for the tests of the session lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/barchart/barchart.h"
 
 #include "reports/barchart/barchart_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // BARCHART: one bar per section showing its share of items answered
 // correctly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/barchart/barchart.h"
 
 #include <gtest/gtest.h>

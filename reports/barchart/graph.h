@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The results graph: a frame with a 0-100 % scale and one bar per section,
 // each row of a bar 5 %.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/barchart/loading_screen.h"
 
 #include "common/section_format.h"

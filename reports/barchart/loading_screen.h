@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The loading screen: the category records of every section, with the
 // section being read shown in the message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The reports' arithmetic: rounded percentages and the order from the
 // weakest category to the strongest. The topic report and the class

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/common/report_layout.h"
 
 #include <gtest/gtest.h>

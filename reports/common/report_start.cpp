@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/common/report_start.h"
 
 namespace proctor {

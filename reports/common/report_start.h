@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How TALLY and ERRATA begin: the parameters, the loading screen, then
 // CATNAMES, TARGET.TST and every section's results file.

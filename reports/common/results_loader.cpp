@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/common/results_loader.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The results of a taken test as the report programs see them: every
 // section's SECTRES. file read into one table of counts and missed items,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/errata/errata.h"
 
 #include "reports/errata/errata_state.h"

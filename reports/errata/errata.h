@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ERRATA: the numbers of the items missed, one page per section.
 

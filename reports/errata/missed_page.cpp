@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/errata/missed_page.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The items-missed pages: a fixed frame, then one page per section with
 // the numbers of the items missed in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Location numbers of OUTCOMES' steps that can fail, for its error screen.
 // Fixed: a support person finds the step from the number, so a number is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/outcomes/outcomes.h"
 
 #include "common/menu_error_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // OUTCOMES: the reports menu of a taken test.
 

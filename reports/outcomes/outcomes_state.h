@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // OUTCOMES' one record: the parameters, the menu and the armed error screen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/outcomes/outcomes.h"
 
 #include <gtest/gtest.h>

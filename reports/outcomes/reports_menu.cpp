@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/outcomes/reports_menu.h"
 
 #include <array>

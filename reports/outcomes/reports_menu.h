@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The reports menu: the three reports of a taken test on the shared menu
 // screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/tally/composite_report.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The composite report: every category pooled over all sections, weakest
 // first, and the test's total.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/program.h"
 #include "reports/tally/tally.h"
 

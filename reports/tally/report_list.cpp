@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/tally/report_list.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The body that the section and composite reports share: the list of
 // categories in two columns, the total line and the closing key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/tally/report_list.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,8 @@ TEST(ReportListUnitTest, WithNoEntryTheTotalStandsAtRowFourColumnOne) {
 
 TEST(ReportListUnitTest, FailingTotalLeavesItsLabel) {
     TestConsole console = makeTestConsole("");
-    EXPECT_THROW(writeTotalLine(*console, ListPlace{},
-                                "Total Test Percentage: ", [] { return proctor::roundedPercent(0, 0); }),
+    EXPECT_THROW(writeTotalLine(*console, ListPlace{}, "Total Test Percentage: ",
+                                [] { return proctor::roundedPercent(0, 0); }),
                  proctor::Failure);
     EXPECT_EQ(textAt(console->screen(), 4, 1, 24), "Total Test Percentage:  ");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The section and composite reports, seen through the whole program: the
 // menu's marker starts on the composite entry, Down reaches section 1.
 

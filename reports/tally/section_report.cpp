@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/tally/section_report.h"
 
 #include <string>
@@ -30,7 +31,8 @@ void showSectionReport(proctor::Console& console, TallyState& state, int section
     const ListPlace place = writeCategoryList(
         console, state, [&](int c) { return results.items[section][c] > 0; }, kPressColumn);
     writeTotalLine(console, place, kTotal, [&] {
-        return proctor::roundedPercent(results.sectionCorrect[section], results.sectionItems[section]);
+        return proctor::roundedPercent(results.sectionCorrect[section],
+                                       results.sectionItems[section]);
     });
     waitToContinue(console, kPressColumn);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // TALLY: the topic breakdown of a taken test, per section and pooled over
 // all sections, weakest topic first.

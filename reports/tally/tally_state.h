@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // TALLY's one record: what was loaded at start, and the working data of the
 // report on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/tally/tally.h"
 
 #include <gtest/gtest.h>

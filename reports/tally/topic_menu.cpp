@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/tally/topic_menu.h"
 
 #include <string>

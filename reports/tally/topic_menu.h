@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The topic report menu: the section names and the composite entry, with
 // the line marker on the composite entry each time it is shown.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The bash completion of proctor, proctor results and itembank, run by
 # bash-completion itself against the built tools: each line of the table
 # is a command line typed so far and the words that must be offered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Aiken files, and the look that tells them from GIFT: any bytes must give
 // items or skips, never a crash.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An answer history is a file on the student's disk: any bytes must read
 // or be refused as damaged, and what reads must write back and read again
 // to the same history.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The carried console state arrives from outside the program: whatever it
 // holds, it is either taken whole or ignored.
 #include <unistd.h>

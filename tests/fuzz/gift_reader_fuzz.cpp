@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GIFT files come from any learning platform or hand: any bytes must give
 // items, skips or warnings, never a crash or memory past the bounds.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTML of question banks (GIFT's [html], QTI's item bodies, 2.1
 // passages) through libxml2's HTML parser to lines. The first byte chooses
 // a fragment or a whole page; the rest is the HTML.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts come from content authors and testers: any bytes must end in
 // tokens or a clear message.
 #include <cstddef>

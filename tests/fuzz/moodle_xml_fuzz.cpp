@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Moodle XML exports come from any Moodle site or hand: any bytes must
 // give items, skips, warnings or a refusal naming the file, never a crash
 // or memory past the bounds.

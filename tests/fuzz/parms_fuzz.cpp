@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PARMS.TXT is written by hand: any content must read or fail with a number.
 #include <unistd.h>
 

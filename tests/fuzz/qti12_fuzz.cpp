@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QTI 1.2 files (questestinterop) of Canvas, Blackboard, Respondus and the
 // rest: any bytes must give items, skips, warnings or a refusal naming the
 // file, never a crash or memory past the bounds. Cartridges as a whole go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QTI item, test and manifest files with the files they refer to. The
 // input is one or more files, each after a line "--- NAME" (the first may
 // go without: it is f.xml); they are written to a fresh folder and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A QTI content package is a zip from anywhere: any bytes, read through
 // libzip within the import's bounds, must import or be refused by name.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over kept inputs, once each: the regressions of every
 // fault the fuzzers found run in the ordinary test build.
 #include <cstddef>

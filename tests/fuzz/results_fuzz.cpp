@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Results files are read back by the reports after any kind of break: the
 // loader keeps what it can and fails only with a number. The first byte
 // picks the trap; the rest is every section's SECTRES. file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The section data file is delivered by content authors: any bytes must
 // load or fail with a number, never write past a table.
 #include <cstddef>

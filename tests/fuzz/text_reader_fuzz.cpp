@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every data file is read with the text reader. The first byte chooses the
 // sequence of reads; the rest is the file.
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a prefix that holds a file of its own already: the
 # installed tree has its files where they belong, runs a section from
 # elsewhere, and writes nothing into the prefix; scripts/uninstall then

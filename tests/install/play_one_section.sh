@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # An installed proctor as a user runs it: `proctor new` into a temporary
 # directory, then section 1 in Test mode headless through `proctor`, from
 # another directory; checks the files the section wrote.

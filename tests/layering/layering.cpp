@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/layering/layering.h"
 
 #include <algorithm>
@@ -35,19 +36,25 @@ const std::array<Layer, 23>& layers() {
         // itembank's parts: an exchange format reads into the imported-item
         // model with the shared helpers, and never includes another format
         // or the command line.
-        {"tools/itembank/formats/gift/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
-        {"tools/itembank/formats/aiken/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
-        {"tools/itembank/formats/qti/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
-        {"tools/itembank/formats/moodle_xml/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/formats/gift/",
+         {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/formats/aiken/",
+         {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/formats/qti/",
+         {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/formats/moodle_xml/",
+         {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
         {"tools/itembank/shared/", {"console/", "common/", "tools/itembank/exchange/"}},
-        {"tools/itembank/exchange/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/source/"}},
-        {"tools/itembank/source/", {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
+        {"tools/itembank/exchange/",
+         {"console/", "common/", "tools/itembank/shared/", "tools/itembank/source/"}},
+        {"tools/itembank/source/",
+         {"console/", "common/", "tools/itembank/shared/", "tools/itembank/exchange/"}},
         // The command-line convention of the tools stands on CLI11 alone.
         {"tools/cli/", {}},
-        {"tools/itembank/", {"console/", "common/", "tools/cli/", "tools/itembank/source/", "tools/itembank/exchange/",
-                             "tools/itembank/shared/", "tools/itembank/formats/gift/",
-                             "tools/itembank/formats/aiken/", "tools/itembank/formats/qti/",
-                             "tools/itembank/formats/moodle_xml/"}},
+        {"tools/itembank/",
+         {"console/", "common/", "tools/cli/", "tools/itembank/source/", "tools/itembank/exchange/",
+          "tools/itembank/shared/", "tools/itembank/formats/gift/", "tools/itembank/formats/aiken/",
+          "tools/itembank/formats/qti/", "tools/itembank/formats/moodle_xml/"}},
         {"tools/proctor/", {"console/", "common/", "tools/cli/"}},
         {"tools/results/", {"console/", "common/", "reports/common/", "tools/cli/"}},
     }};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The include layering of the sources: the console knows no program,
 // common/ only the console, no program another, and the engine's window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/layering/layering.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +32,15 @@ TEST(Layering, RulesOfTheLayers) {
         {"reports/tally/tally.cpp", "reports/errata/missed_page.h", false},
         {"chooser/main.cpp", "reports/common/results_loader.h", false},
         {"bankrset/bankrset.cpp", "common/parms.h", true},
-        {"tools/itembank/formats/qti/qti_reader.cpp", "tools/itembank/exchange/imported_item.h", true},
-        {"tools/itembank/formats/qti/qti_reader.cpp", "tools/itembank/formats/gift/gift_reader.h", false},
-        {"tools/itembank/formats/gift/gift_writer.cpp", "tools/itembank/commands/commands.h", false},
+        {"tools/itembank/formats/qti/qti_reader.cpp", "tools/itembank/exchange/imported_item.h",
+         true},
+        {"tools/itembank/formats/qti/qti_reader.cpp", "tools/itembank/formats/gift/gift_reader.h",
+         false},
+        {"tools/itembank/formats/gift/gift_writer.cpp", "tools/itembank/commands/commands.h",
+         false},
         {"tools/itembank/shared/html_text.cpp", "tools/itembank/formats/qti/qti_reader.h", false},
-        {"tools/itembank/commands/import_commands.cpp", "tools/itembank/formats/aiken/aiken_reader.h", true},
+        {"tools/itembank/commands/import_commands.cpp",
+         "tools/itembank/formats/aiken/aiken_reader.h", true},
         {"tools/itembank/commands/commands.cpp", "tools/cli/command_line.h", true},
         {"tools/cli/command_line.cpp", "console/files.h", false},
         {"bankrset/main.cpp", "tools/cli/command_line.h", false},

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian changelog made from a Keep a Changelog file: the unreleased
 # entry as the coming version, dated by SOURCE_DATE_EPOCH; a dated release
 # for unstable at noon of its day; list items and their continuation lines

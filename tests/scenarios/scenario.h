@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One end-to-end scenario: a folder with content files, a key script and
 // what must hold afterwards, run through the real programs in the

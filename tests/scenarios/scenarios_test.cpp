@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs every scenario folder beside this file through the real programs.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/scenarios/transcript.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running a program as a test's child: in a directory of its own, with
 // settings added to the environment, its output and errors captured.

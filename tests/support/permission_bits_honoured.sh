@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs COMMAND so that permission bits hold for it and for every program it
 # starts, whoever runs the tests: for root (or a process with the rights to
 # override them) without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH, which an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/permissions.h"
 
 #include <fcntl.h>
@@ -17,8 +18,9 @@ constexpr unsigned kOverrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_S
 PermissionBitsHonoured::PermissionBitsHonoured() {
     header_.version = _LINUX_CAPABILITY_VERSION_3;
     if (syscall(SYS_capget, &header_, saved_) != 0) {
-        throw std::runtime_error("capget failed: the test cannot know whether it may write "
-                                 "through permission bits");
+        throw std::runtime_error(
+            "capget failed: the test cannot know whether it may write "
+            "through permission bits");
     }
     if ((saved_[0].effective & kOverrides) == 0) return;
     __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};

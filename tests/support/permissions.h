@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Permission bits that hold for the test, whoever runs it: root (or any
 // process with the capabilities to override them) writes through a

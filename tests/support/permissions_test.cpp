@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/permissions.h"
 
 #include <gtest/gtest.h>

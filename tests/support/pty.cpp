@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/pty.h"
 
 #include <fcntl.h>
@@ -97,7 +98,7 @@ pid_t Pty::spawn(const std::string& path, const std::vector<std::string>& env) {
 }
 
 Pty::Job Pty::spawnUnderIgnoringLeader(const std::string& path,
-                                        const std::vector<std::string>& env) {
+                                       const std::vector<std::string>& env) {
     int pidPipe[2];
     if (pipe(pidPipe) != 0) throw std::runtime_error("pipe failed");
     Job job;

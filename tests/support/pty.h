@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pseudo-terminals for the terminal tests: the backend (or a whole
 // program) on the slave side, the test reading and typing on the master.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/report_data.h"
 
 #include <filesystem>

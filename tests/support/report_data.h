@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test support for the report programs: a data directory with PARMS.TXT,
 // CATNAMES, TARGET.TST and the results files, and a run of a program that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/screen_checks.h"
 
 namespace proctor::testing {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checks of screens by their cells, and the rows they are compared with:
 // EXPECT_TRUE(rowReads(screen, 17, rowOf({{3, "Press any key"}}))).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // In-process tests of programs: a console on the headless backend with
 // keys from a script string, every hand-off target "present", and a way

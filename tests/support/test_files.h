@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Files for tests: temporary directories removed at exit, whole files
 // written and read, DOS text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A real terminal emulator for the tests: libvterm reads what the renderer
 // wrote, and its cells are compared with the Screen.

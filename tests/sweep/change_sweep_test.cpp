@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every change of several files, attacked at every point: the real program
 // runs under strace, once killed at one system call of the change and once
 // with one write failing for a full disk, and afterwards (once the next
@@ -123,7 +124,8 @@ Points findPoints(const std::string& trace, const std::string& setDirectory) {
     size_t firstRename = lines.size();
     size_t lastRename = 0;
     for (size_t i = first; i <= last && i < lines.size(); ++i) {
-        if (lines[i].starts_with("rename") && lines[i].find(proctor::kJournalName) == std::string::npos) {
+        if (lines[i].starts_with("rename") &&
+            lines[i].find(proctor::kJournalName) == std::string::npos) {
             firstRename = std::min(firstRename, i);
             lastRename = i;
         }
@@ -184,7 +186,10 @@ std::string describe(const FileSet& set, const FileSet& old, const FileSet& now)
     std::string text;
     for (const auto& [name, bytes] : set) {
         text += "  " + name + ": " +
-                (bytes == old.at(name) ? "old" : bytes == now.at(name) ? "new" : "neither") + "\n";
+                (bytes == old.at(name)   ? "old"
+                 : bytes == now.at(name) ? "new"
+                                         : "neither") +
+                "\n";
     }
     return text;
 }
@@ -206,14 +211,17 @@ void sweep(const Operation& op) {
     const Points points = findPoints(readFile(log.string()), fs::canonical(setDir).string());
     ASSERT_GT(points.kills.size(), 5u);
     ASSERT_FALSE(points.writes.empty());
-    const auto kills = sample<Point>(points.kills, [](const Point& q) { return q.critical; }, 8);
-    const auto writes = sample<int>(points.writes, [](const int&) { return false; }, 4);
+    const auto kills = sample<Point>(
+        points.kills, [](const Point& q) { return q.critical; }, 8);
+    const auto writes = sample<int>(
+        points.writes, [](const int&) { return false; }, 4);
     std::printf("%s: %zu of %zu kill points, %zu of %zu write points\n", op.name.c_str(),
                 kills.size(), points.kills.size(), writes.size(), points.writes.size());
 
     for (const Point& p : kills) {
         const fs::path work = freshWork(op);
-        const std::string inject = "inject=" + p.call + ":signal=KILL:when=" + std::to_string(p.ordinal);
+        const std::string inject =
+            "inject=" + p.call + ":signal=KILL:when=" + std::to_string(p.ordinal);
         runUnder({kStrace, "-qq", "-o", "/dev/null", "-e", "trace=" + p.call, "-e", inject}, op,
                  work);
         const FileSet set = afterRecovery(op, work);
@@ -242,7 +250,8 @@ void copyTree(const fs::path& from, const fs::path& to) {
 // again if an error box stands at the save.
 std::string sectionKeys() {
     std::string keys = "<Enter>\n1 <Space>\n";
-    for (const char* answer : {"D", "C", "B", "C", "C", "D", "C", "A", "A", "E", "A", "B", "D", "E"})
+    for (const char* answer :
+         {"D", "C", "B", "C", "C", "D", "C", "A", "A", "E", "A", "B", "D", "E"})
         keys += std::string(answer) + " <Enter>\n";
     return keys + "<Enter>\n<Space>\n";
 }
@@ -332,7 +341,8 @@ TEST(ChangeSweep, PackIntoATest) {
 }
 
 TEST(ChangeSweep, NewForceOverATest) {
-    sweep({"proctor new --force", [](const fs::path& work) { oldTestIn(work / "t"); },
+    sweep({"proctor new --force",
+           [](const fs::path& work) { oldTestIn(work / "t"); },
            {bin("proctor"), "new", "--force", "t"},
            ".",
            {},

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The package in a real terminal: SPLASH of the sample test in tmux at
 # 80 x 25, keys sent as a person would, the screen read with capture-pane,
 # and the shell left usable at the end.

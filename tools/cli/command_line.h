@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one command-line convention of the tools, on CLI11: every command
 // answers --help with its usage lines first; a usage error goes to

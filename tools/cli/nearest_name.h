@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The name a mistyped word most likely meant, for "did you mean ...".
 

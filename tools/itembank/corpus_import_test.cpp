@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real exports of other platforms kept beside the project (never in
 // it), when they are there: every question of one right answer among at
 // most five comes in with the source's key, and every skip says why.

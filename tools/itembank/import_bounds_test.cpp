@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/import_bounds.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,9 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator hooks (GCC installs no header for them).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void*, size_t), void (*free_hook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void*));
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* pointer);
 #endif
 
@@ -204,8 +206,9 @@ TEST(ImportBounds, TheItemBoundIsMetAsTheItemsAreRead) {
     writeFile(dir + "/many.gift", many);
     ToolRun run = itembank({"import", dir + "/many.gift", "-o", dir + "/out"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, dir + "/many.gift:9001: more than 4500 items; an import takes at most "
-                             "that (ten tests of 450)\n");
+    EXPECT_EQ(run.err, dir +
+                           "/many.gift:9001: more than 4500 items; an import takes at most "
+                           "that (ten tests of 450)\n");
     EXPECT_FALSE(fs::exists(dir + "/out"));
     // Within the bound, a folder that cannot be written gives its reason
     // and no count either.
@@ -281,7 +284,7 @@ TEST(ImportBounds, MemoryStaysUnder64MiBForAnyInputWithinTheByteBounds) {
     wordItem.replace(wordItem.find(">yes<") + 1, 3, word);
     elementsItem.replace(elementsItem.find(">yes<") + 1, 3, tinyElements + "yes");
     const std::pair<const char*, const std::string*> inputs[] = {
-        {"/word.gift", nullptr}, {"/word.aiken", nullptr}, {"/word.xml", &wordItem},
+        {"/word.gift", nullptr},        {"/word.aiken", nullptr},         {"/word.xml", &wordItem},
         {"/tiny.gift", &tinyQuestions}, {"/elements.xml", &elementsItem}, {"/full.zip", nullptr},
     };
     std::vector<std::pair<std::string, std::string>> entries = {{"imsmanifest.xml", kManifest},

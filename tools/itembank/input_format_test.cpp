@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/exchange/input_format.h"
 
 #include <gtest/gtest.h>

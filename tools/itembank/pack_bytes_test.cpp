@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The section files `itembank pack` writes stay the same bytes when the
 // way the phrase table is chosen gets faster: the digests below are of the
 // files packed before the choice was made incremental. A change of the
@@ -49,11 +50,11 @@ std::map<std::string, std::string> packedDigests(const std::vector<std::string>&
 // drawn by a fixed generator, with accents and box rules among them.
 std::vector<std::string> writeLargeBank(const std::string& dir) {
     const std::vector<std::string> words = {
-        "the",    "of",      "a",       "number",  "which",   "value",  "is",      "answer",
-        "passage", "writer", "because", "café",    "naïve",   "ratio",  "between", "greater",
-        "than",   "each",    "table",   "shows",   "given",   "that",   "not",     "first",
-        "second", "word",    "line",    "author",  "suggests", "result", "équipe",  "sum",
-        "Yes.",   "No.",     "(see",    "above)",  "x²",      "½",      "and",     "or"};
+        "the",     "of",     "a",       "number", "which",    "value",  "is",      "answer",
+        "passage", "writer", "because", "café",   "naïve",    "ratio",  "between", "greater",
+        "than",    "each",   "table",   "shows",  "given",    "that",   "not",     "first",
+        "second",  "word",   "line",    "author", "suggests", "result", "équipe",  "sum",
+        "Yes.",    "No.",    "(see",    "above)", "x²",       "½",      "and",     "or"};
     uint32_t state = 12345;
     const auto next = [&](uint32_t bound) {
         state = state * 1103515245u + 12345u;
@@ -74,16 +75,18 @@ std::vector<std::string> writeLargeBank(const std::string& dir) {
         std::string text = "section " + std::to_string(section + 1) + "\ntitle: Part " +
                            std::to_string(section) + "\n";
         for (int k = 0; k < 45; ++k) {
-            text += "item " + std::to_string(++number) + "\nkey: " +
-                    static_cast<char>('A' + next(5)) + "\ncategory: " +
-                    std::to_string(1 + next(9)) + "\nstem:\n";
+            text += "item " + std::to_string(++number) +
+                    "\nkey: " + static_cast<char>('A' + next(5)) +
+                    "\ncategory: " + std::to_string(1 + next(9)) + "\nstem:\n";
             for (int l = 0, lines = 1 + static_cast<int>(next(4)); l < lines; ++l) {
                 text += "|" + sentence(35 + next(28)) + "\n";
             }
-            if (next(4) == 0) text += "|   ┌──────┬────────┐\n|   │ " + std::to_string(k) +
-                                      "    │  ═══   │\n|   └──────┴────────┘\n";
+            if (next(4) == 0)
+                text += "|   ┌──────┬────────┐\n|   │ " + std::to_string(k) +
+                        "    │  ═══   │\n|   └──────┴────────┘\n";
             text += "choices:\n";
-            for (char c = 'A'; c <= 'E'; ++c) text += "|" + std::string(1, c) + ". " + sentence(50) + "\n";
+            for (char c = 'A'; c <= 'E'; ++c)
+                text += "|" + std::string(1, c) + ". " + sentence(50) + "\n";
             for (char c = 'A'; c <= 'E'; ++c) {
                 text += "explain " + std::string(1, c) + ":\n|\n";
                 for (int l = 0, lines = 1 + static_cast<int>(next(3)); l < lines; ++l) {
@@ -114,26 +117,16 @@ TEST(PackBytes, TheSampleAndALargeBankPackAsBefore) {
     EXPECT_EQ(packedDigests(sample, dir + "/sample"), sampleExpected);
 
     const std::map<std::string, std::string> largeExpected = {
-        {"SECTDAT.0", "720d45dc2fcc4015"},
-        {"SECTDAT.1", "4e3bbb053b677233"},
-        {"SECTDAT.2", "332adcce46fa5a4d"},
-        {"SECTDAT.3", "1c71c43a5e04bcc9"},
-        {"SECTDAT.4", "f2b7dbb0b55d114b"},
-        {"SECTDAT.5", "c6af9ff001809d2f"},
-        {"SECTDAT.6", "ec212a2423c33bca"},
-        {"SECTDAT.7", "287997549413ba3b"},
-        {"SECTDAT.8", "2f99449d5aa31685"},
-        {"SECTDAT.9", "7942f7c0a19a2a7b"},
-        {"SECTIDX.0", "b026126d5dfb2892"},
-        {"SECTIDX.1", "b9f90f093a1ef155"},
-        {"SECTIDX.2", "5a328aac591d903a"},
-        {"SECTIDX.3", "505b1f0aad0ec403"},
-        {"SECTIDX.4", "e949d8e0f93326b8"},
-        {"SECTIDX.5", "a0dee87a95b500f1"},
-        {"SECTIDX.6", "b9665068cf94a9d6"},
-        {"SECTIDX.7", "f3333e773a51af8f"},
-        {"SECTIDX.8", "cfa0a2a2c1d04674"},
-        {"SECTIDX.9", "d0f7d10d63481d2d"},
+        {"SECTDAT.0", "720d45dc2fcc4015"}, {"SECTDAT.1", "4e3bbb053b677233"},
+        {"SECTDAT.2", "332adcce46fa5a4d"}, {"SECTDAT.3", "1c71c43a5e04bcc9"},
+        {"SECTDAT.4", "f2b7dbb0b55d114b"}, {"SECTDAT.5", "c6af9ff001809d2f"},
+        {"SECTDAT.6", "ec212a2423c33bca"}, {"SECTDAT.7", "287997549413ba3b"},
+        {"SECTDAT.8", "2f99449d5aa31685"}, {"SECTDAT.9", "7942f7c0a19a2a7b"},
+        {"SECTIDX.0", "b026126d5dfb2892"}, {"SECTIDX.1", "b9f90f093a1ef155"},
+        {"SECTIDX.2", "5a328aac591d903a"}, {"SECTIDX.3", "505b1f0aad0ec403"},
+        {"SECTIDX.4", "e949d8e0f93326b8"}, {"SECTIDX.5", "a0dee87a95b500f1"},
+        {"SECTIDX.6", "b9665068cf94a9d6"}, {"SECTIDX.7", "f3333e773a51af8f"},
+        {"SECTIDX.8", "cfa0a2a2c1d04674"}, {"SECTIDX.9", "d0f7d10d63481d2d"},
     };
     EXPECT_EQ(packedDigests(writeLargeBank(dir), dir + "/large"), largeExpected);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `itembank check --test` on the sample laid out, then broken one way at a
 // time as teachers have broken it; and the results files that text and
 // pack refuse for not fitting their PARMS.TXT.
@@ -16,7 +17,9 @@ namespace fs = std::filesystem;
 using proctor::testing::readFile;
 using proctor::testing::writeFile;
 
-std::string sampleSources() { return std::string(std::getenv("PROCTOR_SOURCE_DIR")) + "/sample/src"; }
+std::string sampleSources() {
+    return std::string(std::getenv("PROCTOR_SOURCE_DIR")) + "/sample/src";
+}
 
 // The sample laid out as the build lays it out, in `dir`.
 void layOutSample(const std::string& dir) {

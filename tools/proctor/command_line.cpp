@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/command_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/layout.h"
 
 #include <system_error>
@@ -24,8 +25,8 @@ Layout findLayout(const fs::path& selfDir) {
                              : installedPrograms;
     const fs::path installedSample = (selfDir / PROCTOR_SAMPLE_FROM_BIN).lexically_normal();
     const fs::path builtSample = (selfDir / ".." / "sample-data").lexically_normal();
-    layout.sampleDir = !isThere(installedSample) && isThere(builtSample) ? builtSample
-                                                                       : installedSample;
+    layout.sampleDir =
+        !isThere(installedSample) && isThere(builtSample) ? builtSample : installedSample;
     layout.itembank = selfDir / "itembank";
     return layout;
 }

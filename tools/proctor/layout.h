@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the package's parts lie, found from the proctor executable's own
 // directory. Installed: the programs in ../libexec/proctor, the sample in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/layout.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/new_test.h"
 
 #include <stdlib.h>
@@ -13,8 +14,8 @@
 #include "console/change_set.h"
 #include "console/failure.h"
 #include "console/files.h"
-#include "console/session_lock.h"
 #include "console/output_path.h"
+#include "console/session_lock.h"
 #include "tools/proctor/process.h"
 #include "tools/proctor/roster.h"
 
@@ -26,7 +27,7 @@ namespace {
 // A fresh private directory under the system's temporary folder, removed
 // with everything in it when this goes.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "proctor-new-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
@@ -43,7 +44,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -275,8 +276,7 @@ std::string readWhole(const fs::path& file) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (!in) {
-        throw fs::filesystem_error("cannot read", file,
-                                   std::make_error_code(std::errc::io_error));
+        throw fs::filesystem_error("cannot read", file, std::make_error_code(std::errc::io_error));
     }
     return bytes.str();
 }
@@ -323,8 +323,8 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
             std::string error;
             const auto roster = readRoster(inv.students, error);
             if (!roster) {
-                err << "proctor: " << error << "\nproctor: nothing was written to "
-                    << dir.string() << "\n";
+                err << "proctor: " << error << "\nproctor: nothing was written to " << dir.string()
+                    << "\n";
                 return 1;
             }
             students = *roster;
@@ -383,12 +383,11 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
             return 0;
         }
         for (const fs::path& target : targets) copyInto(tests.front().stage, target);
-        out << "Laid out a test for each of " << students.size() << " students in "
-            << dir.string() << ":";
+        out << "Laid out a test for each of " << students.size() << " students in " << dir.string()
+            << ":";
         for (const Student& student : students) out << " " << student.folder;
         out << "\nA student runs theirs with: proctor " << (dir / students.front().folder).string()
-            << "\nRead the class's results with: proctor results " << dir.string()
-            << "\n";
+            << "\nRead the class's results with: proctor results " << dir.string() << "\n";
         return 0;
     } catch (const fs::filesystem_error& e) {
         err << "proctor: " << e.code().message() << ": " << e.path1().string() << "\n";

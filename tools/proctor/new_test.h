@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // `proctor new DIR`: lays out a test in DIR, the sample or one packed from
 // sources. Everything is made in a staging folder first and copied in only

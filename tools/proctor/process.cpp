@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/process.h"
 
 #include <spawn.h>

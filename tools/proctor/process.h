@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Starting the package's other executables: never through a shell or
 // PATH, always by the full path that the layout found.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/proctor_command.h"
 
 #include <fcntl.h>
@@ -107,8 +108,7 @@ int runTest(const Invocation& inv, const Layout& layout, std::ostream& err) {
 int runResults(const Invocation& inv, const Layout& layout, std::ostream& err) {
     const fs::path tool = layout.programsDir / "proctor-results";
     if (access(tool.c_str(), X_OK) != 0) {
-        err << "proctor: results: the results tool is not installed (no " << tool.string()
-            << ")\n";
+        err << "proctor: results: the results tool is not installed (no " << tool.string() << ")\n";
         return 1;
     }
     execProgram(tool, inv.passOn);

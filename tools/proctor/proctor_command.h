@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The proctor command: runs a test (by exec'ing SPLASH in its directory,
 // so the terminal and the exit status are the package's own), lays out

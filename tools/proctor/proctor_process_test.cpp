@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built proctor command as a user runs it: laying out tests, running
 // one headless through the real programs, and the exec into an installed
 // layout.
@@ -44,7 +45,7 @@ std::map<std::string, std::string> filesOf(const fs::path& dir) {
 }
 
 class ProctorProcessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         work = proctor::testing::makeTempDir(false);
         sample = filesOf(kBinDir / ".." / "sample-data");
@@ -63,8 +64,9 @@ TEST_F(ProctorProcessTest, NewLaysOutTheSampleAndRefusesToLayItOverATest) {
     writeFile((work / "t/SECT.NUM").string(), "2\r\n");
     const Ran again = proctor({"new", "t"}, work);
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "proctor: t already holds a test (PARMS.TXT); --force lays the new one "
-                         "over it, results and all\n");
+    EXPECT_EQ(again.err,
+              "proctor: t already holds a test (PARMS.TXT); --force lays the new one "
+              "over it, results and all\n");
     EXPECT_EQ(readFile((work / "t/SECT.NUM").string()), "2\r\n");
 
     ASSERT_EQ(proctor({"new", "--force", "t"}, work).status, 0);
@@ -94,9 +96,10 @@ TEST_F(ProctorProcessTest, NewFromASourceFolderPacksWhatTheBuildPacks) {
 }
 
 TEST_F(ProctorProcessTest, NewFromItemFilesPassesTheEncodingOnToTheImport) {
-    writeFile((work / "q.aiken").string(), "\xA3\xF3" "d\xBC?\nA. tak\nB. nie\nANSWER: A\n");
-    const Ran made =
-        proctor({"new", "t", "--from", "q.aiken", "--encoding", "ISO-8859-2"}, work);
+    writeFile((work / "q.aiken").string(),
+              "\xA3\xF3"
+              "d\xBC?\nA. tak\nB. nie\nANSWER: A\n");
+    const Ran made = proctor({"new", "t", "--from", "q.aiken", "--encoding", "ISO-8859-2"}, work);
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_NE(made.err.find("\u0141 \u2192 L"), std::string::npos) << made.err;
     const Ran wrong = proctor({"new", "u", "--from", "q.aiken", "--encoding", "NO-SUCH"}, work);
@@ -213,9 +216,9 @@ TEST_F(ProctorProcessTest, NewFromAPartialFolderMakesWhatItLacksAndTheTestRuns) 
 
     // Through the splash and the menu into the first item.
     writeFile((work / "keys").string(), "<Enter> 1 <Space>\n");
-    const Ran r = proctor({"t"}, work,
-                          {"PROCTOR_KEYS=keys", "PROCTOR_TRANSCRIPT=transcript",
-                           "ASAN_OPTIONS=detect_leaks=0"});
+    const Ran r = proctor(
+        {"t"}, work,
+        {"PROCTOR_KEYS=keys", "PROCTOR_TRANSCRIPT=transcript", "ASAN_OPTIONS=detect_leaks=0"});
     EXPECT_EQ(r.status, 3) << r.err;
     const std::string transcript = readFile((work / "transcript").string());
     EXPECT_NE(transcript.find("What is the value of 3/4 + 5/6 ?"), std::string::npos);
@@ -270,8 +273,9 @@ TEST_F(ProctorProcessTest, NewRefusesWhatCannotBeMadeOrLaidOut) {
          {std::vector<std::string>{"new", "mine"}, {"new", "--force", "mine"}}) {
         const Ran r = proctor(args, work);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "proctor: mine is not empty and holds no test; lay the test out in a new "
-                         "or empty directory (--force replaces only a test)\n");
+        EXPECT_EQ(r.err,
+                  "proctor: mine is not empty and holds no test; lay the test out in a new "
+                  "or empty directory (--force replaces only a test)\n");
     }
     EXPECT_EQ(filesOf(work / "mine"),
               (std::map<std::string, std::string>{{"LOGO", "my logo"}, {"Title", "my title"}}));
@@ -303,14 +307,16 @@ TEST_F(ProctorProcessTest, NewForAClassLaysOutOneTestAStudent) {
     EXPECT_FALSE(fs::exists(work / "c2"));
     const Ran again = proctor({"new", "class", "--students", "roster.csv"}, work);
     EXPECT_EQ(again.status, 1);
-    EXPECT_EQ(again.err, "proctor: class/Amara_Okafor already holds a test (PARMS.TXT); --force "
-                         "lays the new one over it, results and all\n");
+    EXPECT_EQ(again.err,
+              "proctor: class/Amara_Okafor already holds a test (PARMS.TXT); --force "
+              "lays the new one over it, results and all\n");
 }
 
 TEST_F(ProctorProcessTest, ADirectoryWithoutATestIsAUsageError) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "proctor: . holds no test (no PARMS.TXT)\nMake one there with: proctor new .\n"},
-        {{"nowhere"}, "proctor: nowhere: no such directory\nMake a test there with: proctor new nowhere\n"},
+        {{"nowhere"},
+         "proctor: nowhere: no such directory\nMake a test there with: proctor new nowhere\n"},
         {{"nwe"},
          "proctor: nwe: no such directory\nDid you mean: proctor new\nMake a test there with: "
          "proctor new nwe\n"},
@@ -340,9 +346,9 @@ TEST_F(ProctorProcessTest, OneSectionHeadlessThroughProctor) {
     for (int item = 0; item < 14; ++item) keys += "A <Enter>\n";
     keys += "<Enter>\n";
     writeFile((work / "keys").string(), keys);
-    const Ran r = proctor({"t"}, work,
-                          {"PROCTOR_KEYS=keys", "PROCTOR_TRANSCRIPT=transcript",
-                           "PROCTOR_PROGRAM_LOG=programs"});
+    const Ran r = proctor(
+        {"t"}, work,
+        {"PROCTOR_KEYS=keys", "PROCTOR_TRANSCRIPT=transcript", "PROCTOR_PROGRAM_LOG=programs"});
     EXPECT_EQ(r.status, 3) << r.err;  // out of keys at section 2's mode prompt
     EXPECT_EQ(readFile((work / "programs").string()), "SPLASH\nCHOOSER\nEXAMRUN\nEXAMRUN\n");
     EXPECT_NE(readFile((work / "transcript").string()).find("Take test section # 2 in which mode?"),
@@ -361,7 +367,8 @@ TEST_F(ProctorProcessTest, ATestThatCannotBeWrittenIsRefusedBeforeTheSplash) {
         GTEST_SKIP() << "no mount namespaces here for a read-only mount";
     }
     ASSERT_EQ(proctor({"new", "t"}, work).status, 0);
-    const std::string command = "mount --bind -o ro t t && exec " + (kBinDir / "proctor").string() + " t";
+    const std::string command =
+        "mount --bind -o ro t t && exec " + (kBinDir / "proctor").string() + " t";
     const Ran r = run("/usr/bin/unshare", {"-rm", "sh", "-c", command}, work,
                       {"PROCTOR_KEYS=/dev/null", "PROCTOR_PROGRAM_LOG=programs"});
     EXPECT_EQ(r.status, 1);
@@ -383,13 +390,13 @@ TEST_F(ProctorProcessTest, WritersOfATestRespectItsSession) {
     writeFile((work / "keys").string(), "x\n");
     const fs::path src = kSourceDir / "sample/src";
     const std::string inUse = fs::canonical(work / "t").string() +
-                              " is in use by another session (process " +
-                              std::to_string(getpid()) + ")";
+                              " is in use by another session (process " + std::to_string(getpid()) +
+                              ")";
     const std::map<std::string, std::string> before = filesOf(work / "t");
     {
         const proctor::SessionLock session((work / "t").string());
-        const std::vector<std::string> headless = {"PROCTOR_KEYS=keys", "PROCTOR_PROGRAM_LOG=programs",
-                                                   "PROCTOR_DRIVE_A=t"};
+        const std::vector<std::string> headless = {
+            "PROCTOR_KEYS=keys", "PROCTOR_PROGRAM_LOG=programs", "PROCTOR_DRIVE_A=t"};
         const Ran again = proctor({"t"}, work, headless);
         EXPECT_EQ(again.status, 1);
         EXPECT_EQ(again.err, "proctor: " + inUse + "\n");
@@ -445,9 +452,8 @@ TEST_F(ProctorProcessTest, ExecsFromAnInstalledTree) {
     const fs::path libexec = fs::canonical(prefix / "libexec/proctor");
     const Ran test = run(prefix / "bin/proctor", {"t"}, work, {"PROCTOR_KEYS=k"});
     EXPECT_EQ(test.status, 5);
-    EXPECT_EQ(test.out, (libexec / "SPLASH").string() + " 0 " +
-                            fs::canonical(work / "t").string() + " " +
-                            fs::canonical(work).string() + "/k\n");
+    EXPECT_EQ(test.out, (libexec / "SPLASH").string() + " 0 " + fs::canonical(work / "t").string() +
+                            " " + fs::canonical(work).string() + "/k\n");
 
     const Ran results = run(prefix / "bin/proctor", {"results", "--html", "a b"}, work);
     EXPECT_EQ(results.status, 7);

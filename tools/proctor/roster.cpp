@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/roster.h"
 
 #include <csv.h>
@@ -26,8 +27,7 @@ std::string lower(std::string text) {
 bool looksLikeCsv(const std::string& path, const std::string& text) {
     if (lower(path).ends_with(".csv")) return true;
     const std::string first = text.substr(0, text.find('\n'));
-    return first.find(',') != std::string::npos &&
-           lower(first).find("name") != std::string::npos;
+    return first.find(',') != std::string::npos && lower(first).find("name") != std::string::npos;
 }
 
 // The rows of a CSV text (RFC 4180, by libcsv), each with the line it starts on.
@@ -68,8 +68,9 @@ bool readCsv(const std::string& text, CsvRows& rows, std::string& error) {
         at = end;
     }
     ok = ok && csv_fini(&parser, onField, onRowEnd, &rows) == 0;
-    if (!ok) error = std::string("line ") + std::to_string(rows.line - 1) + ": " +
-                     csv_strerror(csv_error(&parser));
+    if (!ok)
+        error = std::string("line ") + std::to_string(rows.line - 1) + ": " +
+                csv_strerror(csv_error(&parser));
     csv_free(&parser);
     return ok;
 }

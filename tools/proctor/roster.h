@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A class's roster: one student's name a line, or a CSV file with a
 // column headed "name". Each name becomes the folder of that student's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/proctor/roster.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,10 @@ TEST(RosterTest, ReadsNamesAndCsvIntoSafeFolders) {
         std::vector<std::string> folders;
     };
     const Case cases[] = {
-        {"class.txt", "Amara Okafor\r\n\n# absent\n  ben  \nChloé/../x\n",
+        {"class.txt",
+         "Amara Okafor\r\n\n# absent\n  ben  \nChloé/../x\n",
          {"Amara_Okafor", "ben", "Chloé_.._x"}},
-        {"class.csv", "id,Name,year\n1,\"Li, Dev\",9\n2,,9\n3,\"Ama\nK\",9\n",
-         {"Li_Dev", "Ama_K"}},
+        {"class.csv", "id,Name,year\n1,\"Li, Dev\",9\n2,,9\n3,\"Ama\nK\",9\n", {"Li_Dev", "Ama_K"}},
         {"plain", "\xEF\xBB\xBFsurname,name\nOkafor,Amara\n", {"Amara"}},
         {"dots", "..hidden\n-rf\n", {"hidden", "-rf"}},
     };
@@ -50,8 +51,8 @@ TEST(RosterTest, RefusesWhatMakesNoFolderOrTheSameOne) {
     };
     int n = 0;
     for (const auto& [text, message] : cases) {
-        const std::string path =
-            dir + "/roster" + std::to_string(++n) + (message.find("CSV") != std::string::npos ? ".csv" : ".txt");
+        const std::string path = dir + "/roster" + std::to_string(++n) +
+                                 (message.find("CSV") != std::string::npos ? ".csv" : ".txt");
         proctor::testing::writeFile(path, text);
         std::string error;
         EXPECT_FALSE(readRoster(path, error)) << text;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/results/answer_reports.h"
 
 #include <algorithm>

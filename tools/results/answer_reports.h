@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The forms made from the students' attempt histories: the list of every
 // attempt, the item analysis, a gradebook CSV and QTI 3.0 results.

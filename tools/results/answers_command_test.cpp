@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `proctor results --attempts`, `--items`, gradebook and QTI results over a
 // class made by the real programs.
 

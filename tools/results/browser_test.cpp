@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The HTML page in a real browser: headless Chromium renders the report
 // and a measuring script reads back the table's cells, the topic grid and
 // the bars' heights, which must match the class's data.

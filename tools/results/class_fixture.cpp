@@ -1,5 +1,5 @@
+// SPDX-License-Identifier: MIT
 #include "tools/results/class_fixture.h"
-
 
 #include <cstdlib>
 #include <filesystem>

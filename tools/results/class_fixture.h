@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test support: a small class made by the real programs. Each student's
 // directory is a copy of the sample test; the sections are taken by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A class's results as the teacher's export sees them: per student, per
 // section its figures, topics and missed items, and what could not be read.

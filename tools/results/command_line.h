@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // `proctor results`: the options, and a run from arguments to a written
 // report and an exit status.

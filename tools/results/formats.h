@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The four forms of a class's results. Each writes the whole class,
 // problems included, so that nothing read is lost in any of them.

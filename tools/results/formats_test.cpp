@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/results/formats.h"
 
 #include <gtest/gtest.h>

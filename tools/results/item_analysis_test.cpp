@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/results/item_analysis.h"
 
 #include <gtest/gtest.h>

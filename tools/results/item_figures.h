@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The figures of a classical item analysis: per section the score
 // distribution and its reliability, per item how hard it was, how well it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/results/student_loader.h"
 
 #include <algorithm>
@@ -49,7 +50,8 @@ std::string describe(const std::string& file, const std::exception& failure) {
 
 class StudentReader {
   public:
-    StudentReader(StudentResults& student, SectionDataCache* cache) : student_(student), cache_(cache) {}
+    StudentReader(StudentResults& student, SectionDataCache* cache)
+        : student_(student), cache_(cache) {}
 
     void read() {
         try {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads one student's data directory with the loaders the report programs
 // use. Nothing that is wrong with a file stops the rest: it becomes a
@@ -16,7 +17,7 @@ namespace results {
 // The questions of a section's items as read from its data file, kept by
 // the file's bytes, so that the students of one test share one reading.
 struct DecodedStems {
-    std::vector<std::string> stems;         // of items 1, 2, ...
+    std::vector<std::string> stems;           // of items 1, 2, ...
     std::optional<proctor::Failure> failure;  // what stopped the reading after them
 };
 using SectionDataCache = std::map<std::string, DecodedStems>;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/results/student_loader.h"
 
 #include <gtest/gtest.h>

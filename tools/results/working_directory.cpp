@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/results/working_directory.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The package finds PARMS.TXT and its data files from the current
 // directory, so a student's directory is read from inside it.

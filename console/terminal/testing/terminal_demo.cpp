@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program for the terminal tests: draws a screen, reads keys and
 // names each one; h hands off to itself, d writes a line and then hands
 // off, c crashes, q ends. When

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for proctor-tone in the tests: serves the helper's protocol
 // with a speaker that appends each sound, and "closed" when the program
 // lets go, to the file TONE_LOG. With TONE_NO_DEVICE set it has no device.
@@ -13,7 +14,9 @@ namespace {
 
 class LoggingSpeaker : public proctor::Speaker {
   public:
-    void tone(int hz, int ticks, double) override { note("tone " + std::to_string(hz) + " " + std::to_string(ticks)); }
+    void tone(int hz, int ticks, double) override {
+        note("tone " + std::to_string(hz) + " " + std::to_string(ticks));
+    }
     void beep(double) override { note("beep"); }
     void close() override { note("closed"); }
 

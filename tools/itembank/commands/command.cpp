@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/commands/command.h"
 
 #include <algorithm>
@@ -8,8 +9,8 @@
 #include "common/section_digit.h"
 #include "console/files.h"
 #include "tools/itembank/shared/cp437_text.h"
-#include "tools/itembank/source/item_check.h"
 #include "tools/itembank/shared/whole_file.h"
+#include "tools/itembank/source/item_check.h"
 
 namespace itembank {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the itembank commands share: the options as read, the faults that
 // end a command, and the reading and checking of item sources. Each

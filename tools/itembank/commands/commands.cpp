@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/commands/commands.h"
 
 #include "console/printable_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The itembank command line: pack, unpack, check, complete, text, import
 // and export, each in a file of its own beside this one.

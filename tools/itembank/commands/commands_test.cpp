@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/commands/commands.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/commands/import_commands.h"
 
 #include <algorithm>

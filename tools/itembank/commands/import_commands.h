@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The work of `itembank import` and `itembank export`: each input read by
 // the reader of its format, the items fitted to the screen, laid out as one

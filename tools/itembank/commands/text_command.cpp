@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -5,10 +6,10 @@
 #include "console/files.h"
 #include "tools/itembank/commands/command.h"
 #include "tools/itembank/shared/cp437_text.h"
+#include "tools/itembank/shared/whole_file.h"
 #include "tools/itembank/source/folder_completion.h"
 #include "tools/itembank/source/results_fit.h"
 #include "tools/itembank/source/text_file_check.h"
-#include "tools/itembank/shared/whole_file.h"
 
 namespace itembank {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/exchange/category_paths.h"
 
 #include <algorithm>

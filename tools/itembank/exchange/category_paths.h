@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Category trees ("$course$/top/Algebra/Basics") as the flat topics of a
 // test: each topic keeps the shortest tail of its path that tells it from

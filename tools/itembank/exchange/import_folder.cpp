@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/exchange/import_folder.h"
 
 #include <algorithm>
@@ -62,9 +63,8 @@ struct Converter {
         for (const auto& [file, letters] : replacedByFile) {
             std::string list;
             for (const std::string& one : letters) list += (list.empty() ? "" : ", ") + one;
-            diagnostics.warning(file, 0,
-                                "letters code page 437 lacks are written in their nearest form: " +
-                                    list);
+            diagnostics.warning(
+                file, 0, "letters code page 437 lacks are written in their nearest form: " + list);
         }
         replacedByFile.clear();
     }
@@ -128,8 +128,7 @@ std::string fileStem(const std::string& origin) {
 // A title or name (CP437) cut to the columns its place on the screen has,
 // with a warning naming where it came from.
 std::string cutToFit(const std::string& cp437, size_t room, const std::string& origin,
-                     const std::string& what, const std::string& place,
-                     Diagnostics& diagnostics) {
+                     const std::string& what, const std::string& place, Diagnostics& diagnostics) {
     if (cp437.size() <= room) return cp437;
     std::string cut = cp437.substr(0, room);
     // At a word's end when one is not far back.
@@ -248,10 +247,10 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
         const size_t titleRoom = static_cast<size_t>(proctor::item_screen::kInfoKind.column -
                                                      proctor::item_screen::kSectionTitleColumn) -
                                  lead.size();
-        sectionTitle = cutToFit(sectionTitle, titleRoom,
-                                fileOf(log.items[section.items.front()].origin),
-                                "section " + std::to_string(number) + "'s title",
-                                "the item screen's row 2 before the info label", diagnostics);
+        sectionTitle =
+            cutToFit(sectionTitle, titleRoom, fileOf(log.items[section.items.front()].origin),
+                     "section " + std::to_string(number) + "'s title",
+                     "the item screen's row 2 before the info label", diagnostics);
         std::vector<proctor::ItemRecord> records;
         std::vector<std::string>& origins = folder.itemOrigins.emplace_back();
         int n = 0;
@@ -301,8 +300,9 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     text("PARMS.TXT", parms);
     std::string catnames;
     for (const std::string& name : categories) {
-        const auto user = std::find_if(log.items.begin(), log.items.end(),
-                                       [&](const ImportedItem& item) { return item.category == name; });
+        const auto user =
+            std::find_if(log.items.begin(), log.items.end(),
+                         [&](const ImportedItem& item) { return item.category == name; });
         catnames += utf8Line(cutToFit(convert.cp437(name, "category"),
                                       static_cast<size_t>(proctor::topic_list::kNameRoom),
                                       fileOf(user->origin), "the topic name",
@@ -314,8 +314,7 @@ SourceFolder writeImportedFolder(const ImportLog& log, const ImportLayout& layou
     text("MENUDAT", kMenuTemplate);
     text("TSTSHLL.1", kShellTemplate);
     text("LOGO", logoFile(title));
-    text("COPYRITE", copyriteFile(title, count,
-                                  "made from a question bank with itembank import"));
+    text("COPYRITE", copyriteFile(title, count, "made from a question bank with itembank import"));
     for (int s = 1; s <= count; ++s) {
         const size_t items = sections[static_cast<size_t>(s - 1)].items.size();
         const std::string digit(1, static_cast<char>('0' + s % 10));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Imported questions laid out for the screen and written as a complete
 // source folder: section*.items, FP. material, CATNAMES, PARMS.TXT and the

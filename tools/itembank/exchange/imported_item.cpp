@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/exchange/imported_item.h"
 
 #include "console/printable_text.h"
@@ -34,13 +35,12 @@ std::string kibText(size_t bytes) {
 
 void ImportLog::add(ImportedItem item) {
     if (const size_t bytes = textBytes(item); bytes > kMostItemTextBytes) {
-        skip(item.origin, kibText(bytes) + " of text; an item holds at most " +
-                              kibText(kMostItemTextBytes));
+        skip(item.origin,
+             kibText(bytes) + " of text; an item holds at most " + kibText(kMostItemTextBytes));
         return;
     }
     if (items.size() >= kMostImportedItems) {
-        throw TooManyItems(item.origin + ": more than " +
-                           std::to_string(kMostImportedItems) +
+        throw TooManyItems(item.origin + ": more than " + std::to_string(kMostImportedItems) +
                            " items; an import takes at most that (ten tests of 450)");
     }
     items.push_back(std::move(item));

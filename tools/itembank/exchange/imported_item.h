@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A question as the readers of outside formats find it, before it is laid
 // out for the screen: plain UTF-8 text, one string a line break apart.

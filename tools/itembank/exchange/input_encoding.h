@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bytes of a text input (GIFT, Aiken) as UTF-8: in the encoding the
 // teacher names, else UTF-8, else (the "ANSI" files of Windows) Windows-1252.

@@ -1,13 +1,13 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/exchange/input_format.h"
-
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
-#include <filesystem>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 
 #include "console/regular_file.h"
 

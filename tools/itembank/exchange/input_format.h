@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which reader an input to `itembank import` goes to, told by what the
 // file holds more than by its name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/exchange/item_fit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Imported questions made to fit the windows they are shown in, before
 // they are laid out: an explanation longer than its window is cut at a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How imported items are grouped into sections, and what a bank too large
 // for one test becomes: items drawn from each section, or several tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-8 sources to code page 437 bytes and back, refusing with file:line
 // every character that cannot reach the screen as written.

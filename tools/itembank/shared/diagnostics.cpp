@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/diagnostics.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the tool reports: a message tied to a place in a file, printed as
 // "file:line: message" (line 0: "file: message").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a check found, as the tool prints it: the tests compare it whole.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/html_text.h"
 
 #include <libxml/HTMLparser.h>

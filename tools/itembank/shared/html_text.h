@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // HTML fragments of question banks as the plain lines a text screen shows:
 // tags dropped, entities decoded, <br> and paragraphs as line breaks, an
@@ -13,7 +14,7 @@ namespace itembank {
 
 struct HtmlText {
     std::vector<std::string> lines;
-    std::vector<std::string> images;  // the alt text of every image replaced
+    std::vector<std::string> images;   // the alt text of every image replaced
     std::vector<std::string> keptTex;  // formulas with no written form, left as written
 };
 

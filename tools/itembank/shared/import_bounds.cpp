@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/import_bounds.h"
 
 #include <sys/stat.h>
@@ -7,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-
 
 namespace itembank {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How much an import reads from outside. The bounds lie far past any real
 // question bank (a bank of a thousand questions is a few hundred KiB), so
@@ -74,8 +75,7 @@ std::string readImportFile(const std::string& path);
 std::string readImportFileIn(const std::string& folder, const std::string& name);
 // The whole file behind `opened`, which it closes: the refusal, or a read
 // failure, naming `path`; BoundExceeded past `most` bytes.
-std::string readOpenedFile(const proctor::OpenedFile& opened, const std::string& path,
-                           size_t most);
+std::string readOpenedFile(const proctor::OpenedFile& opened, const std::string& path, size_t most);
 
 // Counts bytes against a bound; `take` throws BoundExceeded with
 // `refusal` once the count would pass it.

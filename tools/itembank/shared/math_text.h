@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mathematics (MathML, TeX) as the text a student reads on the screen:
 // 1/3, (a+b)/c, √2, √(x+1), x², x^10, x_1, and the operators and Greek

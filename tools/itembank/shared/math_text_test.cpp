@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/math_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/screen_text.h"
 
 #include <algorithm>
@@ -62,14 +63,14 @@ const char* plainForm(char32_t cp) {
 
 // Latin Extended-A (U+0100-U+017F) by its nearest letters in the code page.
 constexpr const char* kLatinExtendedA[128] = {
-    "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D", "d",
-    "D", "d", "E", "e", "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g",
-    "G", "g", "G", "g", "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i",
-    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L", "l", "L", "l", "L", "l", "L",
-    "l", "L", "l", "N", "n", "N", "n", "N", "n", "'n", "N", "n", "O", "o", "O", "o",
-    "Ö", "ö", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S", "s", "S", "s",
-    "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u",
-    "Ü", "ü", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s",
+    "A", "a", "A",  "a",  "A", "a", "C", "c", "C", "c",  "C", "c", "C", "c", "D", "d",
+    "D", "d", "E",  "e",  "E", "e", "E", "e", "E", "e",  "E", "e", "G", "g", "G", "g",
+    "G", "g", "G",  "g",  "H", "h", "H", "h", "I", "i",  "I", "i", "I", "i", "I", "i",
+    "I", "i", "IJ", "ij", "J", "j", "K", "k", "k", "L",  "l", "L", "l", "L", "l", "L",
+    "l", "L", "l",  "N",  "n", "N", "n", "N", "n", "'n", "N", "n", "O", "o", "O", "o",
+    "Ö", "ö", "OE", "oe", "R", "r", "R", "r", "R", "r",  "S", "s", "S", "s", "S", "s",
+    "S", "s", "T",  "t",  "T", "t", "T", "t", "U", "u",  "U", "u", "U", "u", "U", "u",
+    "Ü", "ü", "U",  "u",  "W", "w", "Y", "y", "Y", "Z",  "z", "Z", "z", "Z", "z", "s",
 };
 
 // A letter or sign the code page lacks, by its nearest form there: the
@@ -77,29 +78,68 @@ constexpr const char* kLatinExtendedA[128] = {
 const char* nearestForm(char32_t cp) {
     if (cp >= 0x0100 && cp <= 0x017F) return kLatinExtendedA[cp - 0x0100];
     switch (cp) {
-        case U'À': case U'Á': case U'Â': case U'Ã': return "A";
-        case U'ã': return "a";
-        case U'È': case U'Ê': case U'Ë': return "E";
-        case U'Ì': case U'Í': case U'Î': case U'Ï': return "I";
-        case U'Ð': return "D";
-        case U'ð': return "d";
-        case U'Ò': case U'Ó': case U'Ô': case U'Õ': case U'Ø': return "O";
-        case U'õ': case U'ø': return "o";
-        case U'Ù': case U'Ú': case U'Û': return "U";
-        case U'Ý': return "Y";
-        case U'ý': return "y";
-        case U'Þ': return "Th";
-        case U'þ': return "th";
-        case U'Ș': case U'Ş': return "S";
-        case U'ș': return "s";
-        case U'Ț': return "T";
-        case U'ț': return "t";
-        case U'β': return "ß";
-        case U'μ': return "µ";
-        case U'∑': return "Σ";
-        case 0x2126: return "\u03A9";  // the ohm sign: omega
-        case 0x22C5: return "\u00B7";  // the dot operator: the middle dot
-        default: return nullptr;
+        case U'À':
+        case U'Á':
+        case U'Â':
+        case U'Ã':
+            return "A";
+        case U'ã':
+            return "a";
+        case U'È':
+        case U'Ê':
+        case U'Ë':
+            return "E";
+        case U'Ì':
+        case U'Í':
+        case U'Î':
+        case U'Ï':
+            return "I";
+        case U'Ð':
+            return "D";
+        case U'ð':
+            return "d";
+        case U'Ò':
+        case U'Ó':
+        case U'Ô':
+        case U'Õ':
+        case U'Ø':
+            return "O";
+        case U'õ':
+        case U'ø':
+            return "o";
+        case U'Ù':
+        case U'Ú':
+        case U'Û':
+            return "U";
+        case U'Ý':
+            return "Y";
+        case U'ý':
+            return "y";
+        case U'Þ':
+            return "Th";
+        case U'þ':
+            return "th";
+        case U'Ș':
+        case U'Ş':
+            return "S";
+        case U'ș':
+            return "s";
+        case U'Ț':
+            return "T";
+        case U'ț':
+            return "t";
+        case U'β':
+            return "ß";
+        case U'μ':
+            return "µ";
+        case U'∑':
+            return "Σ";
+        case 0x2126:
+            return "\u03A9";  // the ohm sign: omega
+        case 0x22C5:
+            return "\u00B7";  // the dot operator: the middle dot
+        default:
+            return nullptr;
     }
 }
 

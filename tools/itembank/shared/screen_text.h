@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Outside text made ready for the 80-column CP437 screen: characters the
 // code page lacks turned into their plain forms, and lines wrapped at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/screen_text.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ TEST(ScreenText, ALetterTheCodePageLacksBecomesItsNearestForm) {
     Lines lacking, replaced;
     EXPECT_EQ(toScreenText("\u0141\u00F3d\u017A, \u0151r, \u00C1frica, s\u0323, \u03BB", lacking,
                            replaced),
-              "L\xA2" "dz, \x94r, Africa, s, ?");
+              "L\xA2"
+              "dz, \x94r, Africa, s, ?");
     EXPECT_EQ(replaced, (Lines{"\u0141 \u2192 L", "\u017A \u2192 z", "\u0151 \u2192 \u00F6",
                                "\u00C1 \u2192 A", "\u0323 \u2192 (left out)"}));
     EXPECT_EQ(lacking, Lines{"\"\u03BB\" (U+03BB)"});

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every file the tool writes (DOS files, item sources, exported question
 // banks) replaces the old one whole or not at all; a pipe, a terminal or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Outside XML parsed within the import's bounds, shared by the readers of
 // the XML formats.

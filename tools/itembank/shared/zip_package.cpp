@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/zip_package.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files of a zip content package, read through libzip within the
 // import's bounds.

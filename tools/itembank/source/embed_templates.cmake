@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes OUTPUT, a C++ file that holds the sample's TSTSHLL.1 and MENUDAT
 # byte for byte: the templates a new test folder starts from are the
 # sample's own files, not a copy that could drift from them.

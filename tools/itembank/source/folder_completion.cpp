@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/folder_completion.h"
 
 #include <algorithm>
@@ -173,8 +174,8 @@ Completion completeSourceFolder(const std::string& sourceDir, const std::string&
                             "\nSection names, one per line (up to 10 characters fit under a bar "
                             "of the graph):\n";
         for (int s = 1; s <= sectionCount; ++s) {
-            std::string name = sections[s].title.empty() ? "Section " + std::to_string(s)
-                                                         : sections[s].title;
+            std::string name =
+                sections[s].title.empty() ? "Section " + std::to_string(s) : sections[s].title;
             std::string shown;
             size_t chars = 0;
             for (size_t i = 0; i < name.size() && chars < kSectionNameWidth; ++chars) {

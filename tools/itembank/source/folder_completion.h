@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A source folder made whole: every file a test needs that the folder
 // lacks is made from the templates, for the test's own title and sections,
@@ -12,8 +13,8 @@
 namespace itembank {
 
 struct Completion {
-    std::vector<std::string> lacking;   // made from the templates: the folder had none
-    std::vector<std::string> unused;    // the folder's own results files, made fresh
+    std::vector<std::string> lacking;  // made from the templates: the folder had none
+    std::vector<std::string> unused;   // the folder's own results files, made fresh
 };
 
 // Writes the files into `output` (made when missing), never into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/folder_templates.h"
 
 #include <algorithm>
@@ -34,7 +35,9 @@ std::string upperCase(std::string text) {
 
 }  // namespace
 
-std::string titleFile(const std::string& title) { return title + "\n"; }
+std::string titleFile(const std::string& title) {
+    return title + "\n";
+}
 
 std::string logoFile(const std::string& title) {
     return "\n\n\n\n\n\n\n\n\n" + centredScreenLine(upperCase(title)) + "\n\n" +
@@ -43,9 +46,8 @@ std::string logoFile(const std::string& title) {
 
 std::string copyriteFile(const std::string& title, int sections, const std::string& madeHow) {
     return "\n\n" + centredScreenLine(upperCase(title)) + "\n\n   This practice test was " +
-           madeHow + ".\n   It has " +
-           std::to_string(sections) + (sections == 1 ? " section" : " sections") +
-           ", taken one after the other.\n";
+           madeHow + ".\n   It has " + std::to_string(sections) +
+           (sections == 1 ? " section" : " sections") + ", taken one after the other.\n";
 }
 
 std::string noticeFile(const std::string& title, int section, int sections,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/item_check.h"
 
 #include <filesystem>
@@ -93,12 +94,11 @@ class SectionChecker {
         const int width = static_cast<int>(section_.title.size());
         // Past column 80 the title goes on in row 3, through the frame.
         if (start + width - 1 > kScreenColumns) {
-            error(section_.titleLine, "title is " + std::to_string(width) +
-                                          " characters; from column " + std::to_string(start) +
-                                          " it runs past column 80 into row 3 (at most " +
-                                          std::to_string(kScreenColumns - start + 1) +
-                                          "; " + std::to_string(room) +
-                                          " show before the info label at column 55)");
+            error(section_.titleLine,
+                  "title is " + std::to_string(width) + " characters; from column " +
+                      std::to_string(start) + " it runs past column 80 into row 3 (at most " +
+                      std::to_string(kScreenColumns - start + 1) + "; " + std::to_string(room) +
+                      " show before the info label at column 55)");
         } else if (width > room) {
             warning(section_.titleLine, "title is " + std::to_string(section_.title.size()) +
                                             " characters; from column " + std::to_string(start) +
@@ -117,10 +117,10 @@ class SectionChecker {
                               " characters wide; at most " + std::to_string(width) + " show");
             }
             if (line == marker) {
-                const bool vowel = std::string_view("aeiou").find(what[0]) != std::string_view::npos;
+                const bool vowel =
+                    std::string_view("aeiou").find(what[0]) != std::string_view::npos;
                 error(at, (vowel ? "an " : "a ") + std::string(what) + " line \"" +
-                              std::string(marker) +
-                              "\" would end the " + blockName + " early");
+                              std::string(marker) + "\" would end the " + blockName + " early");
             }
             if (line.find(static_cast<char>(kCursorLeft)) != std::string::npos) {
                 error(at,

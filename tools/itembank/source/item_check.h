@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether every item of a section will show as its author meant: the
 // engine draws the stem and choices into rows 4-20, finds the choices by

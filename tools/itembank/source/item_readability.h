@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Items no student could read: a stem, or every choice, with nothing but
 // question marks (text in a script the screen lacks, or lost to a bad

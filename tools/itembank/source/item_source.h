@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The readable source of one section (UTF-8, see FORMAT.md): parsed into
 // items with the source line of every text line, and written back out.

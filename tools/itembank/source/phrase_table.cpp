@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/phrase_table.h"
 
 #include <algorithm>
@@ -100,14 +101,16 @@ int savings(std::string_view entry, int count) {
 size_t findFrom(std::string_view text, std::string_view entry, size_t from = 0) {
     if (from > text.size()) return std::string_view::npos;
     const void* at = memmem(text.data() + from, text.size() - from, entry.data(), entry.size());
-    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data())
+              : std::string_view::npos;
 }
 
 // Occurrences of `entry` in the uncovered bytes of `line`, leftmost first,
 // without overlap.
 int occurrences(std::string_view line, std::string_view entry) {
     int count = 0;
-    for (size_t at = findFrom(line, entry); at != std::string_view::npos; at = findFrom(line, entry, at + entry.size())) {
+    for (size_t at = findFrom(line, entry); at != std::string_view::npos;
+         at = findFrom(line, entry, at + entry.size())) {
         ++count;
     }
     return count;
@@ -141,7 +144,8 @@ class PhraseChoice {
             // The best estimates, measured exactly; ties by text, so the
             // table never depends on hashing.
             std::vector<std::string> measured;
-            for (auto it = ranking_.begin(); it != ranking_.end() && measured.size() < kMeasured; ++it) {
+            for (auto it = ranking_.begin(); it != ranking_.end() && measured.size() < kMeasured;
+                 ++it) {
                 measured.emplace_back(it->second);
             }
             const bool moreRanked = ranking_.size() > measured.size();
@@ -172,16 +176,18 @@ class PhraseChoice {
   private:
     struct Exact {
         int total = 0;
-        size_t epoch = 0;  // the substitutions it has seen
+        size_t epoch = 0;                             // the substitutions it has seen
         std::vector<std::pair<size_t, int>> perLine;  // by line, where it occurs
     };
 
     // The estimates of an uncovered run, added or taken back. The text
     // must stay where it is until they are applied.
     void countRun(std::string_view run, int sign) {
-        countCandidates(run, sign, [&](std::string_view entry, int times) { pending_[entry] += times; });
+        countCandidates(run, sign,
+                        [&](std::string_view entry, int times) { pending_[entry] += times; });
         for (char c : run) {
-            if (isCode(static_cast<unsigned char>(c))) codeCounts_[static_cast<unsigned char>(c)] += sign;
+            if (isCode(static_cast<unsigned char>(c)))
+                codeCounts_[static_cast<unsigned char>(c)] += sign;
         }
     }
 
@@ -266,7 +272,7 @@ class PhraseChoice {
             const std::string_view old = replaced_.back();
             std::string& line = corpus_[i];
             line.clear();
-            line.reserve(old.size());  // the views below must not move
+            line.reserve(old.size());                          // the views below must not move
             std::vector<std::pair<size_t, size_t>> rewritten;  // in the new line
             size_t copied = 0;
             forEachRun(old, [&](std::string_view run) {
@@ -276,7 +282,8 @@ class PhraseChoice {
                 countRun(run, -1);
                 const size_t start = line.size();
                 size_t from = 0;
-                for (size_t m = findFrom(run, entry); m != std::string_view::npos; m = findFrom(run, entry, from)) {
+                for (size_t m = findFrom(run, entry); m != std::string_view::npos;
+                     m = findFrom(run, entry, from)) {
                     line.append(run.substr(from, m - from));
                     line += kCovered;
                     from = m + entry.size();
@@ -330,8 +337,8 @@ class PhraseChoice {
     }
 
     std::vector<std::string> corpus_;
-    std::string joined_;               // the lines, each ended by a mark
-    std::vector<size_t> lineStarts_;   // where each begins in it, and past the end
+    std::string joined_;              // the lines, each ended by a mark
+    std::vector<size_t> lineStarts_;  // where each begins in it, and past the end
     std::unordered_map<std::string_view, int> pending_;
     std::deque<std::string> replaced_;  // the lines the pending changes view
     std::unordered_map<std::string, int> estimates_;

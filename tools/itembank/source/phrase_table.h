@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Choosing the phrase table of a section: the entries that make its
 // packed lines smallest, and an entry for every byte from 128 up that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/results_fit.h"
 
 #include <cctype>
@@ -23,13 +24,16 @@ std::string trimmed(const std::string& line) {
 // A whole number alone on a line; -1 otherwise.
 int numberOn(const std::string& line) {
     const std::string text = trimmed(line);
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return -1;
     }
     return std::stoi(text);
 }
 
-int sectionOfDigit(char digit) { return digit == '0' ? 10 : digit - '0'; }
+int sectionOfDigit(char digit) {
+    return digit == '0' ? 10 : digit - '0';
+}
 
 const char* const kFix = "; take it away and proctor new makes it fresh for this test";
 
@@ -56,7 +60,8 @@ void checkResultsFit(const std::string& path, const TestCounts& counts,
                      const std::string& shownAs) {
     const std::string& file = shownAs.empty() ? path : shownAs;
     const std::string name = upper(std::filesystem::path(path).filename().string());
-    const bool sectionFile = name.size() == 9 && std::isdigit(static_cast<unsigned char>(name[8])) &&
+    const bool sectionFile = name.size() == 9 &&
+                             std::isdigit(static_cast<unsigned char>(name[8])) &&
                              (name.starts_with("SECTRES.") || name.starts_with("SECTIDX."));
     const std::string sections = std::to_string(counts.sections);
     if (sectionFile && sectionOfDigit(name[8]) > counts.sections) {
@@ -70,10 +75,10 @@ void checkResultsFit(const std::string& path, const TestCounts& counts,
         const int next = lines.empty() ? -1 : numberOn(lines[0]);
         if (next < 1 || next > counts.sections + 1) {
             diagnostics.error(file, 1,
-                              "names section " + (lines.empty() ? std::string("(none)") : trimmed(lines[0])) +
-                                  " to take next; a test of " + sections +
-                                  " sections needs 1 to " + std::to_string(counts.sections + 1) +
-                                  kFix);
+                              "names section " +
+                                  (lines.empty() ? std::string("(none)") : trimmed(lines[0])) +
+                                  " to take next; a test of " + sections + " sections needs 1 to " +
+                                  std::to_string(counts.sections + 1) + kFix);
         }
         return;
     }
@@ -87,8 +92,8 @@ void checkResultsFit(const std::string& path, const TestCounts& counts,
         diagnostics.error(file, 0, "has no \"$\" line after its topic lines" + std::string(kFix));
     } else if (separator != static_cast<size_t>(counts.categories)) {
         diagnostics.error(file, static_cast<int>(separator + 1),
-                          "holds " + std::to_string(separator) + " topic lines, but " +
-                              parmsPath + " gives the test " + topics + " topics" + kFix);
+                          "holds " + std::to_string(separator) + " topic lines, but " + parmsPath +
+                              " gives the test " + topics + " topics" + kFix);
     } else if (lines.size() - separator - 1 > 45) {
         diagnostics.error(file, 47 + counts.categories,
                           "lists more than 45 missed items" + std::string(kFix));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The results files of a test (SECT.NUM, SECTRES.d, SECTIDX.d) measured
 // against its PARMS.TXT: a file written for another test's sections or

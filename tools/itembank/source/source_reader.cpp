@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/source_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A test's item sources read back as plain questions for export: each
 // choice one text, explanations without their empty first line, topics

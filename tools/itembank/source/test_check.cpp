@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/test_check.h"
 
 #include <filesystem>
@@ -62,7 +63,9 @@ struct TestFiles {
     }
 };
 
-std::string inQuotes(const std::string& cp437) { return "\"" + proctor::cp437ToUtf8(cp437) + "\""; }
+std::string inQuotes(const std::string& cp437) {
+    return "\"" + proctor::cp437ToUtf8(cp437) + "\"";
+}
 
 // A full screen shown from row 1: past row 25 there is nothing, and a
 // line of more than 80 characters runs on into the next row.
@@ -76,8 +79,9 @@ void checkFullScreen(TestFiles& test, const std::string& name, const std::string
     } else if (lines.size() > wholeRows) {
         test.warning(name, wholeRows + 1,
                      screen + " has " + std::to_string(lines.size()) + " lines; rows " +
-                         std::to_string(wholeRows + 1) + " and on are written over. Fix: keep it to " +
-                         std::to_string(wholeRows) + " lines");
+                         std::to_string(wholeRows + 1) +
+                         " and on are written over. Fix: keep it to " + std::to_string(wholeRows) +
+                         " lines");
     }
     for (size_t k = 1; k <= lines.size() && k <= kScreenRows; ++k) {
         if (lines[k - 1].size() > kScreenColumns) {
@@ -95,9 +99,10 @@ void checkSection(TestFiles& test, int section, const TestCounts& counts) {
     const std::string sectionName = "section " + std::to_string(section);
     const std::string indexName = "SECTIDX." + digit;
     const std::string dataName = "SECTDAT." + digit;
-    if (const auto notice = test.lines("NOTICE." + digit, "the test stops with \"Wrong disk in "
-                                                          "drive.\" before " +
-                                                              sectionName)) {
+    if (const auto notice = test.lines("NOTICE." + digit,
+                                       "the test stops with \"Wrong disk in "
+                                       "drive.\" before " +
+                                           sectionName)) {
         checkFullScreen(test, "NOTICE." + digit, "the notice before " + sectionName, *notice,
                         kNoticeWholeRows);
     }
@@ -115,7 +120,8 @@ void checkSection(TestFiles& test, int section, const TestCounts& counts) {
         test.error(index.empty() ? indexName : dataName, 0,
                    "missing: " + sectionName +
                        " has no items to show, and choosing it stops the test with error 53 "
-                       "(file not found)" + kRemake);
+                       "(file not found)" +
+                       kRemake);
         return;
     }
     proctor::SectionIndex header;
@@ -159,8 +165,8 @@ void checkSection(TestFiles& test, int section, const TestCounts& counts) {
         }
     } catch (const proctor::Failure& failure) {
         test.error(dataName, 0,
-                   std::string("cannot be loaded: ") + failure.what() +
-                       " (the test stops there)" + kRemake);
+                   std::string("cannot be loaded: ") + failure.what() + " (the test stops there)" +
+                       kRemake);
         return;
     }
     for (int code : material) {
@@ -169,8 +175,8 @@ void checkSection(TestFiles& test, int section, const TestCounts& counts) {
             test.error(name, 0,
                        "missing: an item of " + sectionName +
                            " shows it in the info window (key I), which stops the test with "
-                           "\"Wrong disk in drive.\". Fix: put " + name +
-                           " into the sources, or take the item's info code away");
+                           "\"Wrong disk in drive.\". Fix: put " +
+                           name + " into the sources, or take the item's info code away");
         }
     }
 }
@@ -216,7 +222,8 @@ void checkLaidOutTest(const std::string& dir, const std::string& shownAs,
         if (name.size() > kBarNameWidth) {
             test.warning("PARMS.TXT", 5 + static_cast<size_t>(s),
                          "the results graph shows section " + std::to_string(s) + "'s name " +
-                             inQuotes(name) + " under its bar, cut to 10 characters. Fix: shorten "
+                             inQuotes(name) +
+                             " under its bar, cut to 10 characters. Fix: shorten "
                              "it");
         }
     }
@@ -247,8 +254,8 @@ void checkLaidOutTest(const std::string& dir, const std::string& shownAs,
     if (const auto lines = test.lines("COPYRITE", "the splash screen stops with error 53")) {
         checkFullScreen(test, "COPYRITE", "the second splash screen", *lines, 23);
     }
-    if (const auto lines = test.lines("TSTSHLL.1",
-                                      "the item screen stops with \"Wrong disk in drive.\"")) {
+    if (const auto lines =
+            test.lines("TSTSHLL.1", "the item screen stops with \"Wrong disk in drive.\"")) {
         checkFullScreen(test, "TSTSHLL.1", "the item screen's frame", *lines, kScreenRows);
     }
     test.lines("TARGET.TST", "the test stops with error 53 before its first section");
@@ -263,15 +270,19 @@ void checkLaidOutTest(const std::string& dir, const std::string& shownAs,
     if (const auto lines = test.lines("CATNAMES", "the topic report stops with error 53")) {
         if (lines->size() < static_cast<size_t>(counts.categories)) {
             test.error("CATNAMES", lines->size(),
-                       "names " + std::to_string(lines->size()) + " topics, but PARMS.TXT gives "
-                       "the test " + std::to_string(counts.categories) +
+                       "names " + std::to_string(lines->size()) +
+                           " topics, but PARMS.TXT gives "
+                           "the test " +
+                           std::to_string(counts.categories) +
                            ": the topic report stops with error 62. Fix: one topic name a line");
         }
         for (size_t k = 1; k <= lines->size() && k <= static_cast<size_t>(counts.categories); ++k) {
             if ((*lines)[k - 1].size() > kTopicNameWidth) {
                 test.warning("CATNAMES", k,
-                             "the topic report writes topic " + std::to_string(k) + "'s percent 29 "
-                             "columns after the start of its name " + inQuotes((*lines)[k - 1]) +
+                             "the topic report writes topic " + std::to_string(k) +
+                                 "'s percent 29 "
+                                 "columns after the start of its name " +
+                                 inQuotes((*lines)[k - 1]) +
                                  ", over its end. Fix: shorten it to 28 characters");
             }
         }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a laid-out test (the DOS files the programs read) will run:
 // every file it needs, each measured against PARMS.TXT and against the
@@ -10,7 +11,6 @@
 namespace itembank {
 
 // Checks the test in `dir`; messages name its files as `shownAs`/NAME.
-void checkLaidOutTest(const std::string& dir, const std::string& shownAs,
-                      Diagnostics& diagnostics);
+void checkLaidOutTest(const std::string& dir, const std::string& shownAs, Diagnostics& diagnostics);
 
 }  // namespace itembank

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/text_file_check.h"
 
 #include <algorithm>
@@ -178,13 +179,15 @@ void checkTopicNames(const std::vector<std::string>& lines, const std::string& f
             diagnostics.error(file, at,
                               "topic name is " + std::to_string(width) +
                                   " characters; in the reports' right column it runs past "
-                                  "column 80 (at most " + std::to_string(most) + ", " +
-                                  std::to_string(kNameRoom) + " before its percentage)");
+                                  "column 80 (at most " +
+                                  std::to_string(most) + ", " + std::to_string(kNameRoom) +
+                                  " before its percentage)");
         } else if (width > static_cast<size_t>(kNameRoom)) {
             diagnostics.warning(file, at,
                                 "topic name is " + std::to_string(width) +
                                     " characters; its percentage is written over it from "
-                                    "character " + std::to_string(kNameRoom + 1));
+                                    "character " +
+                                    std::to_string(kNameRoom + 1));
         }
     }
 }

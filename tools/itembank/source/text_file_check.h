@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Faults of the DOS text files that stop a program for certain, found
 // before the files are written: a PARMS.TXT that runs out of lines, a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/source/text_file_check.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/aiken/aiken_reader.h"
 
 #include <cctype>
@@ -37,7 +38,8 @@ bool isBrokenAnswerLine(const std::string& line) {
         if (std::toupper(static_cast<unsigned char>(line[i])) != "ANSWER"[i]) return false;
     }
     size_t at = line.find_first_not_of(" \t", 6);
-    if (at != std::string::npos && std::string_view(":.-=").find(line[at]) != std::string_view::npos) {
+    if (at != std::string::npos &&
+        std::string_view(":.-=").find(line[at]) != std::string_view::npos) {
         at = line.find_first_not_of(" \t", at + 1);
     }
     return at == line.size() - 1 && std::isalpha(static_cast<unsigned char>(line[at]));

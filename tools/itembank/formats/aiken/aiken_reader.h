@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moodle's Aiken format: a question line, choices "A." or "A)", and
 // "ANSWER: X".

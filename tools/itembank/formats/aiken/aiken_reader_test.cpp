@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/aiken/aiken_reader.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ const AikenCase kAikenCases[] = {
     {"answer not a choice", "Which?\nA. 1\nB. 2\nANSWER: C\n", {}, 0, "is not one of the choices"},
     {"no answer line", "Which?\nA. 1\nB. 2\n", {}, 0, "no ANSWER: line"},
     {"answer without its colon", "Which?\nA. 1\nB. 2\nANSWER B\n", {}, 0, "\"ANSWER B\" is not"},
-    {"blank line before the answer", "Which?\n\nA. 1\nB. 2\n\nANSWER: B\n", {"1", "2"}, 1,
-     nullptr},
+    {"blank line before the answer", "Which?\n\nA. 1\nB. 2\n\nANSWER: B\n", {"1", "2"}, 1, nullptr},
 };
 
 TEST(AikenReader, EachFormBecomesItsItemOrItsSkip) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/gift/gift_reader.h"
 
 #include <algorithm>
@@ -70,8 +71,8 @@ std::vector<std::string> plainLines(std::string_view raw) {
     }
     // Leading empty lines go in one erase: a text of a million "\n" is
     // not a million moves of the rest.
-    const auto firstText = std::find_if(lines.begin(), lines.end(),
-                                        [](const std::string& line) { return !trim(line).empty(); });
+    const auto firstText = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& line) { return !trim(line).empty(); });
     lines.erase(lines.begin(), firstText);
     while (!lines.empty() && trim(lines.back()).empty()) lines.pop_back();
     if (!lines.empty()) {

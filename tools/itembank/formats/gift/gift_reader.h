@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moodle's GIFT text format: the single-answer multiple-choice questions
 // (also in the missing-word form) and true/false questions it holds, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/gift/gift_writer.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Questions as a GIFT file: a $CATEGORY: line per topic, ::S<s>-Q<n>::
 // names, = and ~ answers with # feedback, every special character escaped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moodle XML, the form Moodle exports its question bank in: multiple
 // choice with one right answer and true/false, with their feedback and

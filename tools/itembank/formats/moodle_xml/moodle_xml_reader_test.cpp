@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/moodle_xml/moodle_xml_reader.h"
 
 #include <gtest/gtest.h>

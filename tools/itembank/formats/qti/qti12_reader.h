@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // IMS QTI 1.2 (questestinterop), as Canvas, Blackboard and Respondus
 // export it, loose or in an IMS Common Cartridge: single-choice items

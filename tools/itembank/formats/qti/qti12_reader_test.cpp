@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/qti/qti12_reader.h"
 
 #include <gtest/gtest.h>

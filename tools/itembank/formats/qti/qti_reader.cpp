@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/qti/qti_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // IMS QTI 3.0 and 2.1: loose assessment item (or test) XML files, and
 // content packages (.zip with imsmanifest.xml, or its folder); the QTI 1.2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/qti/qti_reader.h"
 
 #include <gtest/gtest.h>
@@ -236,10 +237,16 @@ TEST(QtiReader, MathMLChoicesReadAsTheirMathematics) {
         "<value>c3</value></correctResponse></responseDeclaration><itemBody>"
         "<p>Which is <m:math><m:msqrt><m:mn>2</m:mn></m:msqrt></m:math>&gt;x<sup>2</sup>?</p>"
         "<choiceInteraction responseIdentifier=\"R\" maxChoices=\"1\">"
-        "<simpleChoice identifier=\"c2\">" + fraction("2") + "</simpleChoice>"
-        "<simpleChoice identifier=\"c3\">" + fraction("3") + "</simpleChoice>"
-        "<simpleChoice identifier=\"c4\">" + fraction("4") + "</simpleChoice>"
-        "</choiceInteraction></itemBody></assessmentItem>");
+        "<simpleChoice identifier=\"c2\">" +
+            fraction("2") +
+            "</simpleChoice>"
+            "<simpleChoice identifier=\"c3\">" +
+            fraction("3") +
+            "</simpleChoice>"
+            "<simpleChoice identifier=\"c4\">" +
+            fraction("4") +
+            "</simpleChoice>"
+            "</choiceInteraction></itemBody></assessmentItem>");
     ImportLog log;
     readQti(dir + "/item.xml", log);
     ASSERT_EQ(log.items.size(), 1u) << (log.skips.empty() ? "" : log.skips[0]);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/qti/qti_writer.h"
 
 #include <zip.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Questions as a QTI 3.0 content package: imsmanifest.xml, one
 // qti-assessment-test with a section per proctor section, one
