@@ -105,6 +105,11 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
         inv.passOn.assign(args.begin() + 1, args.end());
         return inv;
     }
+    if (first == "serve") {
+        inv.command = Command::Serve;
+        inv.passOn.assign(args.begin() + 1, args.end());
+        return inv;
+    }
     if (first == "--") {
         if (args.size() > 2) {
             error = "one directory only";
@@ -133,6 +138,7 @@ std::string usageText() {
            "                       [--encoding NAME] [--topic-level N]\n"
            "       proctor check DIR\n"
            "       proctor results ARGS...\n"
+           "       proctor serve ARGS...\n"
            "       proctor --help | --version\n"
            "\n"
            "  proctor [DIR]      run the practice test in DIR (default: the current directory)\n"
@@ -153,6 +159,7 @@ std::string usageText() {
            "                     CSV with a name column) in DIR/NAME/\n"
            "  check DIR          say whether the test in DIR will run, file by file\n"
            "  results ARGS...    the results tool (proctor results --help)\n"
+           "  serve ARGS...      the class in a web browser (proctor serve --help)\n"
            "  -h, --help         show this help\n"
            "  --version          show the version\n"
            "\n"

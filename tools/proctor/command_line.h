@@ -9,7 +9,7 @@
 
 namespace proctor_cmd {
 
-enum class Command { Run, New, Check, Results, Help, Version };
+enum class Command { Run, New, Check, Results, Serve, Help, Version };
 
 struct Invocation {
     Command command = Command::Run;
@@ -24,7 +24,7 @@ struct Invocation {
     std::string perSection;             // New: items a section, for the import
     std::string sectionBy;              // New: "category", for the import
     std::string students;               // New: a roster; DIR is the class's directory
-    std::vector<std::string> passOn;    // Results: the arguments for proctor-results
+    std::vector<std::string> passOn;    // Results, Serve: the arguments for the tool
 };
 
 // The invocation, or nullopt with `error` set to what was wrong.

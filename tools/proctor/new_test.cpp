@@ -398,6 +398,7 @@ int layOutTest(const Invocation& inv, const Layout& layout, std::ostream& out, s
         return 1;
     } catch (const proctor::SessionInUse& e) {
         err << "proctor: " << e.what() << "; nothing was written\n";
+        return 1;
     } catch (const std::runtime_error& failure) {
         // A file of the test that could not be written, or was not a file.
         err << "proctor: " << failure.what() << "\n";
