@@ -120,13 +120,17 @@ function startTerminal() {
   const socket = new WebSocket(scheme + location.host + '/terminal');
   socket.binaryType = 'arraybuffer';
   const decoder = new TextDecoder('utf-8');
-  socket.onmessage = event => term.write(decoder.decode(new Uint8Array(event.data),
-                                                        {stream: true}));
+  socket.onmessage = event => {
+    window.lastOutput = performance.now();
+    term.write(decoder.decode(new Uint8Array(event.data), {stream: true}));
+  };
   socket.onclose = event => {
     showEnd(event.code === 1000 ? 'You may close this page'
                                 : (event.reason || 'The connection to the test was lost.'));
   };
-  term.on('data', data => { if (socket.readyState === WebSocket.OPEN) socket.send(data); });
+  term.on('data', data => {
+    if (socket.readyState === WebSocket.OPEN) socket.send(data);
+  });
   term.focus();
 }
 
