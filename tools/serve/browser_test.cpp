@@ -141,7 +141,10 @@ class BrowserTest : public ::testing::Test {
     // an Esc is not read with the next key as one sequence).
     static void waitForQuiet(Chromium& browser, const std::string& tab) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        browser.waitFor(tab, "performance.now() - (window.lastOutput || 0) > 150", 20);
+        browser.waitFor(tab,
+                        "performance.now() - Math.max(window.lastOutput || 0, "
+                        "window.soundUntil || 0) > 150",
+                        20);
     }
 
     std::string program_;

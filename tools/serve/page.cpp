@@ -37,6 +37,8 @@ window.tones = [];
 let audio = null;
 function playTone(hz, ms) {
   window.tones.push([hz, ms]);
+  // The package waits the tone out before it reads the next key.
+  window.soundUntil = Math.max(window.soundUntil || 0, performance.now()) + ms;
   try {
     if (!audio) audio = new AudioContext();
     const oscillator = audio.createOscillator();
