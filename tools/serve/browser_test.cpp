@@ -139,12 +139,14 @@ class BrowserTest : public ::testing::Test {
     // Waits until the page has had nothing from the server for a while,
     // so each key meets the screen that the headless console's would (and
     // an Esc is not read with the next key as one sequence).
-    static void waitForQuiet(Chromium& browser, const std::string& tab) {
+    static void waitForQuiet(Chromium& browser, const std::vector<std::string>& tabs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        browser.waitFor(tab,
-                        "performance.now() - Math.max(window.lastOutput || 0, "
-                        "window.soundUntil || 0) > 150",
-                        20);
+        for (const std::string& tab : tabs) {
+            browser.waitFor(tab,
+                            "performance.now() - Math.max(window.lastOutput || 0, "
+                            "window.soundUntil || 0) > 150",
+                            20);
+        }
     }
 
     std::string program_;
@@ -182,10 +184,10 @@ TEST_F(BrowserTest, ASectionTakenInThePageIsTheHeadlessConsolesCellForCellAndByt
     const std::string tab = signIn(browser, served, "ann");
     ASSERT_TRUE(browser.waitFor(tab, kMenuShown, 30)) << served.log();
     for (const proctor::ScriptToken& token : scriptOf(toSummary)) {
-        waitForQuiet(browser, tab);
+        waitForQuiet(browser, {tab});
         browser.press(tab, token);
     }
-    waitForQuiet(browser, tab);
+    waitForQuiet(browser, {tab});
     expectSameScreen(browserFrame(browser, tab), headlessSummary);
     EXPECT_NE(browser.evaluate(tab, "JSON.stringify(window.tones)").get<std::string>(), "[]")
         << "the quit dialog's beep and the warnings' tones reach the page";
@@ -199,6 +201,58 @@ TEST_F(BrowserTest, ASectionTakenInThePageIsTheHeadlessConsolesCellForCellAndByt
         EXPECT_EQ(written, proctor::testing::readFile(
                                source + "/tests/scenarios/abandon_and_retake/expected/" + file))
             << file;
+    }
+}
+
+// A class of thirty signs in at once, each takes section 1 (one answer,
+// then out through the quit dialog and the warning, the summary saved),
+// and the teacher's page lists them all, then gives the class report.
+TEST_F(BrowserTest, AClassOfThirtyAtOnceAndTheTeachersPage) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 30; ++i) names.push_back("student" + std::to_string(100 + i));
+    ServedClass served(names);
+    Chromium browser(program_, profile_);
+    std::vector<std::string> tabs;
+    for (const std::string& name : names) tabs.push_back(signIn(browser, served, name));
+    for (size_t i = 0; i < tabs.size(); ++i)
+        ASSERT_TRUE(browser.waitFor(tabs[i], kMenuShown, 60)) << names[i] << "\n" << served.log();
+    for (const proctor::ScriptToken& token : scriptOf("<Enter> 1 <Space> D <Enter> <Esc> y y <Enter>")) {
+        waitForQuiet(browser, tabs);
+        for (const std::string& tab : tabs) browser.press(tab, token);
+    }
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        EXPECT_TRUE(browser.waitFor(
+            tabs[i], "term.buffer.active.getLine(4).translateToString().includes('in which mode?')",
+            30))
+            << names[i];
+        EXPECT_EQ(proctor::testing::readFile(served.classDir() + "/" + names[i] + "/SECT.NUM"),
+                  " 1 \r\n 0 \r\n")
+            << names[i];
+    }
+
+    const std::string teacher = browser.openTab(served.url("/teacher"));
+    ASSERT_TRUE(browser.waitFor(teacher, "document.readyState === 'complete' && document.forms[0]", 20));
+    const nlohmann::json password = ServedClass::kTeacherPassword;
+    browser.evaluate(teacher, "document.querySelector('[name=password]').value = " +
+                                  password.dump() + "; document.forms[0].requestSubmit(); true");
+    ASSERT_TRUE(browser.waitFor(teacher, "document.getElementById('signed-in')", 20));
+    const nlohmann::json rows = browser.evaluate(
+        teacher, "[...document.querySelectorAll('#signed-in tbody tr')].map(r => "
+                 "[r.cells[0].textContent, r.cells[1].textContent, r.cells[2].textContent])");
+    ASSERT_EQ(rows.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(rows[i][0], names[i]);
+        EXPECT_EQ(rows[i][1], "2 (section 1 saved)");
+        EXPECT_EQ(rows[i][2], "taking the test");
+    }
+    browser.call("Page.navigate", {{"url", served.url("/teacher/report")}}, teacher);
+    ASSERT_TRUE(browser.waitFor(teacher, "document.querySelector('table.class-table')", 30));
+    const nlohmann::json reported = browser.evaluate(
+        teacher, "[...document.querySelector('table.class-table').tBodies[0].rows]"
+                 ".map(r => r.cells[0].textContent.trim())");
+    EXPECT_EQ(reported.size(), names.size());
+    for (const std::string& name : names) {
+        EXPECT_NE(std::find(reported.begin(), reported.end(), name), reported.end()) << name;
     }
 }
 

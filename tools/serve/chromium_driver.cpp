@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -26,6 +28,8 @@ std::string findChromium() {
 }
 
 Chromium::Chromium(const std::string& program, const std::string& profileDir) {
+    // A browser that has gone is an error to report, not a signal to die of.
+    signal(SIGPIPE, SIG_IGN);
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -51,14 +55,19 @@ Chromium::Chromium(const std::string& program, const std::string& profileDir) {
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
+    logFile_ = profileDir + "/chromium.log";
+    const std::string logFile = logFile_;
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("cannot fork for chromium");
     if (pid_ == 0) {
-        dup2(in[0], 3);
-        dup2(out[1], 4);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
+        // Moved clear of 3 and 4 first: a pipe end may already be one of them.
+        const int reads = fcntl(in[0], F_DUPFD, 10);
+        const int writes = fcntl(out[1], F_DUPFD, 10);
+        dup2(reads, 3);
+        dup2(writes, 4);
+        const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(log, 1);
+        dup2(log, 2);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -80,12 +89,21 @@ Chromium::~Chromium() {
     waitpid(pid_, &status, 0);
 }
 
+void Chromium::gone() const {
+    std::ifstream in(logFile_);
+    std::ostringstream log;
+    log << in.rdbuf();
+    std::string text = log.str();
+    if (text.size() > 2000) text = text.substr(text.size() - 2000);
+    throw std::runtime_error("chromium has gone; it said:\n" + text);
+}
+
 void Chromium::send(const nlohmann::json& message) {
     const std::string text = message.dump() + '\0';
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = write(toBrowser_, text.data() + done, text.size() - done);
-        if (n <= 0) throw std::runtime_error("chromium has gone");
+        if (n <= 0) gone();
         done += static_cast<size_t>(n);
     }
 }
@@ -105,7 +123,7 @@ nlohmann::json Chromium::receive(double seconds) {
         if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         char chunk[65536];
         const ssize_t n = read(fromBrowser_, chunk, sizeof chunk);
-        if (n <= 0) throw std::runtime_error("chromium has gone");
+        if (n <= 0) gone();
         pending_.append(chunk, static_cast<size_t>(n));
     }
 }

@@ -46,6 +46,8 @@ class Chromium {
     int fromBrowser_ = -1;
     int nextId_ = 1;
     std::string pending_;
+    std::string logFile_;
+    [[noreturn]] void gone() const;
 };
 
 }  // namespace serve::testing
