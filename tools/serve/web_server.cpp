@@ -445,10 +445,12 @@ void WebServer::Impl::run() {
     accept();
     everySecond();
     stopSignals_.async_wait([this](boost::system::error_code, int) {
-        for (auto& [token, session] : sessions_) {
-            if (auto link = session.link.lock())
-                link->end(websocket::close_code::going_away, "The server has stopped.");
+        std::vector<std::shared_ptr<TerminalLinkBase>> links;
+        for (const auto& [token, session] : sessions_) {
+            if (auto link = session.link.lock()) links.push_back(std::move(link));
         }
+        for (const auto& link : links)
+            link->end(websocket::close_code::going_away, "The server has stopped.");
         acceptor_.close();
         ticker_.cancel();
         context_.stop();
@@ -490,18 +492,20 @@ void WebServer::Impl::accept() {
 void WebServer::Impl::everySecond() {
     const auto now = Clock::now();
     const auto idle = std::chrono::seconds(config_.idleSeconds);
-    for (auto it = sessions_.begin(); it != sessions_.end();) {
-        WebSession& session = it->second;
-        if (now - session.lastSeen < idle) {
-            ++it;
-            continue;
-        }
-        if (auto link = session.link.lock()) {
+    // Ending a link ends its session too: the expired are listed first.
+    std::vector<std::string> expired;
+    for (const auto& [token, session] : sessions_) {
+        if (now - session.lastSeen >= idle) expired.push_back(token);
+    }
+    for (const std::string& token : expired) {
+        const auto it = sessions_.find(token);
+        if (it == sessions_.end()) continue;
+        const std::shared_ptr<TerminalLinkBase> link = it->second.link.lock();
+        sessions_.erase(it);
+        if (link)
             link->end(websocket::close_code::policy_error,
                       "Signed out after " + std::to_string(config_.idleSeconds) +
                           " seconds without a key.");
-        }
-        it = sessions_.erase(it);
     }
     std::erase_if(ending_, [](const std::unique_ptr<StudentTerminal>& t) { return t->reaped(); });
     ticker_.expires_after(std::chrono::milliseconds(250));
