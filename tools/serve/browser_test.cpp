@@ -119,9 +119,9 @@ class BrowserTest : public ::testing::Test {
         profile_ = proctor::testing::makeTempDir(false);
     }
 
-    // Signs `student` in on a new tab and waits for the package's menu.
-    std::string signIn(Chromium& browser, const ServedClass& served, const std::string& student) {
-        const std::string tab = browser.openTab(served.url());
+    // Signs `student` in on `tab`, a tab of the page.
+    void signIn(Chromium& browser, const ServedClass& served, const std::string& tab,
+                const std::string& student) {
         EXPECT_TRUE(browser.waitFor(tab, "document.readyState === 'complete' && window.Terminal", 20));
         const nlohmann::json name = student;
         const nlohmann::json password = served.password(student);
@@ -129,7 +129,6 @@ class BrowserTest : public ::testing::Test {
                                   "; document.querySelector('[name=password]').value = " +
                                   password.dump() +
                                   "; document.getElementById('signin').requestSubmit(); true");
-        return tab;
     }
 
     static constexpr const char* kMenuShown =
@@ -181,7 +180,8 @@ TEST_F(BrowserTest, ASectionTakenInThePageIsTheHeadlessConsolesCellForCellAndByt
     const Frame headlessSummary = lastFrame(proctor::testing::readFile(served.root() + "/summary.txt"));
 
     Chromium browser(program_, profile_);
-    const std::string tab = signIn(browser, served, "ann");
+    const std::string tab = browser.openTab(served.url());
+    signIn(browser, served, tab, "ann");
     ASSERT_TRUE(browser.waitFor(tab, kMenuShown, 30)) << served.log();
     for (const proctor::ScriptToken& token : scriptOf(toSummary)) {
         waitForQuiet(browser, {tab});
@@ -213,7 +213,8 @@ TEST_F(BrowserTest, AClassOfThirtyAtOnceAndTheTeachersPage) {
     ServedClass served(names);
     Chromium browser(program_, profile_);
     std::vector<std::string> tabs;
-    for (const std::string& name : names) tabs.push_back(signIn(browser, served, name));
+    for (size_t i = 0; i < names.size(); ++i) tabs.push_back(browser.openTab(served.url()));
+    for (size_t i = 0; i < names.size(); ++i) signIn(browser, served, tabs[i], names[i]);
     for (size_t i = 0; i < tabs.size(); ++i)
         ASSERT_TRUE(browser.waitFor(tabs[i], kMenuShown, 60)) << names[i] << "\n" << served.log();
     for (const proctor::ScriptToken& token : scriptOf("<Enter> 1 <Space> D <Enter> <Esc> y y <Enter>")) {

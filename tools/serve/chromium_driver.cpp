@@ -145,9 +145,12 @@ nlohmann::json Chromium::call(const std::string& method, const nlohmann::json& p
 
 std::string Chromium::openTab(const std::string& url) {
     const std::string context = call("Target.createBrowserContext")["browserContextId"];
-    const std::string target =
-        call("Target.createTarget", {{"url", url}, {"browserContextId", context}})["targetId"];
-    return call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})["sessionId"];
+    const std::string target = call("Target.createTarget",
+                                    {{"url", "about:blank"}, {"browserContextId", context}})["targetId"];
+    const std::string session =
+        call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})["sessionId"];
+    call("Page.navigate", {{"url", url}}, session);
+    return session;
 }
 
 nlohmann::json Chromium::evaluate(const std::string& session, const std::string& expression) {

@@ -50,6 +50,11 @@ std::string bundleXterm(const fs::path& libDir) {
     for (auto it = fs::recursive_directory_iterator(libDir, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        // The add-ons are not used by the page.
+        if (it->is_directory(ec) && it.depth() == 0 && name == "addons") {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (it->is_regular_file(ec) && endsWith(name, ".js") && !endsWith(name, ".test.js"))
             modules.push_back(it->path());
     }
