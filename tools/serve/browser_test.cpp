@@ -189,6 +189,9 @@ TEST_F(BrowserTest, ASectionTakenInThePageIsTheHeadlessConsolesCellForCellAndByt
     }
     waitForQuiet(browser, {tab});
     expectSameScreen(browserFrame(browser, tab), headlessSummary);
+    // The page as a student sees it, for the README (doc/serve-page.png).
+    const std::string png = browser.call("Page.captureScreenshot", {{"format", "png"}}, tab)["data"];
+    proctor::testing::writeFile(std::string(SERVE_SCREENSHOT_DIR) + "/serve-page.png.base64", png);
     EXPECT_NE(browser.evaluate(tab, "JSON.stringify(window.tones)").get<std::string>(), "[]")
         << "the quit dialog's beep and the warnings' tones reach the page";
 

@@ -102,12 +102,21 @@ function showEnd(text) {
   window.sessionEnded = text;
 }
 
+// The PC's sixteen text colours, in the terminal's order.
+const pcColours = {
+  background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
+  black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
+  blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
+  brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
+  brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
+};
+
 function startTerminal() {
   const box = document.getElementById('terminal');
   box.hidden = false;
   const term = new Terminal({cols: 80, rows: 25, scrollback: 0, cursorBlink: false,
                              fontFamily: 'DejaVu Sans Mono, monospace', fontSize: 16,
-                             bellStyle: 'sound'});
+                             bellStyle: 'sound', theme: pcColours});
   window.term = term;
   term.open(box);
   addBufferView(term);
