@@ -33,7 +33,7 @@ echo "apt-get $* sudo=${FAKE_VIA_SUDO:-no} frontend=${DEBIAN_FRONTEND:-}" >>"$FA
 SH
 chmod +x "$fake"/*
 
-play="cmake ninja-build g++ make pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev"
+play="cmake ninja-build g++ make pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev libboost-dev libsodium-dev libssl-dev node-xterm"
 failures=0
 # check NAME JOB INSTALLED UID SUDO WANT_STATUS WANT_OUT WANT_ERR WANT_LOG
 check() {
@@ -66,7 +66,7 @@ check "a user with sudo without a password" bench "$play" 1000 ok 0 \
 apt-get install -y -qq libbenchmark-dev strace sudo=yes frontend=noninteractive"
 check "neither: the one line to run, status 1" play "cmake g++ make" 1000 no 1 "" \
     "$setup: these packages are missing; install them, then run make again:
-  sudo apt-get install -y ninja-build pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev" ""
+  sudo apt-get install -y ninja-build pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev libboost-dev libsodium-dev libssl-dev node-xterm" ""
 check "an unknown job is a usage error" tset "" 0 no 2 "" "usage: $setup play|test|bench|fuzz|ci" ""
 
 [[ $failures -eq 0 ]] && echo "setup: all ways behave" 
