@@ -57,9 +57,9 @@ check() {
 
 check "nothing missing: silent, no apt-get" play "$play" 1000 no 0 "" "" ""
 check "root installs what the tests lack" test "$play libgtest-dev chromium bash-completion" 0 no 0 \
-    "$setup: installing libvterm-dev tmux strace" "" \
+    "$setup: installing libvterm-dev tmux strace openssl" "" \
     "apt-get update -qq sudo=no frontend=
-apt-get install -y -qq libvterm-dev tmux strace sudo=no frontend=noninteractive"
+apt-get install -y -qq libvterm-dev tmux strace openssl sudo=no frontend=noninteractive"
 check "a user with sudo without a password" bench "$play" 1000 ok 0 \
     "$setup: installing libbenchmark-dev strace" "" \
     "apt-get update -qq sudo=yes frontend=

@@ -7,10 +7,13 @@
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/test_files.h"
 #include "tools/serve/served_class.h"
 
 namespace serve::testing {
@@ -251,6 +254,39 @@ TEST_F(Security, ListeningBeyondThisMachineWithoutTlsIsWarnedOf) {
     EXPECT_NE(served_->log().find("proctor serve: warning: listening on 0.0.0.0 without TLS"),
               std::string::npos)
         << served_->log();
+}
+
+// Under TLS the cookie is Secure, and the plain protocol is not spoken.
+TEST_F(Security, UnderTlsTheCookieIsSecure) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    const serve::testing::Run made = runProgram("/usr/bin/openssl",
+                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                 dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "1", "-subj",
+                                 "/CN=127.0.0.1"},
+                                dir);
+    ASSERT_EQ(made.status, 0) << "openssl is needed for this test: " << made.err;
+    start({"--tls-cert", dir + "/cert.pem", "--tls-key", dir + "/key.pem"});
+    asio::io_context context;
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    tls.set_verify_mode(asio::ssl::verify_none);  // the certificate is the test's own
+    beast::ssl_stream<beast::tcp_stream> stream(context, tls);
+    beast::get_lowest_layer(stream).connect(
+        tcp::endpoint(asio::ip::make_address("127.0.0.1"), served_->port()));
+    stream.handshake(asio::ssl::stream_base::client);
+    http::request<http::string_body> req(http::verb::post, "/login", 11);
+    req.set(http::field::host, client_->host());
+    req.set(http::field::content_type, "application/json");
+    req.body() = nlohmann::json{{"name", "ann"}, {"password", served_->password("ann")}}.dump();
+    req.prepare_payload();
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res);
+    EXPECT_EQ(res.result_int(), 200u) << res.body();
+    const std::string cookie(res[http::field::set_cookie]);
+    EXPECT_EQ(cookie.substr(cookie.find(';')), "; Path=/; HttpOnly; SameSite=Strict; Secure");
+    EXPECT_THROW(client_->signIn("bob", served_->password("bob")), boost::system::system_error)
+        << "no plain HTTP on the TLS port";
 }
 
 }  // namespace
