@@ -249,6 +249,29 @@ TEST_F(Security, AFloodOfInputEndsTheSession) {
     EXPECT_EQ(reason.reason, "Too many keys at once: the session has ended.");
 }
 
+// Esc from the main menu leaves the package: a normal close (the page
+// then says "You may close this page"), and the session is over.
+TEST_F(Security, LeavingThePackageEndsTheSessionNormally) {
+    start();
+    const std::string cookie = client_->cookieOf("ann", served_->password("ann"));
+    auto ws = client_->terminal(cookie, client_->origin());
+    ASSERT_TRUE(ws);
+    std::string seen;
+    beast::flat_buffer buffer;
+    while (seen.find("Take the next section") == std::string::npos) {
+        ws->read(buffer);
+        seen += beast::buffers_to_string(buffer.data());
+        buffer.clear();
+    }
+    ws->text(true);
+    ws->write(asio::buffer(std::string("\x1b")));
+    seen.clear();
+    const websocket::close_reason reason = readToClose(*ws, &seen);
+    EXPECT_EQ(reason.code, websocket::close_code::normal);
+    EXPECT_NE(seen.find("exited."), std::string::npos) << "the package's last words reach the page";
+    EXPECT_EQ(client_->signIn("ann", served_->password("ann")).status, 200u);
+}
+
 TEST_F(Security, ListeningBeyondThisMachineWithoutTlsIsWarnedOf) {
     start({"--listen", "0.0.0.0:0"});
     EXPECT_NE(served_->log().find("proctor serve: warning: listening on 0.0.0.0 without TLS"),
