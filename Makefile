@@ -59,6 +59,8 @@ bench:
 	cmake --build $(BUILD_RELEASE) --target proctor_figures proctor_bench
 	$(BUILD_RELEASE)/tests-bin/proctor_figures
 	$(BUILD_RELEASE)/tests-bin/proctor_bench
+	cmake --build $(BUILD_RELEASE) --target proctor_serve_bench
+	$(BUILD_RELEASE)/tests-bin/proctor_serve_bench
 
 clean:
 	rm -rf $(BUILD_TEST) $(BUILD_RELEASE)
