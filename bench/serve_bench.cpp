@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <utility>
-
 #include <algorithm>
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+// clang-format off
+#include <utility>
+// clang-format on
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -57,7 +59,8 @@ std::map<std::string, std::string> makeClass(const fs::path& root, int n) {
     std::ofstream roster(root / "roster.txt");
     for (int i = 0; i < n; ++i) roster << "s" << 1000 + i << "\n";
     roster.close();
-    run("cd " + root.string() + " && " + kBin + "/proctor new class --students roster.txt >/dev/null 2>&1");
+    run("cd " + root.string() + " && " + kBin +
+        "/proctor new class --students roster.txt >/dev/null 2>&1");
     std::istringstream sheet(run(kBin + "/proctor serve passwords " + (root / "class").string()));
     std::map<std::string, std::string> passwords;
     std::string line;
@@ -145,8 +148,8 @@ void idleCost(const std::vector<pid_t>& pids, int students, Figures& f) {
     std::this_thread::sleep_for(std::chrono::seconds(2));
     for (pid_t pid : pids) after += ticksOf(pid);
     f.kibPerStudent = static_cast<double>(pss) / students;
-    f.cpuPercentPerStudent =
-        100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / 2 / students;
+    f.cpuPercentPerStudent = 100.0 * static_cast<double>(after - before) /
+                             static_cast<double>(sysconf(_SC_CLK_TCK)) / 2 / students;
 }
 
 Figures barePty(const fs::path& classDir, const std::map<std::string, std::string>& students) {
@@ -199,8 +202,8 @@ Figures served(const fs::path& root, const std::map<std::string, std::string>& s
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
         const std::string classDir = (root / "class").string();
-        std::vector<const char*> argv = {"proctor-serve", classDir.c_str(), "--listen", "127.0.0.1:0",
-                                         "--max-sessions", "1000"};
+        std::vector<const char*> argv = {"proctor-serve", classDir.c_str(), "--listen",
+                                         "127.0.0.1:0",   "--max-sessions", "1000"};
         if (geteuid() == 0) argv.push_back("--allow-root");
         argv.push_back(nullptr);
         execv((kBin + "/proctor-serve").c_str(), const_cast<char* const*>(argv.data()));
@@ -210,7 +213,8 @@ Figures served(const fs::path& root, const std::map<std::string, std::string>& s
     std::string first;
     char c;
     while (read(out[0], &c, 1) == 1 && c != '\n') first += c;
-    const unsigned short port = static_cast<unsigned short>(std::stoi(first.substr(first.rfind(':') + 1)));
+    const unsigned short port =
+        static_cast<unsigned short>(std::stoi(first.substr(first.rfind(':') + 1)));
     const tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     const std::string host = "127.0.0.1:" + std::to_string(port);
 
@@ -227,7 +231,8 @@ Figures served(const fs::path& root, const std::map<std::string, std::string>& s
                 http::request<http::string_body> req(http::verb::post, "/login", 11);
                 req.set(http::field::host, host);
                 req.set(http::field::content_type, "application/json");
-                req.body() = nlohmann::json{{"name", list[i].first}, {"password", list[i].second}}.dump();
+                req.body() =
+                    nlohmann::json{{"name", list[i].first}, {"password", list[i].second}}.dump();
                 req.prepare_payload();
                 http::write(stream, req);
                 beast::flat_buffer buffer;
@@ -246,10 +251,11 @@ Figures served(const fs::path& root, const std::map<std::string, std::string>& s
     for (const std::string& cookie : cookies) {
         auto ws = std::make_unique<websocket::stream<beast::tcp_stream>>(context);
         beast::get_lowest_layer(*ws).connect(endpoint);
-        ws->set_option(websocket::stream_base::decorator([cookie, host](websocket::request_type& r) {
-            r.set(http::field::cookie, cookie);
-            r.set(http::field::origin, "http://" + host);
-        }));
+        ws->set_option(
+            websocket::stream_base::decorator([cookie, host](websocket::request_type& r) {
+                r.set(http::field::cookie, cookie);
+                r.set(http::field::origin, "http://" + host);
+            }));
         ws->handshake(host, "/terminal");
         sockets.push_back(std::move(ws));
         buffers.push_back(std::make_unique<beast::flat_buffer>());
@@ -298,7 +304,8 @@ int main() {
     signal(SIGPIPE, SIG_IGN);
     const char* sizes = std::getenv("PROCTOR_SERVE_BENCH_SIZES");
     std::istringstream list(sizes ? sizes : "1 100 500");
-    const fs::path root = fs::temp_directory_path() / ("proctor-serve-bench-" + std::to_string(getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("proctor-serve-bench-" + std::to_string(getpid()));
     std::printf("%-40s %14s %16s %14s\n", "sessions", "memory/student", "CPU/idle student",
                 "key to screen");
     int n = 0;

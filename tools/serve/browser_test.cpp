@@ -28,8 +28,8 @@ constexpr const char* kInstallHint =
     "(apt-get install chromium) or set PROCTOR_CHROMIUM to the browser's path";
 
 struct Frame {
-    std::vector<std::string> text;            // 25 rows, UTF-8
-    std::vector<std::vector<int>> colours;    // 25 x 80 colour numbers
+    std::vector<std::string> text;          // 25 rows, UTF-8
+    std::vector<std::vector<int>> colours;  // 25 x 80 colour numbers
 };
 
 // The last frame of a headless console's transcript.
@@ -122,13 +122,14 @@ class BrowserTest : public ::testing::Test {
     // Signs `student` in on `tab`, a tab of the page.
     void signIn(Chromium& browser, const ServedClass& served, const std::string& tab,
                 const std::string& student) {
-        EXPECT_TRUE(browser.waitFor(tab, "document.readyState === 'complete' && window.Terminal", 20));
+        EXPECT_TRUE(
+            browser.waitFor(tab, "document.readyState === 'complete' && window.Terminal", 20));
         const nlohmann::json name = student;
         const nlohmann::json password = served.password(student);
-        browser.evaluate(tab, "document.querySelector('[name=name]').value = " + name.dump() +
-                                  "; document.querySelector('[name=password]').value = " +
-                                  password.dump() +
-                                  "; document.getElementById('signin').requestSubmit(); true");
+        browser.evaluate(
+            tab, "document.querySelector('[name=name]').value = " + name.dump() +
+                     "; document.querySelector('[name=password]').value = " + password.dump() +
+                     "; document.getElementById('signin').requestSubmit(); true");
     }
 
     static constexpr const char* kMenuShown =
@@ -177,7 +178,8 @@ TEST_F(BrowserTest, ASectionTakenInThePageIsTheHeadlessConsolesCellForCellAndByt
                          {"PROCTOR_KEYS=" + served.root() + "/saved.keys"})
                   .status,
               3);
-    const Frame headlessSummary = lastFrame(proctor::testing::readFile(served.root() + "/summary.txt"));
+    const Frame headlessSummary =
+        lastFrame(proctor::testing::readFile(served.root() + "/summary.txt"));
 
     Chromium browser(program_, profile_);
     const std::string tab = browser.openTab(served.url());
@@ -190,7 +192,8 @@ TEST_F(BrowserTest, ASectionTakenInThePageIsTheHeadlessConsolesCellForCellAndByt
     waitForQuiet(browser, {tab});
     expectSameScreen(browserFrame(browser, tab), headlessSummary);
     // The page as a student sees it, for the README (doc/serve-page.png).
-    const std::string png = browser.call("Page.captureScreenshot", {{"format", "png"}}, tab)["data"];
+    const std::string png =
+        browser.call("Page.captureScreenshot", {{"format", "png"}}, tab)["data"];
     proctor::testing::writeFile(std::string(SERVE_SCREENSHOT_DIR) + "/serve-page.png.base64", png);
     EXPECT_NE(browser.evaluate(tab, "JSON.stringify(window.tones)").get<std::string>(), "[]")
         << "the quit dialog's beep and the warnings' tones reach the page";
@@ -220,7 +223,8 @@ TEST_F(BrowserTest, AClassOfThirtyAtOnceAndTheTeachersPage) {
     for (size_t i = 0; i < names.size(); ++i) signIn(browser, served, tabs[i], names[i]);
     for (size_t i = 0; i < tabs.size(); ++i)
         ASSERT_TRUE(browser.waitFor(tabs[i], kMenuShown, 60)) << names[i] << "\n" << served.log();
-    for (const proctor::ScriptToken& token : scriptOf("<Enter> 1 <Space> D <Enter> <Esc> y y <Enter>")) {
+    for (const proctor::ScriptToken& token :
+         scriptOf("<Enter> 1 <Space> D <Enter> <Esc> y y <Enter>")) {
         waitForQuiet(browser, tabs);
         for (const std::string& tab : tabs) browser.press(tab, token);
     }
@@ -235,14 +239,16 @@ TEST_F(BrowserTest, AClassOfThirtyAtOnceAndTheTeachersPage) {
     }
 
     const std::string teacher = browser.openTab(served.url("/teacher"));
-    ASSERT_TRUE(browser.waitFor(teacher, "document.readyState === 'complete' && document.forms[0]", 20));
+    ASSERT_TRUE(
+        browser.waitFor(teacher, "document.readyState === 'complete' && document.forms[0]", 20));
     const nlohmann::json password = ServedClass::kTeacherPassword;
     browser.evaluate(teacher, "document.querySelector('[name=password]').value = " +
                                   password.dump() + "; document.forms[0].requestSubmit(); true");
     ASSERT_TRUE(browser.waitFor(teacher, "document.getElementById('signed-in')", 20));
     const nlohmann::json rows = browser.evaluate(
-        teacher, "[...document.querySelectorAll('#signed-in tbody tr')].map(r => "
-                 "[r.cells[0].textContent, r.cells[1].textContent, r.cells[2].textContent])");
+        teacher,
+        "[...document.querySelectorAll('#signed-in tbody tr')].map(r => "
+        "[r.cells[0].textContent, r.cells[1].textContent, r.cells[2].textContent])");
     ASSERT_EQ(rows.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(rows[i][0], names[i]);
@@ -251,9 +257,10 @@ TEST_F(BrowserTest, AClassOfThirtyAtOnceAndTheTeachersPage) {
     }
     browser.call("Page.navigate", {{"url", served.url("/teacher/report")}}, teacher);
     ASSERT_TRUE(browser.waitFor(teacher, "document.querySelector('table.class-table')", 30));
-    const nlohmann::json reported = browser.evaluate(
-        teacher, "[...document.querySelector('table.class-table').tBodies[0].rows]"
-                 ".map(r => r.cells[0].textContent.trim())");
+    const nlohmann::json reported =
+        browser.evaluate(teacher,
+                         "[...document.querySelector('table.class-table').tBodies[0].rows]"
+                         ".map(r => r.cells[0].textContent.trim())");
     EXPECT_EQ(reported.size(), names.size());
     for (const std::string& name : names) {
         EXPECT_NE(std::find(reported.begin(), reported.end(), name), reported.end()) << name;

@@ -145,8 +145,8 @@ nlohmann::json Chromium::call(const std::string& method, const nlohmann::json& p
 
 std::string Chromium::openTab(const std::string& url) {
     const std::string context = call("Target.createBrowserContext")["browserContextId"];
-    const std::string target = call("Target.createTarget",
-                                    {{"url", "about:blank"}, {"browserContextId", context}})["targetId"];
+    const std::string target = call(
+        "Target.createTarget", {{"url", "about:blank"}, {"browserContextId", context}})["targetId"];
     const std::string session =
         call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})["sessionId"];
     call("Page.navigate", {{"url", url}}, session);
@@ -154,9 +154,9 @@ std::string Chromium::openTab(const std::string& url) {
 }
 
 nlohmann::json Chromium::evaluate(const std::string& session, const std::string& expression) {
-    const nlohmann::json result =
-        call("Runtime.evaluate",
-             {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}, session);
+    const nlohmann::json result = call(
+        "Runtime.evaluate",
+        {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}, session);
     if (result.contains("exceptionDetails"))
         throw std::runtime_error(expression + ": " + result["exceptionDetails"].dump());
     return result["result"].value("value", nlohmann::json());
@@ -188,15 +188,24 @@ BrowserKey browserKey(const proctor::ScriptToken& token) {
     const proctor::Key key = token.key;
     if (key.isExtended()) {
         switch (key.code()) {
-            case 72: return {"ArrowUp", "ArrowUp", 38, ""};
-            case 80: return {"ArrowDown", "ArrowDown", 40, ""};
-            case 75: return {"ArrowLeft", "ArrowLeft", 37, ""};
-            case 77: return {"ArrowRight", "ArrowRight", 39, ""};
-            case 71: return {"Home", "Home", 36, ""};
-            case 79: return {"End", "End", 35, ""};
-            case 73: return {"PageUp", "PageUp", 33, ""};
-            case 81: return {"PageDown", "PageDown", 34, ""};
-            default: throw std::runtime_error("no browser key for " + token.text);
+            case 72:
+                return {"ArrowUp", "ArrowUp", 38, ""};
+            case 80:
+                return {"ArrowDown", "ArrowDown", 40, ""};
+            case 75:
+                return {"ArrowLeft", "ArrowLeft", 37, ""};
+            case 77:
+                return {"ArrowRight", "ArrowRight", 39, ""};
+            case 71:
+                return {"Home", "Home", 36, ""};
+            case 79:
+                return {"End", "End", 35, ""};
+            case 73:
+                return {"PageUp", "PageUp", 33, ""};
+            case 81:
+                return {"PageDown", "PageDown", 34, ""};
+            default:
+                throw std::runtime_error("no browser key for " + token.text);
         }
     }
     const char c = static_cast<char>(key.code());
@@ -206,7 +215,8 @@ BrowserKey browserKey(const proctor::ScriptToken& token) {
     if (c == ' ') return {" ", "Space", 32, " "};
     const std::string text(1, c);
     if (std::isalpha(static_cast<unsigned char>(c)))
-        return {text, std::string("Key") + static_cast<char>(std::toupper(c)), std::toupper(c), text};
+        return {text, std::string("Key") + static_cast<char>(std::toupper(c)), std::toupper(c),
+                text};
     if (std::isdigit(static_cast<unsigned char>(c))) return {text, "Digit" + text, c, text};
     return {text, "", 0, text};
 }
@@ -230,7 +240,10 @@ void Chromium::press(const std::string& session, const proctor::ScriptToken& tok
     }
     call("Input.dispatchKeyEvent", down, session);
     call("Input.dispatchKeyEvent",
-         {{"type", "keyUp"}, {"key", key.key}, {"code", key.code}, {"windowsVirtualKeyCode", key.keyCode},
+         {{"type", "keyUp"},
+          {"key", key.key},
+          {"code", key.code},
+          {"windowsVirtualKeyCode", key.keyCode},
           {"nativeVirtualKeyCode", key.keyCode}},
          session);
 }

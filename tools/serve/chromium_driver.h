@@ -26,7 +26,8 @@ class Chromium {
     Chromium& operator=(const Chromium&) = delete;
 
     // The result of `method`, or std::runtime_error with the browser's error.
-    nlohmann::json call(const std::string& method, const nlohmann::json& params = nlohmann::json::object(),
+    nlohmann::json call(const std::string& method,
+                        const nlohmann::json& params = nlohmann::json::object(),
                         const std::string& session = "");
 
     // A new tab with cookies of its own at `url`; returns its session.

@@ -12,8 +12,8 @@
 namespace serve {
 
 struct Student {
-    std::string name;              // the directory's own name
-    std::filesystem::path testDir; // CLASSDIR/<name>
+    std::string name;               // the directory's own name
+    std::filesystem::path testDir;  // CLASSDIR/<name>
 };
 
 // Every student of `classDir`, sorted by name.

@@ -33,7 +33,8 @@ std::optional<ServeInvocation> readServeCommandLine(const std::vector<std::strin
     ServeInvocation inv;
     size_t i = 0;
     if (!args.empty() && (args[0] == "passwords" || args[0] == "teacher-password")) {
-        inv.command = args[0] == "passwords" ? ServeCommand::Passwords : ServeCommand::TeacherPassword;
+        inv.command =
+            args[0] == "passwords" ? ServeCommand::Passwords : ServeCommand::TeacherPassword;
         if (args.size() < 2 || args[1].starts_with("-")) {
             error = args[0] + ": which class? (proctor serve " + args[0] + " CLASSDIR)";
             return std::nullopt;
@@ -77,7 +78,8 @@ std::optional<ServeInvocation> readServeCommandLine(const std::vector<std::strin
                 error = arg + " " + text + ": not a number from 1 to 86400";
                 return std::nullopt;
             }
-            (arg == "--idle-timeout" ? inv.idleSeconds : inv.maxSessions) = static_cast<int>(number);
+            (arg == "--idle-timeout" ? inv.idleSeconds : inv.maxSessions) =
+                static_cast<int>(number);
         } else if (arg == "--allow-root") {
             inv.allowRoot = true;
         } else if (arg.starts_with("-")) {

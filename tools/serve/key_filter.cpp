@@ -8,14 +8,14 @@ namespace serve {
 namespace {
 
 constexpr std::array<std::string_view, 26> kSequences = {
-    "\x1b[A",   "\x1b[B",   "\x1b[C",   "\x1b[D",   "\x1bOA",   "\x1bOB",   "\x1bOC",
-    "\x1bOD",   "\x1b[H",   "\x1b[F",   "\x1bOH",   "\x1bOF",   "\x1b[5~",  "\x1b[6~",
-    "\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~", "\x1b[17~", "\x1b[18~",
-    "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[2~",  "\x1b[3~"};
+    "\x1b[A",   "\x1b[B",   "\x1b[C",   "\x1b[D",  "\x1bOA",   "\x1bOB",   "\x1bOC",
+    "\x1bOD",   "\x1b[H",   "\x1b[F",   "\x1bOH",  "\x1bOF",   "\x1b[5~",  "\x1b[6~",
+    "\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",  "\x1b[15~", "\x1b[17~", "\x1b[18~",
+    "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[2~", "\x1b[3~"};
 
 struct Key {
-    size_t length = 0;    // bytes at the start of the input it takes
-    bool allowed = false; // whether they go on to the pty
+    size_t length = 0;     // bytes at the start of the input it takes
+    bool allowed = false;  // whether they go on to the pty
 };
 
 // The bytes of a sequence not on the list: CSI to its final byte, SS3 and

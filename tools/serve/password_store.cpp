@@ -16,8 +16,8 @@ namespace {
 
 void writePrivateFile(const fs::path& path, const std::string& text) {
     const fs::path temporary = path.string() + ".new";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                        0600);
+    const int fd =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) throw PasswordError(temporary.string() + ": " + std::strerror(errno));
     size_t done = 0;
     while (done < text.size()) {
@@ -62,7 +62,8 @@ std::string newPassword() {
 
 std::string hashPassword(const std::string& password) {
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.c_str(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    if (crypto_pwhash_str(hash, password.c_str(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw PasswordError("not enough memory to hash a password");
     return hash;
@@ -99,7 +100,8 @@ std::optional<std::string> readTeacherHash(const fs::path& classDir) {
     return text;
 }
 
-void writeStudentHashes(const fs::path& classDir, const std::map<std::string, std::string>& hashes) {
+void writeStudentHashes(const fs::path& classDir,
+                        const std::map<std::string, std::string>& hashes) {
     std::string text;
     for (const auto& [name, hash] : hashes) text += name + "\t" + hash + "\n";
     writePrivateFile(classDir / kStudentPasswordsFile, text);

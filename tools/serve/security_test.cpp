@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
-#include <boost/beast/core.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -111,7 +111,8 @@ class Client {
 };
 
 // Reads the package's output until the socket closes; the close's reason.
-websocket::close_reason readToClose(websocket::stream<beast::tcp_stream>& ws, std::string* seen = nullptr) {
+websocket::close_reason readToClose(websocket::stream<beast::tcp_stream>& ws,
+                                    std::string* seen = nullptr) {
     beast::flat_buffer buffer;
     beast::error_code ec;
     while (!ec) {
@@ -139,7 +140,7 @@ TEST_F(Security, SignInTakesOnlyAStudentsOwnPassword) {
     const std::string bob = served_->password("bob");
     const struct {
         std::string name, password;
-    } refused[] = {{"ann", bob}, {"ann", ""}, {"ANN", ann}, {"nobody", ann},
+    } refused[] = {{"ann", bob},    {"ann", ""},         {"ANN", ann},   {"nobody", ann},
                    {"../ann", ann}, {"bob/../ann", ann}, {"./ann", ann}, {"", ""}};
     for (const auto& r : refused) {
         const Answer answer = client_->signIn(r.name, r.password);
@@ -148,8 +149,9 @@ TEST_F(Security, SignInTakesOnlyAStudentsOwnPassword) {
         EXPECT_EQ(answer.setCookie, "") << r.name;
     }
     // A form from another site's page is plain text or form data, never JSON.
-    EXPECT_EQ(client_->request(http::verb::post, "/login", "name=ann&password=" + ann, "",
-                               "application/x-www-form-urlencoded")
+    EXPECT_EQ(client_
+                  ->request(http::verb::post, "/login", "name=ann&password=" + ann, "",
+                            "application/x-www-form-urlencoded")
                   .status,
               400u);
     const Answer right = client_->signIn("ann", ann);
@@ -165,16 +167,20 @@ TEST_F(Security, SignInTakesOnlyAStudentsOwnPassword) {
 
 TEST_F(Security, TooManyAttemptsRefuseTheNameEvenWithItsPassword) {
     start();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(client_->signIn("ann", "guess" + std::to_string(i)).status, 401u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(client_->signIn("ann", "guess" + std::to_string(i)).status, 401u);
     const Answer answer = client_->signIn("ann", served_->password("ann"));
     EXPECT_EQ(answer.status, 429u);
     EXPECT_EQ(answer.body, "Too many attempts: wait a few minutes and try again.\n");
     EXPECT_EQ(client_->signIn("bob", served_->password("bob")).status, 200u)
         << "another name is not locked out";
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(client_->request(http::verb::post, "/teacher/login", R"({"password": "x"})").status, 401u);
-    EXPECT_EQ(client_->request(http::verb::post, "/teacher/login",
-                               nlohmann::json{{"password", ServedClass::kTeacherPassword}}.dump())
+        EXPECT_EQ(
+            client_->request(http::verb::post, "/teacher/login", R"({"password": "x"})").status,
+            401u);
+    EXPECT_EQ(client_
+                  ->request(http::verb::post, "/teacher/login",
+                            nlohmann::json{{"password", ServedClass::kTeacherPassword}}.dump())
                   .status,
               429u);
 }
@@ -194,8 +200,9 @@ TEST_F(Security, TheTerminalWantsTheSessionAndThisServersPage) {
     EXPECT_GT(buffer.size(), 0u) << "the package's screen";
     // The teacher's pages want the teacher's session, not a student's.
     EXPECT_EQ(client_->request(http::verb::get, "/teacher/report", "", cookie).status, 403u);
-    EXPECT_EQ(client_->request(http::verb::get, "/teacher/report", "",
-                               "proctor_teacher=" + cookie.substr(cookie.find('=') + 1))
+    EXPECT_EQ(client_
+                  ->request(http::verb::get, "/teacher/report", "",
+                            "proctor_teacher=" + cookie.substr(cookie.find('=') + 1))
                   .status,
               403u);
 }
@@ -282,11 +289,11 @@ TEST_F(Security, ListeningBeyondThisMachineWithoutTlsIsWarnedOf) {
 // Under TLS the cookie is Secure, and the plain protocol is not spoken.
 TEST_F(Security, UnderTlsTheCookieIsSecure) {
     const std::string dir = proctor::testing::makeTempDir(false);
-    const serve::testing::Run made = runProgram("/usr/bin/openssl",
-                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                 dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "1", "-subj",
-                                 "/CN=127.0.0.1"},
-                                dir);
+    const serve::testing::Run made =
+        runProgram("/usr/bin/openssl",
+                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", dir + "/key.pem",
+                    "-out", dir + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1"},
+                   dir);
     ASSERT_EQ(made.status, 0) << "openssl is needed for this test: " << made.err;
     start({"--tls-cert", dir + "/cert.pem", "--tls-key", dir + "/key.pem"});
     asio::io_context context;

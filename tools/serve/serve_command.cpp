@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <mutex>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "tools/serve/class_directory.h"
@@ -90,7 +90,8 @@ int makePasswords(const ServeInvocation& inv, std::ostream& out, std::ostream& e
         err << "proctor serve: passwords: " << e.what() << "\n";
         return 1;
     }
-    for (size_t i = 0; i < students.size(); ++i) out << students[i].name << "\t" << passwords[i] << "\n";
+    for (size_t i = 0; i < students.size(); ++i)
+        out << students[i].name << "\t" << passwords[i] << "\n";
     return 0;
 }
 
@@ -174,7 +175,8 @@ int runServe(const std::vector<std::string>& args, const fs::path& selfDir, std:
     std::string error;
     const std::optional<ServeInvocation> inv = readServeCommandLine(args, error);
     if (!inv) {
-        err << "proctor serve: " << error << "\n" << serveUsageText().substr(0, serveUsageText().find("\n\n") + 1);
+        err << "proctor serve: " << error << "\n"
+            << serveUsageText().substr(0, serveUsageText().find("\n\n") + 1);
         return kUsageStatus;
     }
     if (inv->command == ServeCommand::Help) {

@@ -30,11 +30,11 @@ TEST(KeyFilter, OnlyThePackagesKeysGetThrough) {
         {"\x1b", "\x1b"},
         {"\x1b[A\x1b[B\x1bOC\x1b[5~\x1b[6~", "\x1b[A\x1b[B\x1bOC\x1b[5~\x1b[6~"},
         {"\x1bOP\x1bOQ\x1b[21~", "\x1bOP\x1bOQ\x1b[21~"},
-        {"\x03\x1a\x1c\x04\x11\x13", ""},       // Ctrl-C, Z, \, D, Q, S: no signals, no flow
+        {"\x03\x1a\x1c\x04\x11\x13", ""},        // Ctrl-C, Z, \, D, Q, S: no signals, no flow
         {"\x1b[200~rm -rf\x1b[201~", "rm -rf"},  // a paste's brackets dropped whole
         {"\x1b[?1;2c", ""},                      // a report the terminal would answer
         {"\x1bOZ", ""},
-        {"\xc3\xa9", ""},                        // beyond ASCII: no key of the package
+        {"\xc3\xa9", ""},  // beyond ASCII: no key of the package
         {"a\nb\tc", "abc"},
     };
     for (const auto& c : cases) EXPECT_EQ(allowedKeys(c.in), c.out) << testing::PrintToString(c.in);
@@ -113,14 +113,16 @@ TEST_F(ClassDirectory, PasswordsAreStoredAsHashesTheOwnerAloneReads) {
     EXPECT_EQ(password.size(), 10u);
     EXPECT_EQ(password.find_first_of("0O1lI"), std::string::npos);
     EXPECT_NE(newPassword(), password);
-    writeStudentHashes(classDir_, {{"ann", hashPassword(password)}, {"Bob Smith", hashPassword("b")}});
+    writeStudentHashes(classDir_,
+                       {{"ann", hashPassword(password)}, {"Bob Smith", hashPassword("b")}});
     const auto hashes = readStudentHashes(classDir_);
     ASSERT_EQ(hashes.size(), 2u);
     EXPECT_TRUE(hashes.at("ann").starts_with("$argon2id$"));
     EXPECT_TRUE(passwordMatches(hashes.at("ann"), password));
     EXPECT_FALSE(passwordMatches(hashes.at("ann"), password + "x"));
     EXPECT_FALSE(passwordMatches(hashes.at("Bob Smith"), password));
-    const std::string text = proctor::testing::readFile((classDir_ / kStudentPasswordsFile).string());
+    const std::string text =
+        proctor::testing::readFile((classDir_ / kStudentPasswordsFile).string());
     EXPECT_EQ(text.find(password), std::string::npos);
     struct stat st {};
     ASSERT_EQ(stat((classDir_ / kStudentPasswordsFile).c_str(), &st), 0);

@@ -66,8 +66,8 @@ ServedClass::ServedClass(const std::vector<std::string>& students,
     std::string roster;
     for (const std::string& name : students) roster += name + "\n";
     proctor::testing::writeFile(root_ + "/roster.txt", roster);
-    const Run made = runProgram(builtProgram("proctor"),
-                                {"new", "class", "--students", "roster.txt"}, root_);
+    const Run made =
+        runProgram(builtProgram("proctor"), {"new", "class", "--students", "roster.txt"}, root_);
     if (made.status != 0) throw std::runtime_error("proctor new: " + made.err);
     const Run sheet = runProgram(builtProgram("proctor"), {"serve", "passwords", "class"}, root_);
     if (sheet.status != 0) throw std::runtime_error("proctor serve passwords: " + sheet.err);

@@ -30,7 +30,8 @@ class ServedClass {
   public:
     static constexpr const char* kTeacherPassword = "the teacher's own";
 
-    ServedClass(const std::vector<std::string>& students, const std::vector<std::string>& options = {});
+    ServedClass(const std::vector<std::string>& students,
+                const std::vector<std::string>& options = {});
     ~ServedClass();
     ServedClass(const ServedClass&) = delete;
     ServedClass& operator=(const ServedClass&) = delete;

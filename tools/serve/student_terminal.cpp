@@ -17,7 +17,8 @@ std::vector<std::string> packageEnvironment() {
     std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "TERM=xterm-256color",
                                             "PROCTOR_SOUND=osc"};
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-        if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+        if (const char* value = std::getenv(name))
+            environment.push_back(std::string(name) + "=" + value);
     }
     return environment;
 }
@@ -33,7 +34,8 @@ StudentTerminal::StudentTerminal(const TerminalStart& start) {
     std::vector<char*> argv = {const_cast<char*>("proctor"), const_cast<char*>(testDir.c_str()),
                                nullptr};
     std::vector<char*> envp;
-    for (const std::string& entry : start.environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    for (const std::string& entry : start.environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
 
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
@@ -75,8 +77,8 @@ void StudentTerminal::hangUp() {
 
 bool StudentTerminal::reaped(double graceSeconds) {
     if (reaped_) return true;
-    if (hungUp_ && std::chrono::steady_clock::now() - hungUpAt_ >
-                       std::chrono::duration<double>(graceSeconds))
+    if (hungUp_ &&
+        std::chrono::steady_clock::now() - hungUpAt_ > std::chrono::duration<double>(graceSeconds))
         kill(-pid_, SIGKILL);
     int status = 0;
     const pid_t done = waitpid(pid_, &status, WNOHANG);

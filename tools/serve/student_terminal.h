@@ -13,8 +13,8 @@
 namespace serve {
 
 struct TerminalStart {
-    std::filesystem::path proctor;     // the proctor command
-    std::filesystem::path testDir;     // the student's directory
+    std::filesystem::path proctor;         // the proctor command
+    std::filesystem::path testDir;         // the student's directory
     std::vector<std::string> environment;  // NAME=VALUE, the whole of it
 };
 

@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+// clang-format off
 #include <utility>
-
+// clang-format on
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -80,12 +82,23 @@ std::string htmlEscaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -106,8 +119,7 @@ std::optional<std::string> runForOutput(const fs::path& program,
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {
@@ -171,7 +183,8 @@ class WebServer::Impl {
     template <class Stream>
     void acceptTerminal(Stream stream, Request request);
     void touch(const std::string& token) {
-        if (auto it = sessions_.find(token); it != sessions_.end()) it->second.lastSeen = Clock::now();
+        if (auto it = sessions_.find(token); it != sessions_.end())
+            it->second.lastSeen = Clock::now();
     }
     void terminalEnded(const std::string& token, std::unique_ptr<StudentTerminal> terminal);
     asio::io_context& context() { return context_; }
@@ -301,13 +314,13 @@ class TerminalLink : public TerminalLinkBase,
     }
 
     void readPage() {
-        socket_.async_read(incoming_, [self = this->shared_from_this()](beast::error_code ec,
-                                                                        size_t) {
-            if (ec) return self->finish();  // the tab closed: a hang-up
-            self->keys(beast::buffers_to_string(self->incoming_.data()));
-            self->incoming_.clear();
-            if (!self->closing_) self->readPage();
-        });
+        socket_.async_read(incoming_,
+                           [self = this->shared_from_this()](beast::error_code ec, size_t) {
+                               if (ec) return self->finish();  // the tab closed: a hang-up
+                               self->keys(beast::buffers_to_string(self->incoming_.data()));
+                               self->incoming_.clear();
+                               if (!self->closing_) self->readPage();
+                           });
     }
 
     void keys(const std::string& message) {
@@ -317,7 +330,8 @@ class TerminalLink : public TerminalLinkBase,
         server_.touch(token_);
         const std::string allowed = allowedKeys(message);
         if (allowed.empty() || !ptyOpen_) return;
-        [[maybe_unused]] const ssize_t n = write(pty_.native_handle(), allowed.data(), allowed.size());
+        [[maybe_unused]] const ssize_t n =
+            write(pty_.native_handle(), allowed.data(), allowed.size());
     }
 
     // Once, however the link ends: the package is hung up and handed to the
@@ -358,10 +372,9 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection<Stream
         parser_.emplace();
         parser_->body_limit(kBodyLimit);
         beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = this->shared_from_this()](beast::error_code ec, size_t) {
-                             self->onRead(ec);
-                         });
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = this->shared_from_this()](beast::error_code ec, size_t) { self->onRead(ec); });
     }
 
   private:
@@ -471,7 +484,8 @@ void WebServer::Impl::accept() {
                     beast::tcp_stream(std::move(socket)), *tls_);
                 beast::get_lowest_layer(*stream).expires_after(std::chrono::seconds(30));
                 stream->async_handshake(
-                    asio::ssl::stream_base::server, [this, stream, address](beast::error_code failed) {
+                    asio::ssl::stream_base::server,
+                    [this, stream, address](beast::error_code failed) {
                         if (failed) return;
                         std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(
                             *this, std::move(*stream), address)
@@ -503,9 +517,9 @@ void WebServer::Impl::everySecond() {
         const std::shared_ptr<TerminalLinkBase> link = it->second.link.lock();
         sessions_.erase(it);
         if (link)
-            link->end(websocket::close_code::policy_error,
-                      "Signed out after " + std::to_string(config_.idleSeconds) +
-                          " seconds without a key.");
+            link->end(websocket::close_code::policy_error, "Signed out after " +
+                                                               std::to_string(config_.idleSeconds) +
+                                                               " seconds without a key.");
     }
     std::erase_if(ending_, [](const std::unique_ptr<StudentTerminal>& t) { return t->reaped(); });
     ticker_.expires_after(std::chrono::milliseconds(250));
@@ -538,7 +552,8 @@ Response WebServer::Impl::reply(const Request& request, http::status status, std
     return response;
 }
 
-std::string WebServer::Impl::sessionCookie(const std::string& name, const std::string& token) const {
+std::string WebServer::Impl::sessionCookie(const std::string& name,
+                                           const std::string& token) const {
     return name + "=" + token + "; Path=/; HttpOnly; SameSite=Strict" + (tls_ ? "; Secure" : "");
 }
 
@@ -568,8 +583,9 @@ void WebServer::Impl::handle(Request request, const std::string& address,
                              std::function<void(Response)> done) {
     const std::string target(request.target());
     const bool get = request.method() == http::verb::get || request.method() == http::verb::head;
-    if (get && target == "/") return done(reply(request, http::status::ok, studentPageHtml(),
-                                                "text/html; charset=utf-8"));
+    if (get && target == "/")
+        return done(
+            reply(request, http::status::ok, studentPageHtml(), "text/html; charset=utf-8"));
     if (get && target == "/page.js")
         return done(reply(request, http::status::ok, studentPageScript(), "text/javascript"));
     if (get && target == "/teacher.js")
@@ -680,36 +696,37 @@ void WebServer::Impl::teacherLogin(const Request& request, const std::string& ad
         return done(reply(request, http::status::too_many_requests,
                           "Too many attempts: wait a few minutes and try again.\n"));
     const std::optional<std::string> hash = readTeacherHash(config_.classDir);
-    asio::post(checks_, [this, request, address, key, password, hash,
-                         done = std::move(done)]() mutable {
-        bool right = false;
-        if (hash) {
-            right = passwordMatches(*hash, password);
-        } else {
-            spendACheck(password);
-        }
-        asio::post(context_, [this, request = std::move(request), address, key, right,
-                              done = std::move(done)]() mutable {
-            const auto at = Clock::now();
-            if (!right) {
-                byName_.failed(key, at);
-                byAddress_.failed(address, at);
-                return done(reply(request, http::status::unauthorized, "Wrong password.\n"));
+    asio::post(
+        checks_, [this, request, address, key, password, hash, done = std::move(done)]() mutable {
+            bool right = false;
+            if (hash) {
+                right = passwordMatches(*hash, password);
+            } else {
+                spendACheck(password);
             }
-            byName_.succeeded(key);
-            const std::string token = randomToken();
-            sessions_[token] = WebSession{{}, true, at, at, false, {}};
-            Response response = reply(request, http::status::ok, "Signed in.\n");
-            response.set(http::field::set_cookie, sessionCookie(kTeacherCookie, token));
-            done(std::move(response));
+            asio::post(context_, [this, request = std::move(request), address, key, right,
+                                  done = std::move(done)]() mutable {
+                const auto at = Clock::now();
+                if (!right) {
+                    byName_.failed(key, at);
+                    byAddress_.failed(address, at);
+                    return done(reply(request, http::status::unauthorized, "Wrong password.\n"));
+                }
+                byName_.succeeded(key);
+                const std::string token = randomToken();
+                sessions_[token] = WebSession{{}, true, at, at, false, {}};
+                Response response = reply(request, http::status::ok, "Signed in.\n");
+                response.set(http::field::set_cookie, sessionCookie(kTeacherCookie, token));
+                done(std::move(response));
+            });
         });
-    });
 }
 
 void WebServer::Impl::teacherPage(const Request& request, std::function<void(Response)> done) {
     WebSession* teacher = sessionOf(request, kTeacherCookie, true);
     if (!teacher)
-        return done(reply(request, http::status::ok, teacherSignInHtml(), "text/html; charset=utf-8"));
+        return done(
+            reply(request, http::status::ok, teacherSignInHtml(), "text/html; charset=utf-8"));
     teacher->lastSeen = Clock::now();
     std::vector<std::pair<std::string, const WebSession*>> signedIn;
     for (const auto& [token, session] : sessions_) {
@@ -723,7 +740,8 @@ void WebServer::Impl::teacherPage(const Request& request, std::function<void(Res
         const auto student = findStudent(config_.classDir, name);
         const int finished = student ? sectionsFinished(student->testDir) : 0;
         const auto minutes = [&](Clock::time_point t) {
-            return std::to_string(std::chrono::duration_cast<std::chrono::minutes>(now - t).count());
+            return std::to_string(
+                std::chrono::duration_cast<std::chrono::minutes>(now - t).count());
         };
         rows += "<tr><td class=\"student\">" + htmlEscaped(name) + "</td><td class=\"section\">" +
                 (finished == 0 ? std::string("1 (none saved yet)")
@@ -752,8 +770,8 @@ void WebServer::Impl::classReport(const Request& request, std::function<void(Res
         return done(reply(request, http::status::forbidden, "Sign in on /teacher first.\n"));
     teacher->lastSeen = Clock::now();
     asio::post(checks_, [this, request, done = std::move(done)]() mutable {
-        std::optional<std::string> page = runForOutput(
-            config_.results, {"--format", "html", config_.classDir.string()});
+        std::optional<std::string> page =
+            runForOutput(config_.results, {"--format", "html", config_.classDir.string()});
         asio::post(context_, [this, request = std::move(request), page = std::move(page),
                               done = std::move(done)]() mutable {
             if (!page)
