@@ -61,6 +61,8 @@ bench:
 	$(BUILD_RELEASE)/tests-bin/proctor_figures
 	$(BUILD_RELEASE)/tests-bin/proctor_bench
 	$(BUILD_RELEASE)/tests-bin/proctor_results_bench
+	cmake --build $(BUILD_RELEASE) --target proctor_serve_bench
+	$(BUILD_RELEASE)/tests-bin/proctor_serve_bench
 
 clean:
 	rm -rf $(BUILD_TEST) $(BUILD_RELEASE)

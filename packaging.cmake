@@ -14,6 +14,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ALSA gives the best sound; recommended even when the programs do not link it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libasound2)
+# proctor serve's page runs the terminal emulator from Debian's own files.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS node-xterm)
 # Stripped in the package (make install keeps the symbols).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)

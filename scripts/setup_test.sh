@@ -34,7 +34,7 @@ echo "apt-get $* sudo=${FAKE_VIA_SUDO:-no} frontend=${DEBIAN_FRONTEND:-}" >>"$FA
 SH
 chmod +x "$fake"/*
 
-play="cmake ninja-build g++ make pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev libcli11-dev"
+play="cmake ninja-build g++ make pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev libcli11-dev libboost-dev libsodium-dev libssl-dev node-xterm"
 failures=0
 # check NAME JOB INSTALLED UID SUDO WANT_STATUS WANT_OUT WANT_ERR WANT_LOG
 check() {
@@ -58,16 +58,16 @@ check() {
 
 check "nothing missing: silent, no apt-get" play "$play" 1000 no 0 "" "" ""
 check "root installs what the tests lack" test "$play libgtest-dev chromium bash-completion" 0 no 0 \
-    "$setup: installing libvterm-dev tmux r-cran-psych strace" "" \
+    "$setup: installing libvterm-dev tmux r-cran-psych strace openssl" "" \
     "apt-get update -qq sudo=no frontend=
-apt-get install -y -qq libvterm-dev tmux r-cran-psych strace sudo=no frontend=noninteractive"
+apt-get install -y -qq libvterm-dev tmux r-cran-psych strace openssl sudo=no frontend=noninteractive"
 check "a user with sudo without a password" bench "$play" 1000 ok 0 \
     "$setup: installing libbenchmark-dev strace" "" \
     "apt-get update -qq sudo=yes frontend=
 apt-get install -y -qq libbenchmark-dev strace sudo=yes frontend=noninteractive"
 check "neither: the one line to run, status 1" play "cmake g++ make" 1000 no 1 "" \
     "$setup: these packages are missing; install them, then run make again:
-  sudo apt-get install -y ninja-build pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev libcli11-dev" ""
+  sudo apt-get install -y ninja-build pkg-config libncurses-dev libasound2-dev libpugixml-dev libzip-dev nlohmann-json3-dev libxml2-dev libcsv-dev libcli11-dev libboost-dev libsodium-dev libssl-dev node-xterm" ""
 check "an unknown job is a usage error" tset "" 0 no 2 "" "usage: $setup play|test|bench|fuzz|ci" ""
 
 [[ $failures -eq 0 ]] && echo "setup: all ways behave" 

@@ -43,6 +43,22 @@ class BellSpeaker : public Speaker {
     std::function<void()> ring_;
 };
 
+// Tones as a sequence the web page's terminal plays with Web Audio; the
+// bell's place in the terminal's output keeps them in step with the screen.
+class OscSpeaker : public Speaker {
+  public:
+    explicit OscSpeaker(std::function<void(std::string_view)> send) : send_(std::move(send)) {}
+    void tone(int hz, int ticks, double) override {
+        send_(oscToneSequence(hz, static_cast<int>(ticks * 1000 / 18.2)));
+    }
+    void beep(double) override {
+        send_(oscToneSequence(kBeepHz, static_cast<int>(kBeepSeconds * 1000)));
+    }
+
+  private:
+    std::function<void(std::string_view)> send_;
+};
+
 // Opens the sound device only when the first sound is wanted, so that a
 // program that plays nothing starts at once.
 class FirstThatWorks : public Speaker {
@@ -95,18 +111,27 @@ std::optional<SoundChoice> parseSoundChoice(std::string_view text) {
     if (text == "alsa") return SoundChoice::Alsa;
     if (text == "console") return SoundChoice::Console;
     if (text == "bell") return SoundChoice::Bell;
+    if (text == "osc") return SoundChoice::Osc;
     if (text == "off") return SoundChoice::Off;
     return std::nullopt;
 }
 
+std::string oscToneSequence(int hz, int milliseconds) {
+    return "\x1b]7717;" + std::to_string(hz) + ";" + std::to_string(milliseconds) + "\x07";
+}
+
 std::unique_ptr<Speaker> makeSpeaker(SoundChoice choice, int terminalFd,
-                                     std::function<void()> ringBell) {
+                                     std::function<void()> ringBell,
+                                     std::function<void(std::string_view)> send) {
     switch (choice) {
         case SoundChoice::Alsa:
             return std::make_unique<Only>(openAlsa);
         case SoundChoice::Console:
             return std::make_unique<Only>([terminalFd] { return openVtSpeaker(terminalFd); });
         case SoundChoice::Bell:
+            return std::make_unique<BellSpeaker>(std::move(ringBell));
+        case SoundChoice::Osc:
+            if (send) return std::make_unique<OscSpeaker>(std::move(send));
             return std::make_unique<BellSpeaker>(std::move(ringBell));
         case SoundChoice::Off:
             return std::make_unique<SilentSpeaker>();

@@ -27,16 +27,22 @@ class Speaker {
     virtual void close() {}
 };
 
-enum class SoundChoice { FirstThatWorks, Alsa, Console, Bell, Off };
+enum class SoundChoice { FirstThatWorks, Alsa, Console, Bell, Osc, Off };
 
-// PROCTOR_SOUND's value: "alsa", "console", "bell", "off", or empty for
-// the first that works; nothing for any other text.
+// PROCTOR_SOUND's value: "alsa", "console", "bell", "osc", "off", or empty
+// for the first that works; nothing for any other text.
 std::optional<SoundChoice> parseSoundChoice(std::string_view text);
 
 // `terminalFd` is where the program runs (the Linux console's tone needs
-// it); `ringBell` sends the bell to the terminal.
+// it); `ringBell` sends the bell to the terminal, and `send` any other
+// bytes (the web page's tone sequence).
 std::unique_ptr<Speaker> makeSpeaker(SoundChoice choice, int terminalFd,
-                                     std::function<void()> ringBell);
+                                     std::function<void()> ringBell,
+                                     std::function<void(std::string_view)> send = {});
+
+// The sequence that asks the web page's terminal for a tone: a private
+// OSC with the frequency and the length in milliseconds.
+std::string oscToneSequence(int hz, int milliseconds);
 
 // Plays nothing; keeps "tone <hz> <ticks>" and "beep" in order.
 class RecordingSpeaker : public Speaker {

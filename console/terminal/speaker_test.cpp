@@ -18,6 +18,7 @@ TEST(Speaker, SoundChoices) {
     EXPECT_EQ(parseSoundChoice("alsa"), SoundChoice::Alsa);
     EXPECT_EQ(parseSoundChoice("console"), SoundChoice::Console);
     EXPECT_EQ(parseSoundChoice("bell"), SoundChoice::Bell);
+    EXPECT_EQ(parseSoundChoice("osc"), SoundChoice::Osc);
     EXPECT_EQ(parseSoundChoice("off"), SoundChoice::Off);
     EXPECT_EQ(parseSoundChoice("ALSA"), std::nullopt);
     EXPECT_EQ(parseSoundChoice("pulse"), std::nullopt);
@@ -32,6 +33,23 @@ TEST(Speaker, BellRingsForWarningTonesAndBeep) {
     speaker->tone(111, 1, 0);  // a report's pacing tone: no bell per line
     speaker->tone(145, 0, 0);  // no time, no sound
     EXPECT_EQ(rings, 3);
+}
+
+// Every tone reaches the web page, the short pacing ones too, in ticks
+// made milliseconds; without a way to send, the bell stands in.
+TEST(Speaker, OscSendsEachToneAndTheBeepAsASequence) {
+    std::string sent;
+    int rings = 0;
+    auto speaker = makeSpeaker(
+        SoundChoice::Osc, -1, [&] { ++rings; }, [&](std::string_view bytes) { sent += bytes; });
+    speaker->tone(145, 5, 0);
+    speaker->tone(111, 1, 0);
+    speaker->beep(0);
+    EXPECT_EQ(sent, "\x1b]7717;145;274\x07\x1b]7717;111;54\x07\x1b]7717;800;250\x07");
+    EXPECT_EQ(rings, 0);
+    auto bell = makeSpeaker(SoundChoice::Osc, -1, [&] { ++rings; });
+    bell->tone(145, 5, 0);
+    EXPECT_EQ(rings, 1);
 }
 
 TEST(Speaker, OffAndConsoleOffAVtAreSilent) {

@@ -308,9 +308,12 @@ std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
     const std::optional<SoundChoice> choice = parseSoundChoice(sound ? sound : "");
     if (!choice)
         throw std::runtime_error(std::string("PROCTOR_SOUND=") + sound +
-                                 ": not one of alsa, console, bell, off");
-    auto speaker = makeSpeaker(*choice, STDIN_FILENO,
-                               [] { [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, "\a", 1); });
+                                 ": not one of alsa, console, bell, osc, off");
+    auto speaker = makeSpeaker(
+        *choice, STDIN_FILENO, [] { [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, "\a", 1); },
+        [](std::string_view bytes) {
+            [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        });
     return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, std::move(speaker),
                                              std::vector<KeySequence>{}, terminfoKeySequences);
 }

@@ -364,8 +364,10 @@ TEST_F(DemoInTmux, StopGivesTheShellItsTerminalAndFgRepaints) {
 
     kill(children[0], SIGTSTP);
     EXPECT_NE(captureWhen("Stopped").find("Stopped"), std::string::npos);
-    tmux("send-keys -t demo 'stty -a | grep -o -w -e icanon -e -icanon; echo DONE' Enter");
-    const std::string modes = captureWhen("DONE\n");
+    // The marker is computed, so that the typed command line itself never
+    // matches before the shell has run it.
+    tmux("send-keys -t demo 'stty -a | grep -o -w -e icanon -e -icanon; echo DONE-$((1+1))' Enter");
+    const std::string modes = captureWhen("DONE-2\n");
     EXPECT_NE(modes.find("\nicanon\n"), std::string::npos) << modes;
 
     tmux("send-keys -t demo fg Enter");

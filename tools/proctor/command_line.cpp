@@ -18,6 +18,7 @@ constexpr const char* kUsage =
     "                       [--encoding NAME] [--topic-level N]\n"
     "       proctor check DIR\n"
     "       proctor results ARGS...\n"
+    "       proctor serve ARGS...\n"
     "       proctor --help | --version\n";
 
 constexpr const char* kNewUsage =
@@ -107,7 +108,7 @@ std::string checkNew(Invocation& inv, const CLI::App& app, const NewWords& words
 }  // namespace
 
 const std::vector<std::string>& commandNames() {
-    static const std::vector<std::string> names = {"new", "check", "results"};
+    static const std::vector<std::string> names = {"new", "check", "results", "serve"};
     return names;
 }
 
@@ -117,6 +118,12 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
     // The results tool reads its own words, --help too.
     if (!args.empty() && args.front() == "results") {
         inv.command = Command::Results;
+        inv.passOn.assign(args.begin() + 1, args.end());
+        return inv;
+    }
+    // So does the web server.
+    if (!args.empty() && args.front() == "serve") {
+        inv.command = Command::Serve;
         inv.passOn.assign(args.begin() + 1, args.end());
         return inv;
     }
@@ -147,6 +154,8 @@ std::optional<Invocation> readCommandLine(const std::vector<std::string>& args, 
     line.addWords(*check, "DIR", checked);
     line.command("results", "usage: proctor results ARGS...\n",
                  "the results tool (proctor results --help)");
+    line.command("serve", "usage: proctor serve ARGS...\n",
+                 "the class in a web browser (proctor serve --help)");
     line.app().footer(
         "'proctor COMMAND --help' shows the options of one command. A test's results stay in\n"
         "its directory. See proctor(1), proctor(5) and itembank(1).");

@@ -11,7 +11,7 @@
 
 namespace proctor_cmd {
 
-enum class Command { Run, New, Check, Results, Version };
+enum class Command { Run, New, Check, Results, Serve, Version };
 
 struct Invocation {
     Command command = Command::Run;
@@ -26,7 +26,7 @@ struct Invocation {
     std::string perSection;           // New: items a section, for the import
     std::string sectionBy;            // New: "category", for the import
     std::string students;             // New: a roster; DIR is the class's directory
-    std::vector<std::string> passOn;  // Results: the arguments for proctor-results
+    std::vector<std::string> passOn;  // Results, Serve: the arguments for the tool
 };
 
 // The invocation; or nullopt and the exit status in `status` when the

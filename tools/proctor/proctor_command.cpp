@@ -105,10 +105,13 @@ int runTest(const Invocation& inv, const Layout& layout, std::ostream& err) {
     return 1;
 }
 
-int runResults(const Invocation& inv, const Layout& layout, std::ostream& err) {
-    const fs::path tool = layout.programsDir / "proctor-results";
+// `proctor results` and `proctor serve`: tools beside the programs.
+int runTool(const Invocation& inv, const Layout& layout, const std::string& command,
+            const std::string& what, std::ostream& err) {
+    const fs::path tool = layout.programsDir / ("proctor-" + command);
     if (access(tool.c_str(), X_OK) != 0) {
-        err << "proctor: results: the results tool is not installed (no " << tool.string() << ")\n";
+        err << "proctor: " << command << ": " << what << " is not installed (no " << tool.string()
+            << ")\n";
         return 1;
     }
     execProgram(tool, inv.passOn);
@@ -131,7 +134,9 @@ int runProctor(const std::vector<std::string>& args, const fs::path& selfDir, st
         case Command::New:
             return layOutTest(*inv, layout, out, err);
         case Command::Results:
-            return runResults(*inv, layout, err);
+            return runTool(*inv, layout, "results", "the results tool", err);
+        case Command::Serve:
+            return runTool(*inv, layout, "serve", "the web server", err);
         case Command::Check: {
             const int status = runAndWait(layout.itembank, {"check", "--test", inv->dir});
             if (status == 127) err << "proctor: cannot run " << layout.itembank.string() << "\n";

@@ -328,6 +328,7 @@ TEST_F(ProctorProcessTest, ADirectoryWithoutATestIsAUsageError) {
          "                       [--encoding NAME] [--topic-level N]\n"
          "       proctor check DIR\n"
          "       proctor results ARGS...\n"
+         "       proctor serve ARGS...\n"
          "       proctor --help | --version\n"
          "Try 'proctor --help' for more.\n"},
     };
