@@ -16,6 +16,10 @@ namespace proctor {
 // not part of valid UTF-8 become visible escapes, ESC as "\x1b".
 std::string printableText(std::string_view bytes);
 
+// `text` as HTML text or an attribute's value: & < > " ' as their
+// character references, everything else as it stands.
+std::string htmlEscaped(std::string_view text);
+
 // Passes what is written to it on to `out` a whole line at a time, through
 // printableText, so that a character split across writes stays whole.
 class PrintableLines : public std::streambuf {

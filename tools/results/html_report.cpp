@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/printable_text.h"
 #include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
 
@@ -76,29 +77,7 @@ details { margin: 4px 0; }
 )";
 
 std::string escaped(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return proctor::htmlEscaped(text);
 }
 
 std::string cell(std::string_view text, bool number = false) {

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/printable_text.h"
+
 // Boost 1.74's Asio uses std::exchange without including <utility>.
 // clang-format off
 #include <utility>
@@ -80,29 +82,7 @@ std::string cookieValue(std::string_view header, std::string_view name) {
 }
 
 std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return proctor::htmlEscaped(text);
 }
 
 // The output of `program args...` (no shell), or nothing when it failed.

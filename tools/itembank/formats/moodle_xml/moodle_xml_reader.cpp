@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "console/printable_text.h"
 #include "tools/itembank/shared/html_text.h"
 #include "tools/itembank/shared/xml_load.h"
 
@@ -38,23 +39,7 @@ std::string topicOfPath(const std::string& path) {
 }
 
 std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return proctor::htmlEscaped(text);
 }
 
 // Markdown as a student reads it: the marks of emphasis and headings

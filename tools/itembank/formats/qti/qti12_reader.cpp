@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "console/printable_text.h"
 #include "tools/itembank/shared/html_text.h"
 
 namespace itembank {
@@ -57,18 +58,11 @@ std::string lower(std::string text) {
     return text;
 }
 
+// Plain text as HTML, its line breaks kept.
 std::string escapeHtml(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else if (c == '&') {
-            out += "&amp;";
-        } else if (c == '"') {
-            out += "&quot;";
-        } else if (c == '\n') {
+    for (const char c : proctor::htmlEscaped(text)) {
+        if (c == '\n') {
             out += "<br>";
         } else {
             out += c;
