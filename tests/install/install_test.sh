@@ -23,7 +23,7 @@ cmake --install "$1" --prefix "$prefix" >/dev/null
 
 fail() { echo "install_test: $*" >&2; exit 1; }
 for f in bin/proctor bin/itembank share/man/man1/proctor.1.gz share/man/man1/itembank.1.gz \
-         share/man/man1/proctor-results.1.gz \
+         share/man/man1/proctor-results.1.gz share/man/man1/proctor-serve.1.gz \
          share/man/man5/proctor.5.gz share/doc/proctor/README.md share/doc/proctor/FORMAT.md \
          share/doc/proctor/copyright share/doc/proctor/changelog.gz \
          share/bash-completion/completions/proctor share/bash-completion/completions/itembank \
@@ -33,7 +33,8 @@ done
 for page in "$prefix"/share/man/man*/*.gz; do
     gzip -t "$page" || fail "${page#"$prefix"/} is not a whole gzip file"
 done
-for p in SPLASH CHOOSER EXAMRUN OUTCOMES TALLY BARCHART ERRATA BANKRSET; do
+for p in SPLASH CHOOSER EXAMRUN OUTCOMES TALLY BARCHART ERRATA BANKRSET \
+         proctor-results proctor-serve; do
     [[ -x $prefix/libexec/proctor/$p ]] || fail "libexec/proctor/$p is not installed"
 done
 [[ ! -e $prefix/share/proctor/sample/.built ]] || fail "the build's stamp was installed"
