@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "console/printable_text.h"
 #include "tools/itembank/shared/math_text.h"
 
 namespace itembank {
@@ -205,6 +206,27 @@ std::string collapseSpaces(const std::string& text) {
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
+}
+
+std::string joinedLine(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        const std::string part = collapseSpaces(line);
+        if (!part.empty()) out += (out.empty() ? "" : " ") + part;
+    }
+    return out;
+}
+
+std::string plainTextAsHtml(const std::string& text) {
+    std::string html;
+    for (const char c : proctor::htmlEscaped(text)) {
+        if (c == '\n') {
+            html += "<br>";
+        } else {
+            html += c;
+        }
+    }
+    return html;
 }
 
 }  // namespace itembank

@@ -32,4 +32,11 @@ void warnAboutText(const HtmlText& text, const std::string& origin, ImportLog& l
 // Whitespace runs as one space, the ends trimmed: how HTML shows text.
 std::string collapseSpaces(const std::string& text);
 
+// Lines as one line, each with its spaces collapsed, empty ones left out:
+// the text of a choice.
+std::string joinedLine(const std::vector<std::string>& lines);
+
+// Plain text as the HTML that shows it: escaped, its line breaks kept.
+std::string plainTextAsHtml(const std::string& text);
+
 }  // namespace itembank

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "console/cp437.h"
+#include "tools/itembank/shared/html_text.h"
 
 namespace itembank {
 
@@ -12,19 +13,6 @@ namespace {
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string collapsed(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (isSpace(c)) {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
 }
 
 // Whether `text` is one pair of brackets around the rest.
@@ -145,7 +133,7 @@ std::string plainText(const MathNode& node) {
 std::string mathText(const MathNode& node);
 
 std::string tokenText(const MathNode& node) {
-    const std::string text = collapsed(plainText(node));
+    const std::string text = collapseSpaces(plainText(node));
     std::string out;
     for (size_t i = 0; i < text.size();) {
         size_t length = 1;
@@ -177,7 +165,7 @@ std::string argument(const std::vector<const MathNode*>& parts, size_t i) {
 
 std::string mathText(const MathNode& node) {
     const std::string& name = node.name;
-    if (name.empty()) return collapsed(node.text);
+    if (name.empty()) return collapseSpaces(node.text);
     const std::vector<const MathNode*> parts = elements(node);
     if (name == "mi" || name == "mn" || name == "mo" || name == "mtext") return tokenText(node);
     if (name == "ms") return "\"" + tokenText(node) + "\"";
@@ -197,7 +185,7 @@ std::string mathText(const MathNode& node) {
                superscript(argument(parts, 2));
     }
     if (name == "mfenced") {
-        const std::string separators = node.hasSeparators ? collapsed(node.separators) : ",";
+        const std::string separators = node.hasSeparators ? collapseSpaces(node.separators) : ",";
         std::string out = node.hasOpen ? node.open : "(";
         for (size_t i = 0; i < parts.size(); ++i) {
             if (i > 0 && !separators.empty()) {
@@ -275,7 +263,7 @@ class TexReader {
     bool read(std::string& out) {
         std::string text = sequence('\0');
         if (!ok_ || at_ < tex_.size()) return false;
-        out = collapsed(text);
+        out = collapseSpaces(text);
         while (!out.empty() && out.front() == ' ') out.erase(0, 1);
         return true;
     }
@@ -358,7 +346,7 @@ class TexReader {
             return "";
         }
         ++at_;  // }
-        return collapsed(inside);
+        return collapseSpaces(inside);
     }
 
     // What a command, "^" or "_" takes: a group, a command, or a character.
@@ -506,7 +494,7 @@ std::string subscript(const std::string& index) {
 }
 
 std::string mathmlToText(const MathNode& math) {
-    return collapsed(mathText(math));
+    return collapseSpaces(mathText(math));
 }
 
 bool texToText(std::string_view tex, std::string& out) {

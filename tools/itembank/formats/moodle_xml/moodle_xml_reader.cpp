@@ -38,10 +38,6 @@ std::string topicOfPath(const std::string& path) {
     return collapseSpaces(parts.back());
 }
 
-std::string escapeHtml(const std::string& text) {
-    return proctor::htmlEscaped(text);
-}
-
 // Markdown as a student reads it: the marks of emphasis and headings
 // dropped, paragraphs and lines kept.
 std::string markdownAsHtml(const std::string& text) {
@@ -75,7 +71,7 @@ std::string markdownAsHtml(const std::string& text) {
             }
             plain += line[i];
         }
-        html += escapeHtml(plain) + "<br>";
+        html += proctor::htmlEscaped(plain) + "<br>";
         start = end + 1;
     }
     return html;
@@ -88,7 +84,7 @@ std::vector<std::string> moodleText(const pugi::xml_node& holder, const std::str
     const std::string format = holder.attribute("format").value();
     std::string html;
     if (format == "plain_text") {
-        for (char c : escapeHtml(raw)) html += c == '\n' ? std::string("<br>") : std::string(1, c);
+        html = plainTextAsHtml(raw);
     } else if (format == "markdown") {
         html = markdownAsHtml(raw);
     } else if (format == "moodle_auto_format") {
@@ -98,19 +94,8 @@ std::vector<std::string> moodleText(const pugi::xml_node& holder, const std::str
         html = raw;
     }
     HtmlText text = htmlToText(html);
-    for (const std::string& alt : text.images) {
-        log.warn(origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
-    }
+    warnAboutText(text, origin, log);
     return text.lines;
-}
-
-std::string oneLine(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) {
-        const std::string part = collapseSpaces(line);
-        if (!part.empty()) out += (out.empty() ? "" : " ") + part;
-    }
-    return out;
 }
 
 void append(std::vector<std::string>& to, std::vector<std::string> lines) {
@@ -167,7 +152,7 @@ void readQuestion(const pugi::xml_node& question, const std::string& type,
     for (pugi::xml_node a : question.children("answer")) {
         Answer answer;
         answer.fraction = a.attribute("fraction").as_double();
-        answer.text = oneLine(moodleText(a, origin, log));
+        answer.text = joinedLine(moodleText(a, origin, log));
         if (const pugi::xml_node f = a.child("feedback"))
             answer.feedback = moodleText(f, origin, log);
         answers.push_back(std::move(answer));

@@ -93,6 +93,24 @@ TEST(MoodleXmlReader, SingleChoiceAndTrueFalseComeInWithTheirKeysFeedbackAndTopi
     EXPECT_EQ(log.warnings, warnings);
 }
 
+// Mathematics comes through the shared flattener, and a formula that has
+// no plain form is kept with the same warning every reader gives.
+TEST(MoodleXmlReader, TexIsWrittenAsTextOrKeptWithAWarning) {
+    const std::string quiz =
+        "<quiz><question type=\"multichoice\"><name><text>tex</text></name>"
+        "<questiontext format=\"html\"><text>Is \\(\\frac{1}{3}\\) less than "
+        "\\(\\oint_C F\\)?</text></questiontext><single>true</single>"
+        "<answer fraction=\"100\"><text>yes</text></answer>"
+        "<answer fraction=\"0\"><text>no</text></answer></question></quiz>";
+    ImportLog log;
+    readMoodleXml("q.xml", quiz, log);
+    ASSERT_EQ(log.items.size(), 1u);
+    EXPECT_EQ(log.items[0].stem, Lines{"Is 1/3 less than \\(\\oint_C F\\)?"});
+    EXPECT_EQ(log.warnings,
+              Lines{"q.xml:1 (tex): warning: the formula \\(\\oint_C F\\) has no form in plain "
+                    "text: it is shown as written"});
+}
+
 TEST(MoodleXmlReader, WhatCannotBeHeldIsSkippedWithAReason) {
     const ImportLog log = readFixture();
     const std::pair<const char*, const char*> cases[] = {

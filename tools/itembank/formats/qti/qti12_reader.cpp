@@ -58,19 +58,6 @@ std::string lower(std::string text) {
     return text;
 }
 
-// Plain text as HTML, its line breaks kept.
-std::string escapeHtml(const std::string& text) {
-    std::string out;
-    for (const char c : proctor::htmlEscaped(text)) {
-        if (c == '\n') {
-            out += "<br>";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The HTML of one text element: mattext, mat_formattedtext or mat_emtext.
 void textOf(const pugi::xml_node& node, std::string& html) {
     const std::string name = localName(node);
@@ -79,7 +66,7 @@ void textOf(const pugi::xml_node& node, std::string& html) {
         const std::string type =
             lower(node.attribute("texttype").value()) + lower(node.attribute("type").value());
         const std::string text = node.text().get();
-        html += type.find("html") != std::string::npos ? text : escapeHtml(text);
+        html += type.find("html") != std::string::npos ? text : plainTextAsHtml(text);
         html += " ";
         return;
     }
@@ -87,7 +74,8 @@ void textOf(const pugi::xml_node& node, std::string& html) {
         const std::string label = node.attribute("label").value();
         const std::string uri = node.attribute("uri").value();
         html += "<img alt=\"" +
-                escapeHtml(label.empty() ? fs::path(uri).filename().string() : label) + "\">";
+                proctor::htmlEscaped(label.empty() ? fs::path(uri).filename().string() : label) +
+                "\">";
         return;
     }
     if (name == "matbreak") {
@@ -102,19 +90,8 @@ void textOf(const pugi::xml_node& node, std::string& html) {
 std::vector<std::string> linesOf(const std::string& html, const std::string& origin,
                                  ImportLog& log) {
     HtmlText text = htmlToText(html);
-    for (const std::string& alt : text.images) {
-        log.warn(origin, "an image is shown as \"[image: " + visibleText(alt) + "]\"");
-    }
+    warnAboutText(text, origin, log);
     return text.lines;
-}
-
-std::string oneLine(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) {
-        const std::string part = collapseSpaces(line);
-        if (!part.empty()) out += (out.empty() ? "" : " ") + part;
-    }
-    return out;
 }
 
 // The metadata fields of an item or bank: label to entry.
@@ -342,7 +319,7 @@ void readItem(const pugi::xml_node& item, const std::string& file, const Place& 
         const std::string id = label.attribute("ident").value();
         std::string html;
         textOf(label, html);
-        const std::string text = choiceWords(oneLine(linesOf(html, origin, log)));
+        const std::string text = choiceWords(joinedLine(linesOf(html, origin, log)));
         // Blackboard keeps the answers a teacher left blank.
         if (text.empty()) {
             if (credited.contains(id)) {
