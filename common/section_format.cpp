@@ -2,6 +2,7 @@
 #include "common/section_format.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -173,19 +174,44 @@ SectionIndex freshSectionIndex(std::string title, int itemCount) {
     return index;
 }
 
-std::optional<std::string> packLine(std::string_view text,
-                                    const std::vector<std::string>& phrases) {
+namespace {
+
+// The entries that can be referred to, by their first byte, each byte's in
+// table order: a position is tried only against the entries that can start
+// there, and the earliest of equally short choices still wins.
+class PhraseLookup {
+  public:
+    explicit PhraseLookup(const std::vector<std::string>& phrases) : phrases_(phrases) {
+        const size_t usable =
+            std::min(phrases.size(), static_cast<size_t>(packed::kReferablePhrases));
+        for (size_t e = 0; e < usable; ++e) {
+            if (!phrases[e].empty())
+                byFirst_[static_cast<uint8_t>(phrases[e][0])].push_back(static_cast<uint8_t>(e));
+        }
+    }
+    const std::vector<uint8_t>& startingWith(uint8_t c) const { return byFirst_[c]; }
+    const std::string& entry(size_t e) const { return phrases_[e]; }
+
+  private:
+    const std::vector<std::string>& phrases_;
+    std::array<std::vector<uint8_t>, 256> byFirst_;
+};
+
+// The fewest bytes for each line, its LF included, appended to `out`; false
+// when it cannot be packed. `cost` and `step` are kept between lines so that
+// a section's lines share their room.
+bool appendPackedLine(std::string& out, std::string_view text, const PhraseLookup& lookup,
+                      std::vector<int>& cost, std::vector<int>& step) {
     const size_t n = text.size();
-    const size_t usable = std::min(phrases.size(), static_cast<size_t>(packed::kReferablePhrases));
     constexpr int kNone = std::numeric_limits<int>::max();
     // cost[i]: fewest bytes for text[i..]; step[i]: how it starts (0 a
     // literal byte, -k a run of k spaces, +e phrase entry e).
-    std::vector<int> cost(n + 1, kNone);
-    std::vector<int> step(n + 1, 0);
+    cost.assign(n + 1, kNone);
+    step.assign(n + 1, 0);
     cost[n] = 0;
     for (size_t i = n; i-- > 0;) {
         const auto c = static_cast<uint8_t>(text[i]);
-        if (c == packed::kLineEnd) return std::nullopt;
+        if (c == packed::kLineEnd) return false;
         if (c < packed::kSpaceRun && cost[i + 1] != kNone) {
             cost[i] = cost[i + 1] + 1;
             step[i] = 0;
@@ -198,18 +224,16 @@ std::optional<std::string> packLine(std::string_view text,
                 }
             }
         }
-        for (size_t e = 0; e < usable; ++e) {
-            const std::string& p = phrases[e];
-            if (p.empty() || p.size() > n - i || text.compare(i, p.size(), p) != 0) continue;
+        for (const uint8_t e : lookup.startingWith(c)) {
+            const std::string& p = lookup.entry(e);
+            if (p.size() > n - i || text.compare(i, p.size(), p) != 0) continue;
             if (cost[i + p.size()] != kNone && cost[i + p.size()] + 1 < cost[i]) {
                 cost[i] = cost[i + p.size()] + 1;
                 step[i] = static_cast<int>(e + 1);
             }
         }
     }
-    if (cost[0] == kNone) return std::nullopt;
-    std::string out;
-    out.reserve(static_cast<size_t>(cost[0]) + 1);
+    if (cost[0] == kNone) return false;
     for (size_t i = 0; i < n;) {
         if (step[i] == 0) {
             out += text[i];
@@ -220,39 +244,52 @@ std::optional<std::string> packLine(std::string_view text,
             i += static_cast<size_t>(-step[i]);
         } else {
             out += static_cast<char>(packed::kSpaceRun + step[i]);
-            i += phrases[static_cast<size_t>(step[i] - 1)].size();
+            i += lookup.entry(static_cast<size_t>(step[i] - 1)).size();
         }
     }
     out += static_cast<char>(packed::kLineEnd);
-    return out;
+    return true;
 }
 
-namespace {
+// A section's lines packed with one table.
+class SectionPacker {
+  public:
+    explicit SectionPacker(const std::vector<std::string>& phrases) : lookup_(phrases) {}
 
-void appendPacked(std::string& out, std::string_view text, const std::vector<std::string>& phrases,
-                  int itemNumber) {
-    std::optional<std::string> bytes = packLine(text, phrases);
-    if (!bytes) {
-        throw std::invalid_argument("item " + std::to_string(itemNumber) +
-                                    ": a line cannot be packed with this phrase table");
-    }
-    out += *bytes;
-}
-
-void appendList(std::string& out, const std::vector<std::string>& list, std::string_view marker,
-                const std::vector<std::string>& phrases, int itemNumber) {
-    // A marker before the end would end the list early for every reader.
-    for (size_t i = 0; i < std::max<size_t>(list.size(), 1); ++i) {
-        if (list.empty() || (list[i] == marker) != (i + 1 == list.size())) {
+    void append(std::string& out, std::string_view text, int itemNumber) {
+        if (!appendPackedLine(out, text, lookup_, cost_, step_)) {
             throw std::invalid_argument("item " + std::to_string(itemNumber) +
-                                        ": a list must end in \"" + std::string(marker) +
-                                        "\" and hold it only there");
+                                        ": a line cannot be packed with this phrase table");
         }
     }
-    for (const std::string& line : list) appendPacked(out, line, phrases, itemNumber);
-}
+
+    void appendList(std::string& out, const std::vector<std::string>& list, std::string_view marker,
+                    int itemNumber) {
+        // A marker before the end would end the list early for every reader.
+        for (size_t i = 0; i < std::max<size_t>(list.size(), 1); ++i) {
+            if (list.empty() || (list[i] == marker) != (i + 1 == list.size())) {
+                throw std::invalid_argument("item " + std::to_string(itemNumber) +
+                                            ": a list must end in \"" + std::string(marker) +
+                                            "\" and hold it only there");
+            }
+        }
+        for (const std::string& line : list) append(out, line, itemNumber);
+    }
+
+  private:
+    PhraseLookup lookup_;
+    std::vector<int> cost_, step_;
+};
 
 }  // namespace
+
+std::optional<std::string> packLine(std::string_view text,
+                                    const std::vector<std::string>& phrases) {
+    std::string out;
+    std::vector<int> cost, step;
+    if (!appendPackedLine(out, text, PhraseLookup(phrases), cost, step)) return std::nullopt;
+    return out;
+}
 
 std::string packSectionData(const ItemBank& bank) {
     if (bank.phrases.size() > static_cast<size_t>(limits::kPhrases)) {
@@ -269,16 +306,17 @@ std::string packSectionData(const ItemBank& bank) {
         out += entry;
         out += static_cast<char>(packed::kLineEnd);
     }
+    SectionPacker packer(bank.phrases);
     for (size_t k = 0; k < bank.items.size(); ++k) {
         const ItemRecord& item = bank.items[k];
         const int number = static_cast<int>(k + 1);
         for (int value : {item.storedNumber, item.answerKey, item.category, item.infoCode}) {
-            appendPacked(out, std::to_string(value), bank.phrases, number);
+            packer.append(out, std::to_string(value), number);
         }
-        appendList(out, item.stem, kStemEnd, bank.phrases, number);
-        appendList(out, item.choiceBlock, kChoicesEnd, bank.phrases, number);
+        packer.appendList(out, item.stem, kStemEnd, number);
+        packer.appendList(out, item.choiceBlock, kChoicesEnd, number);
         for (int c = 1; c <= limits::kChoices; ++c) {
-            appendList(out, item.explanations[c], kExplanationEnd, bank.phrases, number);
+            packer.appendList(out, item.explanations[c], kExplanationEnd, number);
         }
     }
     return out;

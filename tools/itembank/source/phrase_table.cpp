@@ -5,12 +5,12 @@
 #include <array>
 #include <cctype>
 #include <cstring>
-#include <deque>
 #include <set>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/section_format.h"
+#include "tools/itembank/source/text_ids.h"
 
 namespace itembank {
 
@@ -32,12 +32,14 @@ constexpr char kCovered = '\n';
 
 // Candidate entries of a run and how often each occurs: words, a word with
 // its following space, two words, and runs of one box character.
+struct Word {
+    size_t start, end;
+};
+
+// `words` is room kept between runs.
 template <typename Add>
-void countCandidates(std::string_view run, int sign, Add&& add) {
-    struct Word {
-        size_t start, end;
-    };
-    std::vector<Word> words;
+void countCandidates(std::string_view run, int sign, std::vector<Word>& words, Add&& add) {
+    words.clear();
     for (size_t i = 0; i < run.size();) {
         if (run[i] == ' ') {
             ++i;
@@ -96,10 +98,13 @@ int savings(std::string_view entry, int count) {
            (static_cast<int>(entry.size()) + kEntryOverhead);
 }
 
-// Where `entry` next occurs in `text` from `from` on (glibc's memmem is
-// several times quicker than a string's own search here).
+// Where `entry` next occurs in `text` from `from` on. glibc's memmem is
+// several times quicker than a string's own search through all the text,
+// but its set-up costs more than a line's whole search.
 size_t findFrom(std::string_view text, std::string_view entry, size_t from = 0) {
     if (from > text.size()) return std::string_view::npos;
+    constexpr size_t kLongText = 512;
+    if (text.size() - from < kLongText) return text.find(entry, from);
     const void* at = memmem(text.data() + from, text.size() - from, entry.data(), entry.size());
     return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data())
               : std::string_view::npos;
@@ -120,49 +125,67 @@ int occurrences(std::string_view line, std::string_view entry) {
 // is taken: the estimates of the lines it changed are taken back and
 // counted anew, and an exact count is brought up to date in those lines
 // alone. The table is the one a full recount each round would choose.
+//
+// The lines sit end to end in one text, each ended by a mark, and a taken
+// entry is covered in place, a mark for each of its bytes: runs and
+// occurrences are what they would be with one mark a stretch, and every
+// candidate keeps the bytes it had in the lines as given, where its id
+// views it.
 class PhraseChoice {
   public:
     explicit PhraseChoice(const std::vector<std::string>& lines) {
-        corpus_ = lines;
-        join();
-        // The first count straight into the totals: nothing to cancel yet.
-        for (const std::string& line : corpus_) {
-            forEachRun(line, [&](std::string_view run) {
-                countRun(run, 1);
-                for (const auto& [entry, times] : pending_) estimates_[std::string(entry)] += times;
-                pending_.clear();
-            });
+        for (const std::string& line : lines) {
+            lineStarts_.push_back(joined_.size());
+            joined_ += line;
+            joined_ += kCovered;
         }
-        for (const auto& [entry, count] : estimates_) {
-            if (savings(entry, count) > 0) ranking_.insert({-savings(entry, count), entry});
+        lineStarts_.push_back(joined_.size() + 1);
+        given_ = joined_;
+        seen_.assign(lines.size(), 0);
+        lastChange_.assign(lines.size(), 0);
+        indexPairs();
+        // The first count straight into the totals: nothing to cancel yet.
+        for (size_t i = 0; i < lines.size(); ++i) {
+            forEachRun(line(i), [&](std::string_view run) { countRun(run, 1); });
+        }
+        for (const uint32_t id : touched_) {
+            estimates_[id] += pending_[id];
+            pending_[id] = 0;
+            inPending_[id] = false;
+        }
+        touched_.clear();
+        for (uint32_t id = 0; id < estimates_.size(); ++id) {
+            const int gain = savings(ids_.text(id), estimates_[id]);
+            if (gain > 0) ranking_.insert({-gain, ids_.text(id), id});
         }
     }
 
     std::optional<std::vector<std::string>> choose() {
         std::vector<std::string> chosen;
+        std::vector<uint32_t> measured;
         while (static_cast<int>(chosen.size() + uncoveredCodes().size()) < kSlots) {
             // The best estimates, measured exactly; ties by text, so the
             // table never depends on hashing.
-            std::vector<std::string> measured;
+            measured.clear();
             for (auto it = ranking_.begin(); it != ranking_.end() && measured.size() < kMeasured;
                  ++it) {
-                measured.emplace_back(it->second);
+                measured.push_back(it->id);
             }
             const bool moreRanked = ranking_.size() > measured.size();
-            std::string best;
+            uint32_t best = 0;
             int bestGain = 0;
-            for (const std::string& entry : measured) {
-                const int gain = savings(entry, exactCount(entry));
-                if (gain <= 0) refuse(entry);
+            for (const uint32_t id : measured) {
+                const int gain = savings(ids_.text(id), exactCount(id));
+                if (gain <= 0) refuse(id);
                 if (gain > bestGain) {
-                    best = entry;
+                    best = id;
                     bestGain = gain;
                 }
             }
             const bool taken = bestGain > 0;
             if (taken) {
-                take(best);
-                chosen.push_back(best);
+                take(ids_.text(best));
+                chosen.emplace_back(ids_.text(best));
             }
             if (!taken && moreRanked) continue;
             if (!taken) break;
@@ -174,21 +197,55 @@ class PhraseChoice {
     }
 
   private:
+    struct Ranked {
+        int negativeGain;
+        std::string_view text;
+        uint32_t id;  // the text's own: never decides the order
+        bool operator<(const Ranked& other) const {
+            if (negativeGain != other.negativeGain) return negativeGain < other.negativeGain;
+            return text < other.text;
+        }
+    };
+
     struct Exact {
+        bool known = false;
         int total = 0;
         size_t epoch = 0;                             // the substitutions it has seen
         std::vector<std::pair<size_t, int>> perLine;  // by line, where it occurs
     };
 
-    // The estimates of an uncovered run, added or taken back. The text
-    // must stay where it is until they are applied.
+    std::string_view line(size_t i) const {
+        return std::string_view(joined_).substr(lineStarts_[i],
+                                                lineStarts_[i + 1] - lineStarts_[i] - 1);
+    }
+
+    // The estimates of an uncovered run, added or taken back as pending
+    // changes.
     void countRun(std::string_view run, int sign) {
-        countCandidates(run, sign,
-                        [&](std::string_view entry, int times) { pending_[entry] += times; });
+        countCandidates(run, sign, words_, [&](std::string_view entry, int times) {
+            addPending(static_cast<size_t>(entry.data() - joined_.data()), entry.size(), times);
+        });
         for (char c : run) {
             if (isCode(static_cast<unsigned char>(c)))
                 codeCounts_[static_cast<unsigned char>(c)] += sign;
         }
+    }
+
+    // A change to the estimate of the candidate at `at` in the text, viewed
+    // where the same bytes stand in the lines as given: a view that stays.
+    void addPending(size_t at, size_t size, int times) {
+        const uint32_t id = ids_.idOf(std::string_view(given_).substr(at, size));
+        if (id >= pending_.size()) {
+            pending_.resize(id + 1, 0);
+            estimates_.resize(id + 1, 0);
+            refused_.resize(id + 1, false);
+            inPending_.resize(id + 1, false);
+        }
+        if (!inPending_[id]) {
+            inPending_[id] = true;
+            touched_.push_back(id);
+        }
+        pending_[id] += times;
     }
 
     template <typename Each>
@@ -201,57 +258,75 @@ class PhraseChoice {
         }
     }
 
-    // Moves the pending changes of the estimates into the ranking, summed
-    // by text first: what a change took back and added again costs nothing.
+    // Moves the pending changes of the estimates into the ranking: what a
+    // change took back and added again costs nothing.
     void applyEstimates() {
-        for (const auto& [entry, change] : pending_) {
+        for (const uint32_t id : touched_) {
+            const int change = pending_[id];
+            pending_[id] = 0;
+            inPending_[id] = false;
             if (change == 0) continue;
-            auto [it, fresh] = estimates_.try_emplace(std::string(entry), 0);
-            const int before = it->second;
-            it->second += change;
-            if (refused_.count(it->first)) continue;
-            const std::string_view key = it->first;
-            if (!fresh && savings(key, before) > 0) ranking_.erase({-savings(key, before), key});
-            if (savings(key, it->second) > 0) ranking_.insert({-savings(key, it->second), key});
+            const int before = estimates_[id];
+            estimates_[id] += change;
+            if (refused_[id]) continue;
+            const std::string_view key = ids_.text(id);
+            if (savings(key, before) > 0) ranking_.erase({-savings(key, before), key, id});
+            if (savings(key, estimates_[id]) > 0)
+                ranking_.insert({-savings(key, estimates_[id]), key, id});
         }
-        pending_.clear();
-        replaced_.clear();
+        touched_.clear();
     }
 
-    void refuse(const std::string& entry) {
-        refused_.insert(entry);
-        const auto it = estimates_.find(entry);
-        if (it != estimates_.end()) ranking_.erase({-savings(it->first, it->second), it->first});
+    void refuse(uint32_t id) {
+        refused_[id] = true;
+        const std::string_view key = ids_.text(id);
+        ranking_.erase({-savings(key, estimates_[id]), key, id});
     }
 
-    int exactCount(const std::string& entry) {
-        auto [it, fresh] = exact_.try_emplace(entry);
-        Exact& exact = it->second;
-        if (fresh) {
-            // One search through all the text: the lines are joined by
-            // marks that no entry holds, so no occurrence spans two.
-            forEachOccurrence(entry, [&](size_t line) {
-                if (exact.perLine.empty() || exact.perLine.back().first != line)
-                    exact.perLine.emplace_back(line, 0);
-                ++exact.perLine.back().second;
-                ++exact.total;
-            });
+    int exactCount(uint32_t id) {
+        if (id >= exact_.size()) exact_.resize(ids_.size());
+        Exact& exact = exact_[id];
+        const std::string_view entry = ids_.text(id);
+        if (!exact.known) {
+            exact.known = true;
+            // Only the lines that held the entry's rarest pair of bytes as
+            // given can hold it now: covering only takes bytes away.
+            for (const uint32_t i : linesWith(rarestPair(entry))) {
+                const int count = occurrences(line(i), entry);
+                if (count == 0) continue;
+                exact.perLine.emplace_back(i, count);
+                exact.total += count;
+            }
         } else {
-            // A line's count only falls as entries cover more of it.
-            const auto recount = [&](size_t line) {
-                auto at = std::lower_bound(exact.perLine.begin(), exact.perLine.end(),
-                                           std::pair<size_t, int>(line, 0));
-                if (at == exact.perLine.end() || at->first != line) return;
-                const int now = occurrences(corpus_[line], entry);
-                exact.total += now - at->second;
-                at->second = now;
-            };
-            ++stamp_;
-            for (size_t epoch = exact.epoch; epoch < changed_.size(); ++epoch) {
-                for (size_t line : changed_[epoch]) {
-                    if (seen_[line] == stamp_) continue;
-                    seen_[line] = stamp_;
-                    recount(line);
+            // A line's count only falls as entries cover more of it: the
+            // lines changed since it was counted are counted again, found
+            // by whichever list is the shorter.
+            size_t changedSince = 0;
+            for (size_t epoch = exact.epoch; epoch < changed_.size(); ++epoch)
+                changedSince += changed_[epoch].size();
+            if (changedSince > exact.perLine.size()) {
+                for (auto& [i, count] : exact.perLine) {
+                    if (lastChange_[i] < exact.epoch + 1) continue;
+                    const int now = occurrences(line(i), entry);
+                    exact.total += now - count;
+                    count = now;
+                }
+            } else {
+                const auto recount = [&](size_t i) {
+                    auto at = std::lower_bound(exact.perLine.begin(), exact.perLine.end(),
+                                               std::pair<size_t, int>(i, 0));
+                    if (at == exact.perLine.end() || at->first != i) return;
+                    const int now = occurrences(line(i), entry);
+                    exact.total += now - at->second;
+                    at->second = now;
+                };
+                ++stamp_;
+                for (size_t epoch = exact.epoch; epoch < changed_.size(); ++epoch) {
+                    for (size_t i : changed_[epoch]) {
+                        if (seen_[i] == stamp_) continue;
+                        seen_[i] = stamp_;
+                        recount(i);
+                    }
                 }
             }
         }
@@ -259,61 +334,123 @@ class PhraseChoice {
         return exact.total;
     }
 
-    // Covers every occurrence of `entry`. Only the runs that hold one
-    // change their estimates.
-    void take(const std::string& entry) {
-        std::vector<size_t> holding;
-        forEachOccurrence(entry, [&](size_t line) {
-            if (holding.empty() || holding.back() != line) holding.push_back(line);
-        });
-        std::vector<size_t> changed;
-        for (size_t i : holding) {
-            replaced_.push_back(std::move(corpus_[i]));
-            const std::string_view old = replaced_.back();
-            std::string& line = corpus_[i];
-            line.clear();
-            line.reserve(old.size());                          // the views below must not move
-            std::vector<std::pair<size_t, size_t>> rewritten;  // in the new line
-            size_t copied = 0;
-            forEachRun(old, [&](std::string_view run) {
-                if (findFrom(run, entry) == std::string_view::npos) return;
-                const size_t at = static_cast<size_t>(run.data() - old.data());
-                line.append(old.substr(copied, at - copied));
-                countRun(run, -1);
-                const size_t start = line.size();
-                size_t from = 0;
-                for (size_t m = findFrom(run, entry); m != std::string_view::npos;
-                     m = findFrom(run, entry, from)) {
-                    line.append(run.substr(from, m - from));
-                    line += kCovered;
-                    from = m + entry.size();
-                }
-                line.append(run.substr(from));
-                rewritten.emplace_back(start, line.size());
-                copied = at + run.size();
-            });
-            line.append(old.substr(copied));
-            for (const auto& [start, end] : rewritten) {
-                forEachRun(std::string_view(line).substr(start, end - start),
-                           [&](std::string_view piece) { countRun(piece, 1); });
-            }
-            changed.push_back(i);
-        }
-        applyEstimates();
-        changed_.push_back(std::move(changed));
-        seen_.resize(corpus_.size(), 0);
-        join();
+    static uint32_t pairAt(std::string_view text, size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << 8 |
+               static_cast<unsigned char>(text[i + 1]);
     }
 
-    void join() {
-        joined_.clear();
-        lineStarts_.clear();
-        for (const std::string& line : corpus_) {
-            lineStarts_.push_back(joined_.size());
-            joined_ += line;
-            joined_ += kCovered;
+    // Every candidate is two bytes long at least.
+    uint32_t rarestPair(std::string_view entry) const {
+        uint32_t best = pairAt(entry, 0);
+        for (size_t i = 1; i + 1 < entry.size(); ++i) {
+            const uint32_t pair = pairAt(entry, i);
+            if (pairStarts_[pair + 1] - pairStarts_[pair] <
+                pairStarts_[best + 1] - pairStarts_[best])
+                best = pair;
         }
-        lineStarts_.push_back(joined_.size() + 1);
+        return best;
+    }
+
+    std::span<const uint32_t> linesWith(uint32_t pair) const {
+        return std::span<const uint32_t>(pairLines_)
+            .subspan(pairStarts_[pair], pairStarts_[pair + 1] - pairStarts_[pair]);
+    }
+
+    // For each pair of bytes, the lines as given that hold it, in order.
+    void indexPairs() {
+        const size_t lines = lineStarts_.size() - 1;
+        std::vector<uint32_t> last(1 << 16, UINT32_MAX);
+        pairStarts_.assign((1 << 16) + 1, 0);
+        const auto eachPair = [&](auto&& each) {
+            for (uint32_t i = 0; i < lines; ++i) {
+                const std::string_view text = line(i);
+                for (size_t k = 0; k + 1 < text.size(); ++k) {
+                    const uint32_t pair = pairAt(text, k);
+                    if (last[pair] == i) continue;
+                    last[pair] = i;
+                    each(pair, i);
+                }
+            }
+        };
+        eachPair([&](uint32_t pair, uint32_t) { ++pairStarts_[pair + 1]; });
+        for (size_t p = 0; p < (1 << 16); ++p) pairStarts_[p + 1] += pairStarts_[p];
+        pairLines_.resize(pairStarts_.back());
+        std::vector<uint32_t> filled(pairStarts_.begin(), pairStarts_.end() - 1);
+        std::fill(last.begin(), last.end(), UINT32_MAX);
+        eachPair([&](uint32_t pair, uint32_t i) { pairLines_[filled[pair]++] = i; });
+    }
+
+    // Covers every occurrence of `entry`. Only the runs that hold one
+    // change their estimates.
+    void take(std::string_view entry) {
+        std::vector<size_t> holding;
+        forEachOccurrence(entry, [&](size_t i) {
+            if (holding.empty() || holding.back() != i) holding.push_back(i);
+        });
+        for (size_t i : holding) {
+            rewritten_.clear();
+            forEachRun(line(i), [&](std::string_view run) {
+                if (findFrom(run, entry) == std::string_view::npos) return;
+                const size_t at = static_cast<size_t>(run.data() - joined_.data());
+                rewritten_.emplace_back(at, run.size());
+            });
+            for (const auto& [at, size] : rewritten_) {
+                const std::string_view run = std::string_view(joined_).substr(at, size);
+                before_.clear();
+                listCandidates(run, before_);
+                for (size_t m = findFrom(run, entry); m != std::string_view::npos;
+                     m = findFrom(run, entry, m + entry.size())) {
+                    for (size_t k = 0; k < entry.size(); ++k) {
+                        const auto c = static_cast<unsigned char>(joined_[at + m + k]);
+                        if (isCode(c)) --codeCounts_[c];
+                    }
+                    std::memset(joined_.data() + at + m, kCovered, entry.size());
+                }
+                after_.clear();
+                forEachRun(std::string_view(joined_).substr(at, size),
+                           [&](std::string_view piece) { listCandidates(piece, after_); });
+                countChange();
+            }
+        }
+        applyEstimates();
+        for (size_t i : holding) lastChange_[i] = changed_.size() + 1;
+        changed_.push_back(std::move(holding));
+    }
+
+    // A candidate where it stands in the text, and how often it counts there.
+    struct Placed {
+        size_t at;
+        size_t size;
+        int times;
+        auto operator<=>(const Placed&) const = default;
+    };
+
+    void listCandidates(std::string_view run, std::vector<Placed>& list) {
+        countCandidates(run, 1, words_, [&](std::string_view entry, int times) {
+            list.push_back(
+                {static_cast<size_t>(entry.data() - joined_.data()), entry.size(), times});
+        });
+    }
+
+    // The estimates a run's covering changes: the candidates before it taken
+    // back, those after it added. Most stand where they stood, away from the
+    // covered stretches, and cancel out unhashed.
+    void countChange() {
+        std::sort(before_.begin(), before_.end());
+        std::sort(after_.begin(), after_.end());
+        size_t b = 0, a = 0;
+        while (b < before_.size() || a < after_.size()) {
+            if (a == after_.size() || (b < before_.size() && before_[b] < after_[a])) {
+                addPending(before_[b].at, before_[b].size, -before_[b].times);
+                ++b;
+            } else if (b == before_.size() || after_[a] < before_[b]) {
+                addPending(after_[a].at, after_[a].size, after_[a].times);
+                ++a;
+            } else {
+                ++a;
+                ++b;
+            }
+        }
     }
 
     // The line of each occurrence of `entry` in the uncovered text, leftmost
@@ -336,18 +473,25 @@ class PhraseChoice {
         return codes;
     }
 
-    std::vector<std::string> corpus_;
-    std::string joined_;              // the lines, each ended by a mark
+    std::string joined_;              // the lines, each ended by a mark, entries covered
+    std::string given_;               // the same before anything was covered
     std::vector<size_t> lineStarts_;  // where each begins in it, and past the end
-    std::unordered_map<std::string_view, int> pending_;
-    std::deque<std::string> replaced_;  // the lines the pending changes view
-    std::unordered_map<std::string, int> estimates_;
-    std::set<std::pair<int, std::string_view>> ranking_;
-    std::set<std::string> refused_;
-    std::unordered_map<std::string, Exact> exact_;
+    TextIds ids_;                     // the candidates, viewing `given_`
+    std::vector<int> pending_;        // by id, changes not yet in the ranking
+    std::vector<uint8_t> inPending_;
+    std::vector<uint32_t> touched_;  // the ids with a pending change
+    std::vector<int> estimates_;
+    std::vector<uint8_t> refused_;
+    std::set<Ranked> ranking_;
+    std::vector<Exact> exact_;
     std::vector<std::vector<size_t>> changed_;  // the lines each substitution changed
     std::vector<size_t> seen_;
+    std::vector<size_t> lastChange_;  // by line: 1 + the substitution that last changed it, or 0
+    std::vector<uint32_t> pairStarts_, pairLines_;
     size_t stamp_ = 0;
+    std::vector<Word> words_;
+    std::vector<std::pair<size_t, size_t>> rewritten_;  // runs of a line: where, how long
+    std::vector<Placed> before_, after_;
     std::array<int, 256> codeCounts_{};
 };
 
