@@ -2,6 +2,7 @@
 #include "tools/proctor/new_test.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,12 +25,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh private directory under the system's temporary folder, removed
-// with everything in it when this goes.
+// Where the test is made before it is copied into place. Nothing there
+// needs to outlive the run, yet the tools write it as durably as a test's
+// own folder: in memory (a tmpfs, where a sync costs nothing) that costs
+// no disk writes. A TMPDIR that the user set is where the user wants it.
+fs::path scratchRoot() {
+    const char* chosen = std::getenv("TMPDIR");
+    if ((chosen == nullptr || *chosen == '\0') && ::access("/dev/shm", W_OK | X_OK) == 0 &&
+        fs::is_directory("/dev/shm")) {
+        return "/dev/shm";
+    }
+    return fs::temp_directory_path();
+}
+
+// A fresh private directory for scratch work, removed with everything in
+// it when this goes.
 class TempDir {
   public:
     TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "proctor-new-XXXXXX").string();
+        std::string pattern = (scratchRoot() / "proctor-new-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             throw fs::filesystem_error("cannot make a temporary directory", pattern,
                                        std::error_code(errno, std::generic_category()));
