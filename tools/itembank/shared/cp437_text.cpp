@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/cp437_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -34,6 +35,38 @@ std::string refusal(char32_t cp, std::string_view glyph, uint8_t code, TextUse u
 
 }  // namespace
 
+std::optional<uint8_t> cp437Code(char32_t codePoint) {
+    // Every character a code stands for, in order, with the code: built
+    // once from the console's own mapping so the two cannot differ.
+    struct Entry {
+        char32_t codePoint;
+        uint8_t code;
+    };
+    static const std::vector<Entry> table = [] {
+        std::vector<Entry> entries;
+        for (int code = 0; code < 256; ++code) {
+            const uint8_t byte = static_cast<uint8_t>(code);
+            for (char32_t cp : {static_cast<char32_t>(code),
+                                proctor::decodeUtf8One(proctor::cp437ToUtf8(byte))}) {
+                const std::optional<uint8_t> found = proctor::utf8CharToCp437(cp);
+                if (found) entries.push_back({cp, *found});
+            }
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; });
+        entries.erase(
+            std::unique(entries.begin(), entries.end(),
+                        [](const Entry& a, const Entry& b) { return a.codePoint == b.codePoint; }),
+            entries.end());
+        return entries;
+    }();
+    const auto at =
+        std::lower_bound(table.begin(), table.end(), codePoint,
+                         [](const Entry& entry, char32_t cp) { return entry.codePoint < cp; });
+    if (at == table.end() || at->codePoint != codePoint) return std::nullopt;
+    return at->code;
+}
+
 bool toCp437(std::string_view utf8, TextUse use, const std::string& file, int line,
              Diagnostics& diagnostics, std::string& out) {
     bool ok = true;
@@ -56,7 +89,7 @@ bool toCp437(std::string_view utf8, TextUse use, const std::string& file, int li
             continue;
         }
         i += length;
-        const std::optional<uint8_t> code = proctor::utf8CharToCp437(cp);
+        const std::optional<uint8_t> code = cp437Code(cp);
         const bool refused = !code || cp < 0x20 || cp == 0x7F || *code == 10 ||
                              (use == TextUse::DosLine && (*code == 13 || *code == 26));
         if (refused) {

@@ -3,6 +3,8 @@
 // UTF-8 sources to code page 437 bytes and back, refusing with file:line
 // every character that cannot reach the screen as written.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,10 @@ enum class TextUse {
     ItemLine,  // a line of a packed item: every code but LF
     DosLine,   // a line of a DOS text file: CR, LF and byte 26 (end of file) excluded
 };
+
+// The code page 437 byte of one character, as proctor::utf8CharToCp437
+// gives it, looked up rather than searched for.
+std::optional<uint8_t> cp437Code(char32_t codePoint);
 
 // Converts one line; on a character it cannot convert, reports it and
 // returns false (the rest of the line is still checked).

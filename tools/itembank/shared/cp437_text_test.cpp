@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/cp437.h"
 #include "tools/itembank/shared/diagnostics_test_fixture.h"
 
 namespace itembank {
@@ -27,6 +28,15 @@ TEST(Cp437Text, ConvertsEveryCharacterTheCodePageHas) {
         EXPECT_TRUE(toCp437(c.utf8, TextUse::ItemLine, "s.items", 1, diagnostics, out)) << c.utf8;
         EXPECT_EQ(out, c.cp437) << c.utf8;
         EXPECT_TRUE(diagnostics.list().empty()) << c.utf8;
+    }
+}
+
+// The looked-up code is the console's own for every character of the
+// basic plane and past it, so the tool never packs a byte the screen
+// would show otherwise.
+TEST(Cp437Text, TheLookedUpCodeIsTheConsolesOwn) {
+    for (char32_t cp = 0; cp <= 0x10000; ++cp) {
+        ASSERT_EQ(cp437Code(cp), proctor::utf8CharToCp437(cp)) << static_cast<unsigned>(cp);
     }
 }
 

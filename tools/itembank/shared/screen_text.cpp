@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "tools/itembank/shared/cp437_text.h"
 
 namespace itembank {
 
@@ -181,7 +182,7 @@ std::string toScreenText(const std::string& utf8, std::vector<std::string>& lack
             replaced.push_back(glyph + " \u2192 " + (form.empty() ? "(left out)" : form));
             continue;
         }
-        const std::optional<uint8_t> code = proctor::utf8CharToCp437(cp);
+        const std::optional<uint8_t> code = cp437Code(cp);
         // Control characters and the codes that end lines or files cannot
         // stand in a line of text.
         if (code && cp >= 0x20 && cp != 0x7F && *code != 10 && *code != 13 && *code != 26) {

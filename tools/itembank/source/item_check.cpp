@@ -199,26 +199,42 @@ class SectionChecker {
 
     // Draws the item as the engine does and finds its choices the way the
     // engine finds them; returns how many it finds.
-    int checkChoiceLetters(const SourceItem& item) {
+    // The item screen before the item is written on it: the same for every
+    // item of the section, so drawn once.
+    struct BlankItemScreen {
         proctor::Screen screen;
         std::map<int, std::string> owner;  // what the engine wrote on a row
+    };
+
+    BlankItemScreen drawBlankItemScreen() const {
+        BlankItemScreen blank;
+        proctor::Screen& screen = blank.screen;
         for (size_t k = 0; k < options_.shellLines.size() && k < 25; ++k) {
             screen.moveCursor(static_cast<int>(k) + 1, 1);
             screen.writeText(options_.shellLines[k]);
-            owner[static_cast<int>(k) + 1] = "the test shell";
+            blank.owner[static_cast<int>(k) + 1] = "the test shell";
         }
         screen.moveCursor(1, 1);
         screen.moveCursor(2, 4);
         screen.writeText("TEST #");
-        owner[2] = "the header row";
+        blank.owner[2] = "the header row";
         // Every key-help line has a space at column 6.
         screen.moveCursor(23, 2);
         screen.writeText(std::string(73, ' '));
         for (int r = kItemAreaTop; r <= kItemAreaBottom; ++r) {
             screen.moveCursor(r, kStemColumn);
             screen.writeLine(std::string(kItemAreaWidth, ' '));
-            owner.erase(r);
+            blank.owner.erase(r);
         }
+        return blank;
+    }
+
+    int checkChoiceLetters(const SourceItem& item) {
+        // A shell that does not fit throws here for every item, as drawing
+        // it each time would.
+        if (!blank_) blank_ = drawBlankItemScreen();
+        proctor::Screen screen = blank_->screen;
+        std::map<int, std::string> owner = blank_->owner;
         const int stemLines = static_cast<int>(item.stem.lines.size());
         for (int j = 1; j <= stemLines; ++j) {
             screen.moveCursor(3 + j, kStemColumn);
@@ -367,6 +383,7 @@ class SectionChecker {
 
     const SectionSource& section_;
     const CheckOptions& options_;
+    std::optional<BlankItemScreen> blank_;
     Diagnostics& diagnostics_;
 };
 

@@ -98,9 +98,9 @@ int savings(std::string_view entry, int count) {
            (static_cast<int>(entry.size()) + kEntryOverhead);
 }
 
-// Where `entry` next occurs in `text` from `from` on. glibc's memmem is
-// several times quicker than a string's own search through all the text,
-// but its set-up costs more than a line's whole search.
+// Where `entry` next occurs in `text` from `from` on: glibc's memmem is
+// quicker through a long line, but costs more to set up than a short
+// line's whole search.
 size_t findFrom(std::string_view text, std::string_view entry, size_t from = 0) {
     if (from > text.size()) return std::string_view::npos;
     constexpr size_t kLongText = 512;
@@ -384,9 +384,9 @@ class PhraseChoice {
     // change their estimates.
     void take(std::string_view entry) {
         std::vector<size_t> holding;
-        forEachOccurrence(entry, [&](size_t i) {
-            if (holding.empty() || holding.back() != i) holding.push_back(i);
-        });
+        for (const uint32_t i : linesWith(rarestPair(entry))) {
+            if (findFrom(line(i), entry) != std::string_view::npos) holding.push_back(i);
+        }
         for (size_t i : holding) {
             rewritten_.clear();
             forEachRun(line(i), [&](std::string_view run) {
@@ -450,18 +450,6 @@ class PhraseChoice {
                 ++a;
                 ++b;
             }
-        }
-    }
-
-    // The line of each occurrence of `entry` in the uncovered text, leftmost
-    // first, without overlap, in line order.
-    template <typename Each>
-    void forEachOccurrence(std::string_view entry, Each&& each) const {
-        size_t line = 0;
-        for (size_t at = findFrom(joined_, entry); at != std::string_view::npos;
-             at = findFrom(joined_, entry, at + entry.size())) {
-            while (lineStarts_[line + 1] <= at) ++line;
-            each(line);
         }
     }
 
