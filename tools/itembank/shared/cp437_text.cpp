@@ -36,28 +36,29 @@ std::string refusal(char32_t cp, std::string_view glyph, uint8_t code, TextUse u
 }  // namespace
 
 std::optional<uint8_t> cp437Code(char32_t codePoint) {
-    // Every character a code stands for, in order, with the code: built
-    // once from the console's own mapping so the two cannot differ.
+    // Every character a code stands for, in order, with the code: the
+    // glyphs of the codes outside printable ASCII first (the lowest code
+    // of a glyph wins), then printable ASCII for itself, as the console
+    // maps them.
     struct Entry {
         char32_t codePoint;
         uint8_t code;
     };
     static const std::vector<Entry> table = [] {
         std::vector<Entry> entries;
-        for (int code = 0; code < 256; ++code) {
-            const uint8_t byte = static_cast<uint8_t>(code);
-            for (char32_t cp : {static_cast<char32_t>(code),
-                                proctor::decodeUtf8One(proctor::cp437ToUtf8(byte))}) {
-                const std::optional<uint8_t> found = proctor::utf8CharToCp437(cp);
-                if (found) entries.push_back({cp, *found});
+        const auto add = [&](char32_t cp, int code) {
+            for (const Entry& e : entries) {
+                if (e.codePoint == cp) return;
             }
+            entries.push_back({cp, static_cast<uint8_t>(code)});
+        };
+        for (int code = 1; code < 256; ++code) {
+            if (code >= 32 && code < 127) continue;
+            add(proctor::decodeUtf8One(proctor::cp437ToUtf8(static_cast<uint8_t>(code))), code);
         }
+        for (int code = 32; code < 127; ++code) add(static_cast<char32_t>(code), code);
         std::sort(entries.begin(), entries.end(),
                   [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; });
-        entries.erase(
-            std::unique(entries.begin(), entries.end(),
-                        [](const Entry& a, const Entry& b) { return a.codePoint == b.codePoint; }),
-            entries.end());
         return entries;
     }();
     const auto at =
