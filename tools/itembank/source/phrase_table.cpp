@@ -436,14 +436,27 @@ class PhraseChoice {
     // back, those after it added. Most stand where they stood, away from the
     // covered stretches, and cancel out unhashed.
     void countChange() {
-        std::sort(before_.begin(), before_.end());
-        std::sort(after_.begin(), after_.end());
-        size_t b = 0, a = 0;
-        while (b < before_.size() || a < after_.size()) {
-            if (a == after_.size() || (b < before_.size() && before_[b] < after_[a])) {
+        // Listed word by word, both lists open and close alike away from
+        // the covered stretches.
+        size_t first = 0;
+        while (first < before_.size() && first < after_.size() && before_[first] == after_[first])
+            ++first;
+        size_t beforeEnd = before_.size(), afterEnd = after_.size();
+        while (beforeEnd > first && afterEnd > first &&
+               before_[beforeEnd - 1] == after_[afterEnd - 1]) {
+            --beforeEnd;
+            --afterEnd;
+        }
+        std::sort(before_.begin() + static_cast<std::ptrdiff_t>(first),
+                  before_.begin() + static_cast<std::ptrdiff_t>(beforeEnd));
+        std::sort(after_.begin() + static_cast<std::ptrdiff_t>(first),
+                  after_.begin() + static_cast<std::ptrdiff_t>(afterEnd));
+        size_t b = first, a = first;
+        while (b < beforeEnd || a < afterEnd) {
+            if (a == afterEnd || (b < beforeEnd && before_[b] < after_[a])) {
                 addPending(before_[b].at, before_[b].size, -before_[b].times);
                 ++b;
-            } else if (b == before_.size() || after_[a] < before_[b]) {
+            } else if (b == beforeEnd || after_[a] < before_[b]) {
                 addPending(after_[a].at, after_[a].size, after_[a].times);
                 ++a;
             } else {
