@@ -344,6 +344,21 @@ class SectionChecker {
         return item.line;
     }
 
+    // The lines of an FP. file, nothing when no folder has it; read once a
+    // section however many items show it.
+    const std::optional<std::vector<std::string>>& materialLines(const std::string& name) {
+        if (const auto known = materials_.find(name); known != materials_.end()) {
+            return known->second;
+        }
+        std::optional<std::string> path;
+        for (const std::string& dir : options_.materialDirs) {
+            if ((path = findFileWithoutCase(dir, name))) break;
+        }
+        std::optional<std::vector<std::string>> lines;
+        if (path) lines = readTextLines(readWholeFile(*path));
+        return materials_.emplace(name, std::move(lines)).first->second;
+    }
+
     void checkMaterial(const SourceItem& item) {
         if (item.infoLine == 0 || item.infoCode == 0) return;
         if (item.infoCode < 0) {
@@ -352,11 +367,8 @@ class SectionChecker {
             return;
         }
         const std::string name = proctor::info_code::fileName(item.infoCode);
-        std::optional<std::string> path;
-        for (const std::string& dir : options_.materialDirs) {
-            if ((path = findFileWithoutCase(dir, name))) break;
-        }
-        if (!path) {
+        const std::optional<std::vector<std::string>>& material = materialLines(name);
+        if (!material) {
             std::string places;
             for (const std::string& dir : options_.materialDirs) {
                 places += (places.empty() ? "" : ", ") + dir;
@@ -364,7 +376,7 @@ class SectionChecker {
             error(item.infoLine, name + " is missing (looked in " + places + ")");
             return;
         }
-        const std::vector<std::string> lines = readTextLines(readWholeFile(*path));
+        const std::vector<std::string>& lines = *material;
         if (static_cast<int>(lines.size()) > kMostMaterialLines) {
             error(item.infoLine, name + " has " + std::to_string(lines.size()) +
                                      " lines; the info window shows at most 200, 20 a page");
@@ -384,6 +396,7 @@ class SectionChecker {
     const SectionSource& section_;
     const CheckOptions& options_;
     std::optional<BlankItemScreen> blank_;
+    std::map<std::string, std::optional<std::vector<std::string>>> materials_;
     Diagnostics& diagnostics_;
 };
 
