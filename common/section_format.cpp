@@ -201,7 +201,7 @@ class PhraseLookup {
 // when it cannot be packed. `cost` and `step` are kept between lines so that
 // a section's lines share their room.
 bool appendPackedLine(std::string& out, std::string_view text, const PhraseLookup& lookup,
-                      std::vector<int>& cost, std::vector<int>& step) {
+                      std::vector<int>& cost, std::vector<int>& step, std::vector<size_t>& window) {
     const size_t n = text.size();
     constexpr int kNone = std::numeric_limits<int>::max();
     // cost[i]: fewest bytes for text[i..]; step[i]: how it starts (0 a
@@ -209,6 +209,10 @@ bool appendPackedLine(std::string& out, std::string_view text, const PhraseLooku
     cost.assign(n + 1, kNone);
     step.assign(n + 1, 0);
     cost[n] = 0;
+    // Where a run of spaces may end, nearest first among the cheapest: the
+    // positions still in reach from `oldest` on.
+    window.clear();
+    size_t oldest = 0;
     for (size_t i = n; i-- > 0;) {
         const auto c = static_cast<uint8_t>(text[i]);
         if (c == packed::kLineEnd) return false;
@@ -216,12 +220,22 @@ bool appendPackedLine(std::string& out, std::string_view text, const PhraseLooku
             cost[i] = cost[i + 1] + 1;
             step[i] = 0;
         }
-        if (c == ' ') {
-            for (size_t k = 1; k <= 255 && i + k <= n && text[i + k - 1] == ' '; ++k) {
-                if (cost[i + k] != kNone && cost[i + k] + 2 < cost[i]) {
-                    cost[i] = cost[i + k] + 2;
-                    step[i] = -static_cast<int>(k);
-                }
+        if (c != ' ') {
+            window.clear();
+            oldest = 0;
+        } else {
+            // A run of k spaces (up to 255) ends where the line's run of
+            // spaces does or sooner: the cheapest place to go on from, the
+            // nearest of equals, out of the positions in reach, kept as
+            // the window slides instead of tried one by one.
+            const size_t next = i + 1;
+            while (window.size() > oldest && cost[window.back()] >= cost[next]) window.pop_back();
+            window.push_back(next);
+            while (window[oldest] > i + 255) ++oldest;
+            const size_t best = window[oldest];
+            if (cost[best] != kNone && cost[best] + 2 < cost[i]) {
+                cost[i] = cost[best] + 2;
+                step[i] = -static_cast<int>(best - i);
             }
         }
         for (const uint8_t e : lookup.startingWith(c)) {
@@ -257,7 +271,7 @@ class SectionPacker {
     explicit SectionPacker(const std::vector<std::string>& phrases) : lookup_(phrases) {}
 
     void append(std::string& out, std::string_view text, int itemNumber) {
-        if (!appendPackedLine(out, text, lookup_, cost_, step_)) {
+        if (!appendPackedLine(out, text, lookup_, cost_, step_, window_)) {
             throw std::invalid_argument("item " + std::to_string(itemNumber) +
                                         ": a line cannot be packed with this phrase table");
         }
@@ -279,6 +293,7 @@ class SectionPacker {
   private:
     PhraseLookup lookup_;
     std::vector<int> cost_, step_;
+    std::vector<size_t> window_;
 };
 
 }  // namespace
@@ -287,7 +302,10 @@ std::optional<std::string> packLine(std::string_view text,
                                     const std::vector<std::string>& phrases) {
     std::string out;
     std::vector<int> cost, step;
-    if (!appendPackedLine(out, text, PhraseLookup(phrases), cost, step)) return std::nullopt;
+    std::vector<size_t> window;
+    if (!appendPackedLine(out, text, PhraseLookup(phrases), cost, step, window)) {
+        return std::nullopt;
+    }
     return out;
 }
 

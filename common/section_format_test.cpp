@@ -247,6 +247,24 @@ TEST(PackLine, UsesTheFewestBytesAndDecodesBack) {
     }
 }
 
+// Of equally short packings the one taken is fixed (a literal before a
+// run of spaces, a run before an entry, the shorter run first), so that a
+// section packs to the same bytes however the search is done.
+TEST(PackLine, ChoosesTheSameBytesAmongEquallyShortPackings) {
+    const std::vector<std::string> phrases = {"  b", "\xCD\xCD"};
+    struct Case {
+        std::string text;
+        std::string packed;
+    } cases[] = {
+        {std::string(300, ' '), bytes({0x80, 45, 0x80, 255, 0x0A})},
+        {std::string(256, ' ') + "x", bytes({' ', 0x80, 255, 'x', 0x0A})},
+        {"a    b", bytes({'a', ' ', ' ', 0x81, 0x0A})},
+        {"  b  b", bytes({0x81, 0x81, 0x0A})},
+        {"\xCD\xCD\xCD\xCD", bytes({0x82, 0x82, 0x0A})},
+    };
+    for (const Case& c : cases) EXPECT_EQ(packLine(c.text, phrases), c.packed) << c.text;
+}
+
 TEST(PackLine, RefusesWhatNoCodeCanCarry) {
     EXPECT_FALSE(packLine("caf\x82", {"caf"}));
     EXPECT_FALSE(packLine("a\nb", {}));
