@@ -240,7 +240,11 @@ bool appendPackedLine(std::string& out, std::string_view text, const PhraseLooku
         }
         for (const uint8_t e : lookup.startingWith(c)) {
             const std::string& p = lookup.entry(e);
-            if (p.size() > n - i || text.compare(i, p.size(), p) != 0) continue;
+            // The second byte first: most entries part from the text there.
+            if (p.size() > n - i || (p.size() > 1 && p[1] != text[i + 1]) ||
+                text.compare(i, p.size(), p) != 0) {
+                continue;
+            }
             if (cost[i + p.size()] != kNone && cost[i + p.size()] + 1 < cost[i]) {
                 cost[i] = cost[i + p.size()] + 1;
                 step[i] = static_cast<int>(e + 1);
