@@ -154,7 +154,7 @@ class PhraseChoice {
             inPending_[id] = false;
         }
         touched_.clear();
-        for (uint32_t id = 0; id < estimates_.size(); ++id) {
+        for (uint32_t id = 0; id < ids_.size(); ++id) {
             const int gain = savings(ids_.text(id), estimates_[id]);
             if (gain > 0) ranking_.insert({-gain, ids_.text(id), id});
         }
@@ -236,10 +236,11 @@ class PhraseChoice {
     void addPending(size_t at, size_t size, int times) {
         const uint32_t id = ids_.idOf(std::string_view(given_).substr(at, size));
         if (id >= pending_.size()) {
-            pending_.resize(id + 1, 0);
-            estimates_.resize(id + 1, 0);
-            refused_.resize(id + 1, false);
-            inPending_.resize(id + 1, false);
+            const size_t room = std::max<size_t>(id + 1, 2 * pending_.size());
+            pending_.resize(room, 0);
+            estimates_.resize(room, 0);
+            refused_.resize(room, false);
+            inPending_.resize(room, false);
         }
         if (!inPending_[id]) {
             inPending_[id] = true;
