@@ -17,7 +17,7 @@ uint32_t hashOf(std::string_view text) {
         hash ^= hash >> 29;
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + i, text.size() - i);
+    if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
     hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
     return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
