@@ -139,7 +139,7 @@ class PhraseChoice {
             joined_ += line;
             joined_ += kCovered;
         }
-        lineStarts_.push_back(joined_.size() + 1);
+        lineStarts_.push_back(joined_.size());
         given_ = joined_;
         seen_.assign(lines.size(), 0);
         lastChange_.assign(lines.size(), 0);
