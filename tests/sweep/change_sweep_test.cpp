@@ -341,11 +341,13 @@ TEST(ChangeSweep, PackIntoATest) {
 }
 
 TEST(ChangeSweep, NewForceOverATest) {
+    // A killed run leaves its scratch folder: in the work directory, it
+    // goes with it.
     sweep({"proctor new --force",
            [](const fs::path& work) { oldTestIn(work / "t"); },
            {bin("proctor"), "new", "--force", "t"},
            ".",
-           {},
+           {"TMPDIR=."},
            "t",
            sampleFiles()});
 }
