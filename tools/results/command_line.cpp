@@ -143,20 +143,6 @@ std::string printable(std::string_view text) {
     return proctor::printableText(text);
 }
 
-// Every line through the printable filter, the line ends kept.
-std::string printableLines(const std::string& text) {
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out += proctor::printableText(std::string_view(text).substr(start, end - start));
-        if (end < text.size()) out += '\n';
-        start = end + 1;
-    }
-    return out;
-}
-
 bool holdsTest(const fs::path& directory) {
     return !proctor::findWithoutCase(directory.string(), "PARMS.TXT").empty();
 }
@@ -302,14 +288,14 @@ void writeReport(std::ostream& out, const Options& options,
     const CsvStyle csv = {options.csvRaw, options.bom};
     // The page always has the item analysis: --items --format html is the page.
     if (options.listing != Listing::Results && options.format != Format::Html) {
-        std::ostringstream text;
+        proctor::PrintableLines filter(out);
+        std::ostream text(&filter);
         std::ostream& to = options.format == Format::Text ? text : out;
         if (options.listing == Listing::Attempts) {
             writeAttempts(to, tests.front(), options.format, csv);
         } else {
             writeItems(to, tests.front(), options.format, csv, attemptName(options.attempt));
         }
-        if (options.format == Format::Text) out << printableLines(text.str());
         return;
     }
     switch (options.format) {
@@ -320,13 +306,14 @@ void writeReport(std::ostream& out, const Options& options,
             writeQtiResults(out, tests.front());
             break;
         case Format::Text: {
-            std::ostringstream text;
+            // Filtered a line at a time as it is written, never held whole.
+            proctor::PrintableLines filter(out);
+            std::ostream text(&filter);
             if (options.byTest) {
                 writeTextByTest(text, tests);
             } else {
                 writeText(text, tests.front());
             }
-            out << printableLines(text.str());
             break;
         }
         case Format::Csv:

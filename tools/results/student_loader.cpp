@@ -14,6 +14,7 @@
 #include "console/files.h"
 #include "reports/common/percentages.h"
 #include "reports/common/results_loader.h"
+#include "tools/results/folder_files.h"
 #include "tools/results/working_directory.h"
 
 namespace results {
@@ -72,6 +73,7 @@ class StudentReader {
         readCategoryNames();
         readNextSection();
         identities_.assign(static_cast<size_t>(parms_.sectionCount) + 1, std::string());
+        sectionData_.assign(static_cast<size_t>(parms_.sectionCount) + 1, std::string());
         for (int s = 1; s <= parms_.sectionCount; ++s)
             identities_[static_cast<size_t>(s)] = sectionDataIdentity(s);
         for (int s = 1; s <= parms_.sectionCount; ++s) student_.sections.push_back(readSection(s));
@@ -89,17 +91,13 @@ class StudentReader {
         const std::string file = parms_.sectionFile("ANSWERS.", s);
         std::string bytes;
         try {
-            proctor::ByteReader in(file);
-            while (!in.atEnd()) {
-                bytes += static_cast<char>(in.readByte());
-                if (bytes.size() > kHistoryBytes) {
-                    problem(s, file + ": larger than an attempt history can be");
-                    return;
-                }
-            }
+            if (!files_.read(file, kHistoryBytes, bytes)) return;
         } catch (const Failure& failure) {
-            if (failure.number() != proctor::err::kFileNotFound)
-                problem(s, describe(file, failure));
+            problem(s, describe(file, failure));
+            return;
+        }
+        if (bytes.size() > kHistoryBytes) {
+            problem(s, file + ": larger than an attempt history can be");
             return;
         }
         try {
@@ -182,20 +180,23 @@ class StudentReader {
     // A section's data file's bytes folded to a number (FNV-1a): two
     // students sit one test when their titles and these agree. A file cut
     // off at the bound, or unreadable, has "-" after its number, so that
-    // what is read from it is never shared.
+    // what is read from it is never shared. A whole file's bytes are kept
+    // for its stems, so that it is read only once.
     std::string sectionDataIdentity(int s) {
         const std::string file = parms_.sectionFile("SECTDAT.", s);
-        uint64_t hash = 14695981039346656037ull;
-        bool whole = false;
+        std::string& bytes = sectionData_[static_cast<size_t>(s)];
         try {
-            proctor::ByteReader reader(file);
-            size_t n = 0;
-            for (; n < proctor::limits::kSectionBytes && !reader.atEnd(); ++n)
-                hash = (hash ^ reader.readByte()) * 1099511628211ull;
-            whole = reader.atEnd();
+            if (!files_.read(file, proctor::limits::kSectionBytes, bytes)) return "-";
         } catch (const Failure&) {
+            bytes.clear();
             return "-";  // unreadable here; the stems say so where they are needed
         }
+        const bool whole = bytes.size() <= proctor::limits::kSectionBytes;
+        uint64_t hash = 14695981039346656037ull;
+        const size_t hashed = std::min(bytes.size(), proctor::limits::kSectionBytes);
+        for (size_t i = 0; i < hashed; ++i)
+            hash = (hash ^ static_cast<uint8_t>(bytes[i])) * 1099511628211ull;
+        if (!whole) bytes.clear();  // read again from the file where needed
         return std::to_string(hash) + (whole ? "" : "-");
     }
 
@@ -354,7 +355,8 @@ class StudentReader {
         // Read again only when this student needs more items than were read
         // and the reading had not stopped before them.
         if (static_cast<int>(decoded.stems.size()) < last && !decoded.failure) {
-            decoded = decodeStems(file, last);
+            const std::string& bytes = sectionData_[static_cast<size_t>(section.number)];
+            decoded = identity.back() != '-' ? decodeStemsOf(bytes, last) : decodeStems(file, last);
         }
         if (decoded.failure && static_cast<int>(decoded.stems.size()) < last) {
             problem(section.number, describe(file, *decoded.failure) + " (reading item " +
@@ -371,15 +373,30 @@ class StudentReader {
         try {
             proctor::ByteReader reader(file);
             proctor::FileByteSource source(reader);
-            proctor::SectionBudget budget;
-            const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
-            while (static_cast<int>(decoded.stems.size()) < last) {
-                decoded.stems.push_back(question(proctor::readItemRecord(source, phrases, budget)));
-            }
+            decodeFrom(source, last, decoded);
         } catch (const Failure& failure) {
             decoded.failure = failure;
         }
         return decoded;
+    }
+
+    // The stems from a whole file's bytes, read already.
+    static DecodedStems decodeStemsOf(const std::string& bytes, int last) {
+        DecodedStems decoded;
+        try {
+            proctor::MemoryByteSource source(bytes);
+            decodeFrom(source, last, decoded);
+        } catch (const Failure& failure) {
+            decoded.failure = failure;
+        }
+        return decoded;
+    }
+
+    static void decodeFrom(proctor::ByteSource& source, int last, DecodedStems& decoded) {
+        proctor::SectionBudget budget;
+        const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
+        while (static_cast<int>(decoded.stems.size()) < last)
+            decoded.stems.push_back(question(proctor::readItemRecord(source, phrases, budget)));
     }
 
     static std::string question(const proctor::ItemRecord& item) {
@@ -415,6 +432,8 @@ class StudentReader {
     StudentResults& student_;
     SectionDataCache* cache_;
     std::vector<std::string> identities_;  // of each section's data file
+    std::vector<std::string> sectionData_;  // its bytes, when read whole
+    FolderFiles files_;
     InstallationParameters parms_;
     std::vector<std::string> categoryNames_;
     std::optional<int> nextSection_;  // none when SECT.NUM makes no sense
