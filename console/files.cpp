@@ -250,6 +250,9 @@ std::string hostPath(std::string_view dosName) {
 
 TextReader::TextReader(std::string_view dosName) : file_(openForReading(dosName)), name_(dosName) {}
 
+TextReader::TextReader(std::string_view dosName, std::string bytes)
+    : name_(dosName), inMemory_(true), bytes_(std::move(bytes)) {}
+
 TextReader::~TextReader() {
     close();
 }
@@ -257,9 +260,15 @@ TextReader::~TextReader() {
 void TextReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    inMemory_ = false;
 }
 
 int TextReader::peek() {
+    if (inMemory_) {
+        if (position_ >= bytes_.size()) return -1;
+        const int c = static_cast<unsigned char>(bytes_[position_]);
+        return c == kEndOfFileMark ? -1 : c;
+    }
     std::FILE* file = openFile(file_);
     const int c = readChar(file);
     if (c == EOF) return -1;
@@ -268,6 +277,11 @@ int TextReader::peek() {
 }
 
 int TextReader::get() {
+    if (inMemory_) {
+        const int c = peek();
+        if (c != -1) ++position_;  // the mark stays where it is, as below
+        return c;
+    }
     std::FILE* file = openFile(file_);
     const int c = readChar(file);
     if (c == EOF) return -1;

@@ -42,6 +42,9 @@ constexpr size_t kTextLineBytes = 4096;
 class TextReader {
   public:
     explicit TextReader(std::string_view dosName);  // failure 53, 76, 70, ...
+    // Reads `bytes`, the whole file `dosName` read already (a tool that
+    // reads many small files reads each with one open); failures name it.
+    TextReader(std::string_view dosName, std::string bytes);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
@@ -70,6 +73,9 @@ class TextReader {
     void append(std::string& text, int c) const;
     std::FILE* file_ = nullptr;
     std::string name_;
+    bool inMemory_ = false;  // reading bytes_, not file_
+    std::string bytes_;
+    size_t position_ = 0;
 };
 
 // Reads a file byte by byte (the section data file).

@@ -46,24 +46,20 @@ std::vector<std::string> listCurrentFolder() {
 // Up to `limit` + 1 bytes of `fd`, which is closed.
 void readAll(int fd, size_t limit, std::string& bytes) {
     bytes.clear();
-    constexpr size_t kChunk = 1 << 16;
-    for (;;) {
-        const size_t have = bytes.size();
-        const size_t want = std::min(kChunk, limit + 1 - have);
-        if (want == 0) break;
-        bytes.resize(have + want);
-        const ssize_t n = ::read(fd, bytes.data() + have, want);
+    // Read on the stack and kept as long as the file is: a string grown to
+    // a read's size first would be cleared for every file.
+    char chunk[1 << 16];
+    while (bytes.size() <= limit) {
+        const size_t want = std::min(sizeof chunk, limit + 1 - bytes.size());
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
-            if (error == EINTR) {
-                bytes.resize(have);
-                continue;
-            }
             ::close(fd);
             throw Failure(proctor::failureNumberForErrno(error));
         }
-        bytes.resize(have + static_cast<size_t>(n));
         if (n == 0) break;
+        bytes.append(chunk, static_cast<size_t>(n));
     }
     ::close(fd);
 }
@@ -93,6 +89,10 @@ std::string FolderFiles::spelling(const std::string& name) {
         if (best.empty() || entry < best) best = entry;
     }
     return best;
+}
+
+bool FolderFiles::readsItself(std::string_view dosName) {
+    return isPlainName(dosName);
 }
 
 bool FolderFiles::read(std::string_view dosName, size_t limit, std::string& bytes) {

@@ -19,6 +19,9 @@ class FolderFiles {
     // is read by the package's own reader.
     FolderFiles() = default;
 
+    // Whether read() reads `dosName` itself: a name of the current folder.
+    static bool readsItself(std::string_view dosName);
+
     // Fills `bytes` with the file named `dosName` (at most `limit` + 1
     // bytes, so that a file past the limit shows it) and is true; false
     // when there is no file of that name in any case. Any other failure is

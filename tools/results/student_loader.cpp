@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -26,6 +27,9 @@ using proctor::InstallationParameters;
 
 // Twenty attempts of 45 items take some 30 KB.
 constexpr size_t kHistoryBytes = 1 << 20;
+// A text file of a test is a few hundred bytes; one larger than this is
+// read as it goes rather than held.
+constexpr size_t kTextFileBytes = 1 << 20;
 
 std::string trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
@@ -56,7 +60,7 @@ class StudentReader {
 
     void read() {
         try {
-            parms_ = proctor::readInstallationParameters();
+            parms_ = proctor::readInstallationParameters(*openText("PARMS.TXT"));
         } catch (const Failure& failure) {
             problem(0, describe("PARMS.TXT", failure));
             return;
@@ -85,6 +89,17 @@ class StudentReader {
     }
 
   private:
+    // A text file of the student's read whole with one open; one named
+    // with a drive or a folder, or too large to hold, is read as it goes.
+    std::unique_ptr<proctor::TextReader> openText(const std::string& file) {
+        if (!FolderFiles::readsItself(file)) return std::make_unique<proctor::TextReader>(file);
+        std::string bytes;
+        if (!files_.read(file, kTextFileBytes, bytes))
+            throw Failure(proctor::err::kFileNotFound, file);
+        if (bytes.size() > kTextFileBytes) return std::make_unique<proctor::TextReader>(file);
+        return std::make_unique<proctor::TextReader>(file, std::move(bytes));
+    }
+
     // A missing history is a section never saved since the engine kept
     // one; a damaged one is a problem of its section.
     void readHistory(int s) {
@@ -113,7 +128,8 @@ class StudentReader {
 
     void readCategoryNames() {
         try {
-            for (const std::string& name : proctor::readCategoryNames(parms_))
+            for (const std::string& name :
+                 proctor::readCategoryNames(parms_, *openText(parms_.dataFile("CATNAMES"))))
                 categoryNames_.push_back(utf8(name));
         } catch (const Failure& failure) {
             problem(0, describe(parms_.dataFile("CATNAMES"), failure));
@@ -127,8 +143,7 @@ class StudentReader {
     void readNextSection() {
         const std::string file = parms_.dataFile("SECT.NUM");
         try {
-            proctor::TextReader in(file);
-            const std::string line = trimmed(in.readLine());
+            const std::string line = trimmed(openText(file)->readLine());
             const bool digits = !line.empty() && line.size() <= 3 &&
                                 line.find_first_not_of("0123456789") == std::string::npos;
             const int next = digits ? std::stoi(line) : 0;
@@ -146,8 +161,7 @@ class StudentReader {
     std::optional<proctor::SectionIndex> readIndex(int s) {
         const std::string file = parms_.sectionFile("SECTIDX.", s);
         try {
-            proctor::TextReader in(file);
-            return proctor::readSectionIndex(in);
+            return proctor::readSectionIndex(*openText(file));
         } catch (const Failure& failure) {
             problem(s, describe(file, failure));
             return std::nullopt;
@@ -158,7 +172,7 @@ class StudentReader {
     bool readResults(int s, proctor::ResultsTable& table) {
         const std::string file = parms_.sectionFile("SECTRES.", s);
         try {
-            proctor::loadSectionResults(parms_, s, table);
+            proctor::loadSectionResults(*openText(file), s, table);
         } catch (const Failure& failure) {
             problem(s, describe(file, failure));
             return false;
