@@ -144,7 +144,16 @@ std::string printable(std::string_view text) {
 }
 
 bool holdsTest(const fs::path& directory) {
+    // The name as the package writes it needs no listing of the folder.
+    struct stat st;
+    if (::lstat((directory / "PARMS.TXT").c_str(), &st) == 0) return true;
     return !proctor::findWithoutCase(directory.string(), "PARMS.TXT").empty();
+}
+
+std::string realPath(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? std::string() : real.string();
 }
 
 // A class directory (a folder whose subfolders are tests, as `proctor new
@@ -161,8 +170,12 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
             continue;
         }
         std::vector<fs::path> tests;
+        std::vector<fs::path> linked;  // tests reached through a link
         for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.is_directory(ec) && holdsTest(entry.path())) tests.push_back(entry.path());
+            if (entry.is_directory(ec) && holdsTest(entry.path())) {
+                tests.push_back(entry.path());
+                if (entry.is_symlink(ec) || ec) linked.push_back(entry.path());
+            }
         }
         if (tests.empty()) {
             students.push_back(student);  // its report says what is missing
@@ -174,16 +187,16 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
             return {};
         }
         std::sort(tests.begin(), tests.end());
-        for (const fs::path& test : tests)
-            students.push_back({test.string(), test.filename().string(), false});
+        // A folder that is no link lies where the class really is.
+        const std::string classReal = realPath(student.path);
+        for (const fs::path& test : tests) {
+            const bool known = !classReal.empty() &&
+                               std::find(linked.begin(), linked.end(), test) == linked.end();
+            students.push_back({test.string(), test.filename().string(), false,
+                                known ? (fs::path(classReal) / test.filename()).string() : ""});
+        }
     }
     return students;
-}
-
-std::string realPath(const std::string& path) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    return ec ? std::string() : real.string();
 }
 
 // One directory is one student, and one name one student: the same
@@ -192,7 +205,8 @@ std::string refuseRepeats(std::vector<StudentDirectory>& students) {
     std::map<std::string, const StudentDirectory*> byPath;
     std::map<std::string, const StudentDirectory*> byName;
     for (StudentDirectory& student : students) {
-        const std::string real = realPath(student.path);
+        const std::string real =
+            student.realPath.empty() ? realPath(student.path) : student.realPath;
         // "." and "ada/." are named as the directory they resolve to.
         if (!student.named && !real.empty()) student.name = fs::path(real).filename().string();
         if (!real.empty()) {
@@ -397,7 +411,7 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
     size_t dirs = 0;
     const auto addStudent = [&](const std::string& dir) {
         options.students.push_back(
-            {dir, pendingName.empty() ? directoryName(dir) : pendingName, !pendingName.empty()});
+            {dir, pendingName.empty() ? directoryName(dir) : pendingName, !pendingName.empty(), ""});
         pendingName.clear();
     };
     for (const CLI::Option* option : line.app().parse_order()) {
