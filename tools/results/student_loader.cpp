@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "common/parms.h"
 #include "common/section_format.h"
@@ -191,7 +193,7 @@ class StudentReader {
         return true;
     }
 
-    // A section's data file's bytes folded to a number (FNV-1a): two
+    // A section's data file's bytes folded to a number: two
     // students sit one test when their titles and these agree. A file cut
     // off at the bound, or unreadable, has "-" after its number, so that
     // what is read from it is never shared. A whole file's bytes are kept
@@ -206,10 +208,9 @@ class StudentReader {
             return "-";  // unreadable here; the stems say so where they are needed
         }
         const bool whole = bytes.size() <= proctor::limits::kSectionBytes;
-        uint64_t hash = 14695981039346656037ull;
-        const size_t hashed = std::min(bytes.size(), proctor::limits::kSectionBytes);
-        for (size_t i = 0; i < hashed; ++i)
-            hash = (hash ^ static_cast<uint8_t>(bytes[i])) * 1099511628211ull;
+        // The library's string hash takes words, not bytes, at a time.
+        const size_t hash = std::hash<std::string_view>{}(
+            std::string_view(bytes).substr(0, proctor::limits::kSectionBytes));
         if (!whole) bytes.clear();  // read again from the file where needed
         return std::to_string(hash) + (whole ? "" : "-");
     }
