@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A JSON document written as it is made, laid out exactly as the JSON
+// library's dump with an indent of 2 lays out the same tree: no tree is
+// built, so that a class's report costs the time of writing it.
+
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace results {
+
+class JsonStream {
+  public:
+    // The document's first line continues the line `out` is on; the lines
+    // after it are indented by `depth` levels more.
+    JsonStream(std::ostream& out, int depth) : out_(out), depth_(depth) {}
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // The next member of an object; its value follows.
+    void key(std::string_view name);
+
+    void value(int number);
+    void value(std::string_view text);
+    void value(const char* text) { value(std::string_view(text)); }
+    void value(bool truth);
+    void null();
+
+  private:
+    // Before a value in an array, its separator and line.
+    void beforeValue();
+    void writeString(std::string_view text);
+    void newLine(size_t levels);
+    std::ostream& out_;
+    int depth_;
+    struct Open {
+        bool array;
+        bool empty;
+    };
+    std::vector<Open> open_;
+    bool afterKey_ = false;
+};
+
+}  // namespace results
