@@ -263,12 +263,7 @@ void TextReader::close() {
     inMemory_ = false;
 }
 
-int TextReader::peek() {
-    if (inMemory_) {
-        if (position_ >= bytes_.size()) return -1;
-        const int c = static_cast<unsigned char>(bytes_[position_]);
-        return c == kEndOfFileMark ? -1 : c;
-    }
+int TextReader::peekFile() {
     std::FILE* file = openFile(file_);
     const int c = readChar(file);
     if (c == EOF) return -1;
@@ -276,12 +271,7 @@ int TextReader::peek() {
     return c == kEndOfFileMark ? -1 : c;
 }
 
-int TextReader::get() {
-    if (inMemory_) {
-        const int c = peek();
-        if (c != -1) ++position_;  // the mark stays where it is, as below
-        return c;
-    }
+int TextReader::getFile() {
     std::FILE* file = openFile(file_);
     const int c = readChar(file);
     if (c == EOF) return -1;

@@ -67,8 +67,21 @@ class TextReader {
     void close();
 
   private:
-    int peek();  // -1 at the end
-    int get();
+    // -1 at the end; bytes in memory take no call.
+    int peek() { return inMemory_ ? peekMemory() : peekFile(); }
+    int get() {
+        if (!inMemory_) return getFile();
+        const int c = peekMemory();
+        if (c != -1) ++position_;  // the mark stays where it is, as in a file
+        return c;
+    }
+    int peekMemory() const {
+        if (position_ >= bytes_.size()) return -1;
+        const int c = static_cast<unsigned char>(bytes_[position_]);
+        return c == 26 ? -1 : c;  // byte 26 ends the file
+    }
+    int peekFile();
+    int getFile();
     // Appends `c` to a line or field being read; failure 9 past the bound.
     void append(std::string& text, int c) const;
     std::FILE* file_ = nullptr;

@@ -168,10 +168,12 @@ void writeClassAt(std::ostream& out, const ClassResults& results, int depth) {
     writeArrayAt(out, results.students.size(), depth + 1,
                  [&](size_t i) { writeStudent(out, results.students[i], depth + 2); });
     out << ",\n" << field << "\"topics_weakest_first\": ";
-    JsonStream topics(out, depth + 1);
-    topics.beginArray();
-    for (const TopicResult& topic : results.topics) writeTopic(topics, topic, true);
-    topics.endArray();
+    {
+        JsonStream topics(out, depth + 1);  // all written when it goes
+        topics.beginArray();
+        for (const TopicResult& topic : results.topics) writeTopic(topics, topic, true);
+        topics.endArray();
+    }
     out << "\n" << std::string(static_cast<size_t>(depth) * 2, ' ') << "}";
 }
 

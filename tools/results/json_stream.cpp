@@ -19,9 +19,22 @@ bool plainText(std::string_view text) {
 
 }  // namespace
 
+JsonStream::~JsonStream() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+}
+
+void JsonStream::put(std::string_view text) {
+    text_.append(text);
+    constexpr size_t kPiece = 1 << 16;
+    if (text_.size() >= kPiece) {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+}
+
 void JsonStream::newLine(size_t levels) {
-    out_.put('\n');
-    for (size_t i = 0; i < levels; ++i) out_.write("  ", 2);
+    put('\n');
+    for (size_t i = 0; i < levels; ++i) put("  ");
 }
 
 void JsonStream::beforeValue() {
@@ -31,30 +44,30 @@ void JsonStream::beforeValue() {
     }
     if (open_.empty()) return;
     Open& open = open_.back();
-    if (!open.empty) out_.put(',');
+    if (!open.empty) put(',');
     open.empty = false;
     newLine(static_cast<size_t>(depth_) + open_.size());
 }
 
 void JsonStream::key(std::string_view name) {
     Open& open = open_.back();
-    if (!open.empty) out_.put(',');
+    if (!open.empty) put(',');
     open.empty = false;
     newLine(static_cast<size_t>(depth_) + open_.size());
     writeString(name);
-    out_.write(": ", 2);
+    put(": ");
     afterKey_ = true;
 }
 
 void JsonStream::beginObject() {
     beforeValue();
-    out_.put('{');
+    put('{');
     open_.push_back({false, true});
 }
 
 void JsonStream::beginArray() {
     beforeValue();
-    out_.put('[');
+    put('[');
     open_.push_back({true, true});
 }
 
@@ -62,14 +75,14 @@ void JsonStream::endObject() {
     const bool empty = open_.back().empty;
     open_.pop_back();
     if (!empty) newLine(static_cast<size_t>(depth_) + open_.size());
-    out_.put('}');
+    put('}');
 }
 
 void JsonStream::endArray() {
     const bool empty = open_.back().empty;
     open_.pop_back();
     if (!empty) newLine(static_cast<size_t>(depth_) + open_.size());
-    out_.put(']');
+    put(']');
 }
 
 void JsonStream::value(int number) {
@@ -77,7 +90,7 @@ void JsonStream::value(int number) {
     char text[16];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, number);
     (void)ec;
-    out_.write(text, end - text);
+    put(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 void JsonStream::value(std::string_view text) {
@@ -87,25 +100,25 @@ void JsonStream::value(std::string_view text) {
 
 void JsonStream::writeString(std::string_view text) {
     if (plainText(text)) {
-        out_.put('"');
-        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out_.put('"');
+        put('"');
+        put(text);
+        put('"');
         return;
     }
     // Escapes, and bytes that are not UTF-8 after all (U+FFFD for them
     // rather than an exception half-way through), as the library writes them.
-    out_ << nlohmann::json(std::string(text))
-                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    put(nlohmann::json(std::string(text))
+            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void JsonStream::value(bool truth) {
     beforeValue();
-    out_ << (truth ? "true" : "false");
+    put(truth ? "true" : "false");
 }
 
 void JsonStream::null() {
     beforeValue();
-    out_ << "null";
+    put("null");
 }
 
 }  // namespace results

@@ -5,6 +5,7 @@
 // built, so that a class's report costs the time of writing it.
 
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,9 @@ class JsonStream {
     // The document's first line continues the line `out` is on; the lines
     // after it are indented by `depth` levels more.
     JsonStream(std::ostream& out, int depth) : out_(out), depth_(depth) {}
+    ~JsonStream();
+    JsonStream(const JsonStream&) = delete;
+    JsonStream& operator=(const JsonStream&) = delete;
 
     void beginObject();
     void endObject();
@@ -34,6 +38,10 @@ class JsonStream {
     void beforeValue();
     void writeString(std::string_view text);
     void newLine(size_t levels);
+    // What is written gathers here and goes to `out_` in large pieces.
+    void put(char c) { text_.push_back(c); }
+    void put(std::string_view text);
+    std::string text_;
     std::ostream& out_;
     int depth_;
     struct Open {

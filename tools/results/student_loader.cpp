@@ -207,12 +207,21 @@ class StudentReader {
             bytes.clear();
             return "-";  // unreadable here; the stems say so where they are needed
         }
-        const bool whole = bytes.size() <= proctor::limits::kSectionBytes;
         // The library's string hash takes words, not bytes, at a time.
-        const size_t hash = std::hash<std::string_view>{}(
-            std::string_view(bytes).substr(0, proctor::limits::kSectionBytes));
-        if (!whole) bytes.clear();  // read again from the file where needed
-        return std::to_string(hash) + (whole ? "" : "-");
+        const auto hash = [](std::string_view text) { return std::hash<std::string_view>{}(text); };
+        if (bytes.size() > proctor::limits::kSectionBytes) {
+            const size_t cut = hash(std::string_view(bytes).substr(0, proctor::limits::kSectionBytes));
+            bytes.clear();  // read again from the file where needed
+            return std::to_string(cut) + "-";
+        }
+        if (cache_ != nullptr) {
+            const auto seen = cache_->last.find(s);
+            if (seen != cache_->last.end() && seen->second.first == bytes)
+                return seen->second.second;
+        }
+        std::string identity = std::to_string(hash(bytes));
+        if (cache_ != nullptr) cache_->last[s] = {bytes, identity};
+        return identity;
     }
 
     // The section is damaged: `message` names the file and the fault, and
@@ -366,7 +375,7 @@ class StudentReader {
         const std::string& identity = identities_[static_cast<size_t>(section.number)];
         const bool shared = cache_ != nullptr && identity.back() != '-';
         DecodedStems mine;
-        DecodedStems& decoded = shared ? (*cache_)[identity] : mine;
+        DecodedStems& decoded = shared ? cache_->stems[identity] : mine;
         // Read again only when this student needs more items than were read
         // and the reading had not stopped before them.
         if (static_cast<int>(decoded.stems.size()) < last && !decoded.failure) {

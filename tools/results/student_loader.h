@@ -20,7 +20,12 @@ struct DecodedStems {
     std::vector<std::string> stems;           // of items 1, 2, ...
     std::optional<proctor::Failure> failure;  // what stopped the reading after them
 };
-using SectionDataCache = std::map<std::string, DecodedStems>;
+struct SectionDataCache {
+    std::map<std::string, DecodedStems> stems;  // by the file's identity
+    // Per section, the bytes last read and their identity: the students of
+    // one test have the same, which a comparison finds sooner than a hash.
+    std::map<int, std::pair<std::string, std::string>> last;
+};
 
 // `directory` holds the student's PARMS.TXT, as the package runs there;
 // the data files lie under its data path prefix. With a cache, a section
