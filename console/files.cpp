@@ -287,12 +287,9 @@ bool TextReader::atEnd() {
     return peek() == -1;
 }
 
-void TextReader::append(std::string& text, int c) const {
-    if (text.size() >= kTextLineBytes) {
-        throw Failure(err::kSubscript,
-                      name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
-    }
-    text.push_back(static_cast<char>(c));
+void TextReader::failLineTooLong() const {
+    throw Failure(err::kSubscript,
+                  name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
 }
 
 std::string TextReader::readLine() {
@@ -342,6 +339,12 @@ double TextReader::readNumber() {
         get();
     }
     if (!isNumber) return 0.0;
+    if (fraction.empty() && whole.size() <= 15) {
+        // Whole digits only, the common case: exact without a conversion.
+        double value = 0.0;
+        for (const char c : whole) value = value * 10 + (c - '0');
+        return negative ? -value : value;
+    }
 
     const std::string text = (negative ? "-" : "") + (whole.empty() ? "0" : whole) + "." +
                              (fraction.empty() ? "0" : fraction);

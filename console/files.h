@@ -83,7 +83,11 @@ class TextReader {
     int peekFile();
     int getFile();
     // Appends `c` to a line or field being read; failure 9 past the bound.
-    void append(std::string& text, int c) const;
+    void append(std::string& text, int c) const {
+        if (text.size() >= kTextLineBytes) failLineTooLong();
+        text.push_back(static_cast<char>(c));
+    }
+    [[noreturn]] void failLineTooLong() const;
     std::FILE* file_ = nullptr;
     std::string name_;
     bool inMemory_ = false;  // reading bytes_, not file_
