@@ -190,8 +190,8 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
         // A folder that is no link lies where the class really is.
         const std::string classReal = realPath(student.path);
         for (const fs::path& test : tests) {
-            const bool known = !classReal.empty() &&
-                               std::find(linked.begin(), linked.end(), test) == linked.end();
+            const bool known =
+                !classReal.empty() && std::find(linked.begin(), linked.end(), test) == linked.end();
             students.push_back({test.string(), test.filename().string(), false,
                                 known ? (fs::path(classReal) / test.filename()).string() : ""});
         }
@@ -410,8 +410,8 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
     size_t names = 0;
     size_t dirs = 0;
     const auto addStudent = [&](const std::string& dir) {
-        options.students.push_back(
-            {dir, pendingName.empty() ? directoryName(dir) : pendingName, !pendingName.empty(), ""});
+        options.students.push_back({dir, pendingName.empty() ? directoryName(dir) : pendingName,
+                                    !pendingName.empty(), ""});
         pendingName.clear();
     };
     for (const CLI::Option* option : line.app().parse_order()) {

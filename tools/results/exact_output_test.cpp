@@ -62,13 +62,12 @@ TEST(ExactOutput, EveryFormByteForByte) {
         std::vector<std::string> arguments = form.options;
         for (const char* student : {"ada", "ben", "cy", "dan"}) arguments.push_back(student);
         const std::string date = today();
-        const testing::ProcessResult run = testing::runProcess(
-            testing::programPath("proctor-results"), arguments, dir + "/class");
+        const testing::ProcessResult run =
+            testing::runProcess(testing::programPath("proctor-results"), arguments, dir + "/class");
         const std::string path = expectedDir + form.expected;
         EXPECT_EQ(run.out, withDate(proctor::testing::readFile(path), date));
         EXPECT_EQ(run.err, proctor::testing::readFile(path + ".stderr"));
-        EXPECT_EQ(std::to_string(run.status) + "\n",
-                  proctor::testing::readFile(path + ".status"));
+        EXPECT_EQ(std::to_string(run.status) + "\n", proctor::testing::readFile(path + ".status"));
     }
 }
 

@@ -210,7 +210,8 @@ class StudentReader {
         // The library's string hash takes words, not bytes, at a time.
         const auto hash = [](std::string_view text) { return std::hash<std::string_view>{}(text); };
         if (bytes.size() > proctor::limits::kSectionBytes) {
-            const size_t cut = hash(std::string_view(bytes).substr(0, proctor::limits::kSectionBytes));
+            const size_t cut =
+                hash(std::string_view(bytes).substr(0, proctor::limits::kSectionBytes));
             bytes.clear();  // read again from the file where needed
             return std::to_string(cut) + "-";
         }
@@ -455,7 +456,7 @@ class StudentReader {
 
     StudentResults& student_;
     SectionDataCache* cache_;
-    std::vector<std::string> identities_;  // of each section's data file
+    std::vector<std::string> identities_;   // of each section's data file
     std::vector<std::string> sectionData_;  // its bytes, when read whole
     FolderFiles files_;
     InstallationParameters parms_;
