@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tools/results/command_line.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -542,8 +544,13 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
 
     ClassResults results;
     SectionDataCache sectionData;  // a test's section data decoded once
-    for (const StudentDirectory& student : students)
-        results.students.push_back(loadStudent(student.path, student.name, &sectionData));
+    {
+        // Every student's reading comes back here: one descriptor for the class.
+        const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (const StudentDirectory& student : students)
+            results.students.push_back(loadStudent(student.path, student.name, &sectionData, here));
+        if (here >= 0) ::close(here);
+    }
     if (!options.byTest) {
         error = refuseMixedTests(results);
         if (!error.empty()) return refuse(error);

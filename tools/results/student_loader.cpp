@@ -62,7 +62,9 @@ class StudentReader {
 
     void read() {
         try {
-            parms_ = proctor::readInstallationParameters(*openText("PARMS.TXT"));
+            parms_ = readRemembered<proctor::InstallationParameters>(
+                "PARMS.TXT", 0, cache_ ? &cache_->parms : nullptr,
+                [](proctor::TextReader& in) { return proctor::readInstallationParameters(in); });
         } catch (const Failure& failure) {
             problem(0, describe("PARMS.TXT", failure));
             return;
@@ -102,6 +104,26 @@ class StudentReader {
         return std::make_unique<proctor::TextReader>(file, std::move(bytes));
     }
 
+    // What `parse` makes of a text file, or what it made of the same bytes
+    // for the student before (`variant` the same too).
+    template <typename Value, typename Parse>
+    Value readRemembered(const std::string& file, int variant, Remembered<Value>* memo,
+                         Parse parse) {
+        if (memo == nullptr || !FolderFiles::readsItself(file)) return parse(*openText(file));
+        std::string bytes;
+        if (!files_.read(file, kTextFileBytes, bytes))
+            throw Failure(proctor::err::kFileNotFound, file);
+        if (bytes.size() > kTextFileBytes) {
+            proctor::TextReader in(file);
+            return parse(in);
+        }
+        if (memo->value && memo->variant == variant && memo->bytes == bytes) return *memo->value;
+        proctor::TextReader in(file, bytes);
+        Value value = parse(in);
+        *memo = {std::move(bytes), variant, value};
+        return value;
+    }
+
     // A missing history is a section never saved since the engine kept
     // one; a damaged one is a problem of its section.
     void readHistory(int s) {
@@ -130,9 +152,14 @@ class StudentReader {
 
     void readCategoryNames() {
         try {
-            for (const std::string& name :
-                 proctor::readCategoryNames(parms_, *openText(parms_.dataFile("CATNAMES"))))
-                categoryNames_.push_back(utf8(name));
+            categoryNames_ = readRemembered<std::vector<std::string>>(
+                parms_.dataFile("CATNAMES"), parms_.categoryCount,
+                cache_ ? &cache_->categoryNames : nullptr, [&](proctor::TextReader& in) {
+                    std::vector<std::string> names;
+                    for (const std::string& name : proctor::readCategoryNames(parms_, in))
+                        names.push_back(utf8(name));
+                    return names;
+                });
         } catch (const Failure& failure) {
             problem(0, describe(parms_.dataFile("CATNAMES"), failure));
         }
@@ -468,12 +495,17 @@ class StudentReader {
 }  // namespace
 
 StudentResults loadStudent(const std::string& directory, const std::string& name,
-                           SectionDataCache* cache) {
+                           SectionDataCache* cache, int startDirectory) {
     StudentResults student;
     student.name = name;
     student.directory = directory;
     try {
-        WorkingDirectory inside(directory);
+        std::optional<WorkingDirectory> inside;
+        if (startDirectory < 0) {
+            inside.emplace(directory);
+        } else {
+            inside.emplace(directory, startDirectory);
+        }
         StudentReader(student, cache).read();
     } catch (const std::exception& error) {
         // The directory cannot be entered, or a failure no reader above
