@@ -54,6 +54,10 @@ void openTestSession(const InstallationParameters& parms) {
 
 InstallationParameters readInstallationParameters() {
     TextReader file(kParmsFile);
+    return readInstallationParameters(file);
+}
+
+InstallationParameters readInstallationParameters(TextReader& file) {
     // A file without a single group would leave the package without a
     // title or sections; it is as short as a file can be.
     if (file.atEnd()) throw Failure(err::kInputPastEnd, std::string(kParmsFile) + " is empty");

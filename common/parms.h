@@ -9,6 +9,8 @@
 
 namespace proctor {
 
+class TextReader;
+
 struct InstallationParameters {
     static constexpr int kMaxSections = 10;
     static constexpr int kMaxCategories = 45;
@@ -34,6 +36,8 @@ struct InstallationParameters {
 // missing, 9 for a section count outside 0-10 or a category count outside
 // 0-45.
 InstallationParameters readInstallationParameters();
+// The same from `file`, read already.
+InstallationParameters readInstallationParameters(TextReader& file);
 
 // What a program of the package does once it has read PARMS.TXT: joins the
 // session of the data directory (refused with status 1 while another

@@ -250,6 +250,9 @@ std::string hostPath(std::string_view dosName) {
 
 TextReader::TextReader(std::string_view dosName) : file_(openForReading(dosName)), name_(dosName) {}
 
+TextReader::TextReader(std::string_view dosName, std::string bytes)
+    : name_(dosName), inMemory_(true), bytes_(std::move(bytes)) {}
+
 TextReader::~TextReader() {
     close();
 }
@@ -257,9 +260,10 @@ TextReader::~TextReader() {
 void TextReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
+    inMemory_ = false;
 }
 
-int TextReader::peek() {
+int TextReader::peekFile() {
     std::FILE* file = openFile(file_);
     const int c = readChar(file);
     if (c == EOF) return -1;
@@ -267,7 +271,7 @@ int TextReader::peek() {
     return c == kEndOfFileMark ? -1 : c;
 }
 
-int TextReader::get() {
+int TextReader::getFile() {
     std::FILE* file = openFile(file_);
     const int c = readChar(file);
     if (c == EOF) return -1;
@@ -283,12 +287,9 @@ bool TextReader::atEnd() {
     return peek() == -1;
 }
 
-void TextReader::append(std::string& text, int c) const {
-    if (text.size() >= kTextLineBytes) {
-        throw Failure(err::kSubscript,
-                      name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
-    }
-    text.push_back(static_cast<char>(c));
+void TextReader::failLineTooLong() const {
+    throw Failure(err::kSubscript,
+                  name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
 }
 
 std::string TextReader::readLine() {
@@ -338,6 +339,12 @@ double TextReader::readNumber() {
         get();
     }
     if (!isNumber) return 0.0;
+    if (fraction.empty() && whole.size() <= 15) {
+        // Whole digits only, the common case: exact without a conversion.
+        double value = 0.0;
+        for (const char c : whole) value = value * 10 + (c - '0');
+        return negative ? -value : value;
+    }
 
     const std::string text = (negative ? "-" : "") + (whole.empty() ? "0" : whole) + "." +
                              (fraction.empty() ? "0" : fraction);

@@ -42,6 +42,9 @@ constexpr size_t kTextLineBytes = 4096;
 class TextReader {
   public:
     explicit TextReader(std::string_view dosName);  // failure 53, 76, 70, ...
+    // Reads `bytes`, the whole file `dosName` read already (a tool that
+    // reads many small files reads each with one open); failures name it.
+    TextReader(std::string_view dosName, std::string bytes);
     ~TextReader();
     TextReader(const TextReader&) = delete;
     TextReader& operator=(const TextReader&) = delete;
@@ -64,12 +67,32 @@ class TextReader {
     void close();
 
   private:
-    int peek();  // -1 at the end
-    int get();
+    // -1 at the end; bytes in memory take no call.
+    int peek() { return inMemory_ ? peekMemory() : peekFile(); }
+    int get() {
+        if (!inMemory_) return getFile();
+        const int c = peekMemory();
+        if (c != -1) ++position_;  // the mark stays where it is, as in a file
+        return c;
+    }
+    int peekMemory() const {
+        if (position_ >= bytes_.size()) return -1;
+        const int c = static_cast<unsigned char>(bytes_[position_]);
+        return c == 26 ? -1 : c;  // byte 26 ends the file
+    }
+    int peekFile();
+    int getFile();
     // Appends `c` to a line or field being read; failure 9 past the bound.
-    void append(std::string& text, int c) const;
+    void append(std::string& text, int c) const {
+        if (text.size() >= kTextLineBytes) failLineTooLong();
+        text.push_back(static_cast<char>(c));
+    }
+    [[noreturn]] void failLineTooLong() const;
     std::FILE* file_ = nullptr;
     std::string name_;
+    bool inMemory_ = false;  // reading bytes_, not file_
+    std::string bytes_;
+    size_t position_ = 0;
 };
 
 // Reads a file byte by byte (the section data file).

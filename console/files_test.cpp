@@ -158,6 +158,47 @@ TEST_F(FilesTest, LinesEndInCrLfAndTheLastNeedsNone) {
     EXPECT_EQ(failureOf([&] { in.readLine(); }), err::kInputPastEnd);
 }
 
+// Every read in turn, each value or failure number noted, until the end.
+std::string transcriptOf(TextReader& in) {
+    std::string notes;
+    const std::function<std::string()> reads[] = {
+        [&] { return in.readLine(); },
+        [&] { return std::to_string(in.readNumber()); },
+        [&] { return in.readField(); },
+        [&] { return std::to_string(in.readInteger()); },
+    };
+    for (int step = 0; step < 40 && !in.atEnd(); ++step) {
+        try {
+            notes += reads[step % 4]() + "|";
+        } catch (const Failure& failure) {
+            notes += "error " + std::to_string(failure.number()) + "|";
+        }
+    }
+    return notes + (in.atEnd() ? "end" : "more");
+}
+
+TEST_F(FilesTest, ReaderOverBytesReadsAsTheFile) {
+    const std::string cases[] = {
+        "first\r\n3 , 5\r\nfield,9\r\n",
+        "  -2.5  \r\n+4\r\nx3,7\r\n- 3,4\r\n3x9,4\r\n",
+        "a\r\nb\x1a"
+        "c\r\nd\r\n",
+        "007,-0,2.5,3.5\r\n1234567890123456,99999999999999999999,32768\r\n",
+        "12\n13\r14\r\n,6\r\nlast",
+        std::string(5000, 'x') + "\r\n1,2\r\n",
+        "",
+    };
+    for (const std::string& bytes : cases) {
+        writeFile("T.TXT", bytes);
+        TextReader file("T.TXT");
+        TextReader held("T.TXT", bytes);
+        EXPECT_EQ(transcriptOf(held), transcriptOf(file)) << bytes.substr(0, 60);
+    }
+    TextReader closed("T.TXT", "1\r\n");
+    closed.close();
+    EXPECT_EQ(failureOf([&] { closed.readLine(); }), err::kIllegalCall);
+}
+
 TEST_F(FilesTest, Byte26EndsTheFile) {
     writeFile("E.TXT",
               "a\r\nb\x1a"

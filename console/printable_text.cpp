@@ -76,6 +76,18 @@ PrintableLines::~PrintableLines() {
     out_.flush();
 }
 
+std::streamsize PrintableLines::xsputn(const char* text, std::streamsize count) {
+    std::string_view rest(text, static_cast<size_t>(count));
+    for (size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        line_.append(rest.substr(0, end));
+        out_ << printableText(line_) << '\n';
+        line_.clear();
+        rest.remove_prefix(end + 1);
+    }
+    line_.append(rest);
+    return count;
+}
+
 PrintableLines::int_type PrintableLines::overflow(int_type c) {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
     if (traits_type::to_char_type(c) == '\n') {

@@ -31,6 +31,8 @@ class PrintableLines : public std::streambuf {
 
   protected:
     int_type overflow(int_type c) override;
+    // A piece at a time, as the characters one by one would go.
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
 
   private:
     std::ostream& out_;

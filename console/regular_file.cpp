@@ -30,15 +30,13 @@ OpenedFile closedAndRefused(int fd, FileRefusal refusal, int error = 0) {
     return refused(refusal, error);
 }
 
-// Keeps `fd` only when it is a regular file, reading as usual again.
+// Keeps `fd` only when it is a regular file. O_NONBLOCK may stay: it
+// changes nothing for a regular file's reads, which never wait on it.
 OpenedFile keptWhenRegular(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return closedAndRefused(fd, FileRefusal::kSystem, errno);
     if (S_ISDIR(st.st_mode)) return closedAndRefused(fd, FileRefusal::kDirectory);
     if (!S_ISREG(st.st_mode)) return closedAndRefused(fd, FileRefusal::kNotRegular);
-    // F_SETFL sets only the status flags, and of those only O_NONBLOCK was
-    // asked for: setting none clears it without asking for the rest first.
-    if (::fcntl(fd, F_SETFL, 0) != 0) return closedAndRefused(fd, FileRefusal::kSystem, errno);
     OpenedFile opened;
     opened.fd = fd;
     return opened;

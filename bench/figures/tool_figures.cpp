@@ -136,10 +136,13 @@ std::vector<Row> packRows(const fs::path& dir, const std::string& programDir,
     return rows;
 }
 
-// The files `proctor results` reads of each student.
+// The files `proctor results` reads of each student: the attempt histories
+// too, of which the student who took section 1 has one (the floor tries
+// the other two names as the tool does, and finds none).
 const std::vector<std::string> kStudentFiles = {"PARMS.TXT", "SECT.NUM",  "CATNAMES",  "SECTIDX.1",
                                                 "SECTIDX.2", "SECTIDX.3", "SECTRES.1", "SECTRES.2",
-                                                "SECTRES.3", "SECTDAT.1", "SECTDAT.2", "SECTDAT.3"};
+                                                "SECTRES.3", "SECTDAT.1", "SECTDAT.2", "SECTDAT.3",
+                                                "ANSWERS.1", "ANSWERS.2", "ANSWERS.3"};
 
 std::vector<Row> resultsRows(const fs::path& dir, const std::string& binDir,
                              const std::string& programDir, const std::string& sampleDir) {

@@ -21,9 +21,8 @@ bool nextSectionAfter(const Failure& failure) {
 
 // Reads one section's file into the table. Arms `trap` at the point the
 // plan names; before that a failure is not the loader's own.
-void loadSection(const InstallationParameters& parms, const ResultsPlan& plan, int s,
-                 ResultsTable& table, LoadingTrap& trap) {
-    TextReader in(parms.sectionFile("SECTRES.", s));
+void loadSection(TextReader& in, const ResultsPlan& plan, int s, ResultsTable& table,
+                 LoadingTrap& trap) {
     for (int c = 1; c <= table.categoryCount; ++c) {
         if (plan.beforeCategoryRecord) plan.beforeCategoryRecord(s);
         const int right = in.readInteger();
@@ -57,7 +56,8 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
     LoadingTrap trap;  // empty until armed
     for (int s = 1; s <= table.sectionCount; ++s) {
         try {
-            loadSection(parms, plan, s, table, trap);
+            TextReader in(parms.sectionFile("SECTRES.", s));
+            loadSection(in, plan, s, table, trap);
         } catch (const Failure& failure) {
             if (!trap) throw;
             if (!trap(failure)) break;
@@ -73,8 +73,15 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
 void loadSectionResults(const InstallationParameters& parms, int section, ResultsTable& table) {
     if (section < 1 || section > ResultsTable::kMaxSections)
         throw Failure(err::kSubscript, "section " + std::to_string(section) + " out of range");
+    TextReader in(parms.sectionFile("SECTRES.", section));
+    loadSectionResults(in, section, table);
+}
+
+void loadSectionResults(TextReader& in, int section, ResultsTable& table) {
+    if (section < 1 || section > ResultsTable::kMaxSections)
+        throw Failure(err::kSubscript, "section " + std::to_string(section) + " out of range");
     LoadingTrap trap;  // the default plan arms none
-    loadSection(parms, ResultsPlan{}, section, table, trap);
+    loadSection(in, ResultsPlan{}, section, table, trap);
 }
 
 bool missedListHasEmptyPlace(const InstallationParameters& parms, int section) {
@@ -94,6 +101,10 @@ bool missedListHasEmptyPlace(const InstallationParameters& parms, int section) {
 
 std::vector<std::string> readCategoryNames(const InstallationParameters& parms) {
     TextReader in(parms.dataFile("CATNAMES"));
+    return readCategoryNames(parms, in);
+}
+
+std::vector<std::string> readCategoryNames(const InstallationParameters& parms, TextReader& in) {
     std::vector<std::string> names;
     for (int c = 1; c <= parms.categoryCount; ++c) names.push_back(in.readLine());
     return names;

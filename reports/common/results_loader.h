@@ -13,6 +13,8 @@
 
 namespace proctor {
 
+class TextReader;
+
 struct ResultsTable {
     static constexpr int kMaxSections = InstallationParameters::kMaxSections;
     static constexpr int kMaxCategories = InstallationParameters::kMaxCategories;
@@ -59,6 +61,8 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
 // be set: its rows, its sums and its missed-item list. Every failure goes
 // to the caller, with what was read before it left in the table.
 void loadSectionResults(const InstallationParameters& parms, int section, ResultsTable& table);
+// The same from `in`, the section's file read already.
+void loadSectionResults(TextReader& in, int section, ResultsTable& table);
 
 // Whether the missed-item list of `section`'s file holds an empty place (a
 // 0): a new test and an erase fill all 45 with 0, the engine writes only
@@ -69,6 +73,8 @@ bool missedListHasEmptyPlace(const InstallationParameters& parms, int section);
 // The first categoryCount lines of CATNAMES, each taken whole; entry c at
 // [c - 1]. Failure 62 when the file holds fewer lines.
 std::vector<std::string> readCategoryNames(const InstallationParameters& parms);
+// The same from `in`, CATNAMES read already.
+std::vector<std::string> readCategoryNames(const InstallationParameters& parms, TextReader& in);
 
 // The first field of TARGET.TST as an integer.
 int readTestNumber(const InstallationParameters& parms);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tools/results/command_line.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -143,22 +145,17 @@ std::string printable(std::string_view text) {
     return proctor::printableText(text);
 }
 
-// Every line through the printable filter, the line ends kept.
-std::string printableLines(const std::string& text) {
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        out += proctor::printableText(std::string_view(text).substr(start, end - start));
-        if (end < text.size()) out += '\n';
-        start = end + 1;
-    }
-    return out;
+bool holdsTest(const fs::path& directory) {
+    // The name as the package writes it needs no listing of the folder.
+    struct stat st;
+    if (::lstat((directory / "PARMS.TXT").c_str(), &st) == 0) return true;
+    return !proctor::findWithoutCase(directory.string(), "PARMS.TXT").empty();
 }
 
-bool holdsTest(const fs::path& directory) {
-    return !proctor::findWithoutCase(directory.string(), "PARMS.TXT").empty();
+std::string realPath(const std::string& path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(path, ec);
+    return ec ? std::string() : real.string();
 }
 
 // A class directory (a folder whose subfolders are tests, as `proctor new
@@ -175,8 +172,12 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
             continue;
         }
         std::vector<fs::path> tests;
+        std::vector<fs::path> linked;  // tests reached through a link
         for (const auto& entry : fs::directory_iterator(dir, ec)) {
-            if (entry.is_directory(ec) && holdsTest(entry.path())) tests.push_back(entry.path());
+            if (entry.is_directory(ec) && holdsTest(entry.path())) {
+                tests.push_back(entry.path());
+                if (entry.is_symlink(ec) || ec) linked.push_back(entry.path());
+            }
         }
         if (tests.empty()) {
             students.push_back(student);  // its report says what is missing
@@ -188,16 +189,16 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
             return {};
         }
         std::sort(tests.begin(), tests.end());
-        for (const fs::path& test : tests)
-            students.push_back({test.string(), test.filename().string(), false});
+        // A folder that is no link lies where the class really is.
+        const std::string classReal = realPath(student.path);
+        for (const fs::path& test : tests) {
+            const bool known =
+                !classReal.empty() && std::find(linked.begin(), linked.end(), test) == linked.end();
+            students.push_back({test.string(), test.filename().string(), false,
+                                known ? (fs::path(classReal) / test.filename()).string() : ""});
+        }
     }
     return students;
-}
-
-std::string realPath(const std::string& path) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(path, ec);
-    return ec ? std::string() : real.string();
 }
 
 // One directory is one student, and one name one student: the same
@@ -206,7 +207,8 @@ std::string refuseRepeats(std::vector<StudentDirectory>& students) {
     std::map<std::string, const StudentDirectory*> byPath;
     std::map<std::string, const StudentDirectory*> byName;
     for (StudentDirectory& student : students) {
-        const std::string real = realPath(student.path);
+        const std::string real =
+            student.realPath.empty() ? realPath(student.path) : student.realPath;
         // "." and "ada/." are named as the directory they resolve to.
         if (!student.named && !real.empty()) student.name = fs::path(real).filename().string();
         if (!real.empty()) {
@@ -302,14 +304,14 @@ void writeReport(std::ostream& out, const Options& options,
     const CsvStyle csv = {options.csvRaw, options.bom};
     // The page always has the item analysis: --items --format html is the page.
     if (options.listing != Listing::Results && options.format != Format::Html) {
-        std::ostringstream text;
+        proctor::PrintableLines filter(out);
+        std::ostream text(&filter);
         std::ostream& to = options.format == Format::Text ? text : out;
         if (options.listing == Listing::Attempts) {
             writeAttempts(to, tests.front(), options.format, csv);
         } else {
             writeItems(to, tests.front(), options.format, csv, attemptName(options.attempt));
         }
-        if (options.format == Format::Text) out << printableLines(text.str());
         return;
     }
     switch (options.format) {
@@ -320,13 +322,14 @@ void writeReport(std::ostream& out, const Options& options,
             writeQtiResults(out, tests.front());
             break;
         case Format::Text: {
-            std::ostringstream text;
+            // Filtered a line at a time as it is written, never held whole.
+            proctor::PrintableLines filter(out);
+            std::ostream text(&filter);
             if (options.byTest) {
                 writeTextByTest(text, tests);
             } else {
                 writeText(text, tests.front());
             }
-            out << printableLines(text.str());
             break;
         }
         case Format::Csv:
@@ -409,8 +412,8 @@ Parsed parseOptions(const std::vector<std::string>& arguments) {
     size_t names = 0;
     size_t dirs = 0;
     const auto addStudent = [&](const std::string& dir) {
-        options.students.push_back(
-            {dir, pendingName.empty() ? directoryName(dir) : pendingName, !pendingName.empty()});
+        options.students.push_back({dir, pendingName.empty() ? directoryName(dir) : pendingName,
+                                    !pendingName.empty(), ""});
         pendingName.clear();
     };
     for (const CLI::Option* option : line.app().parse_order()) {
@@ -541,8 +544,13 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
 
     ClassResults results;
     SectionDataCache sectionData;  // a test's section data decoded once
-    for (const StudentDirectory& student : students)
-        results.students.push_back(loadStudent(student.path, student.name, &sectionData));
+    {
+        // Every student's reading comes back here: one descriptor for the class.
+        const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (const StudentDirectory& student : students)
+            results.students.push_back(loadStudent(student.path, student.name, &sectionData, here));
+        if (here >= 0) ::close(here);
+    }
     if (!options.byTest) {
         error = refuseMixedTests(results);
         if (!error.empty()) return refuse(error);

@@ -18,6 +18,9 @@ struct StudentDirectory {
     std::string path;
     std::string name;    // the directory's own name unless --name gave one
     bool named = false;  // by --name
+    // Its real path when known without asking (a folder of a class whose
+    // real path is known); "" otherwise.
+    std::string realPath;
 };
 
 enum class SortOrder { Name, Score };

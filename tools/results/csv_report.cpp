@@ -15,6 +15,9 @@ namespace {
 // shows the file: controls become visible escapes, line ends and tabs stay
 // (they are quoted).
 std::string printableField(std::string_view text) {
+    // Printable ASCII, most fields, is printable as it stands.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; }))
+        return std::string(text);
     std::string out;
     size_t start = 0;
     while (start <= text.size()) {
@@ -61,19 +64,23 @@ class CsvRows {
         first_ = false;
         if (header && skipHeader_) return;
         if (byTest_) fields.insert(fields.begin(), header ? "test" : test_);
+        // The row is made whole and goes to the stream in one piece.
+        row_.clear();
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out_ << ',';
+            if (i > 0) row_ += ',';
             std::string text = printableField(fields[i]);
             if (!style_.raw && looksLikeFormula(text)) text.insert(0, "'");
-            out_ << csvField(text);
+            row_ += csvField(text);
         }
-        out_ << "\r\n";
+        row_ += "\r\n";
+        out_.write(row_.data(), static_cast<std::streamsize>(row_.size()));
     }
 
   private:
     std::ostream& out_;
     const CsvStyle& style_;
     std::string test_;
+    std::string row_;
     bool byTest_ = false;
     bool skipHeader_ = false;
     bool first_ = true;

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/results/formats.h"
+#include "tools/results/json_stream.h"
 
 namespace results {
 
@@ -9,66 +10,118 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json topicJson(const TopicResult& topic) {
-    return {{"topic", topic.category},
-            {"name", topic.name},
-            {"items", topic.items},
-            {"missed", topic.missed},
-            {"percent_correct", topic.percentCorrect}};
+void writeTopic(JsonStream& json, const TopicResult& topic, bool withStudents) {
+    json.beginObject();
+    json.key("topic");
+    json.value(topic.category);
+    json.key("name");
+    json.value(topic.name);
+    json.key("items");
+    json.value(topic.items);
+    json.key("missed");
+    json.value(topic.missed);
+    json.key("percent_correct");
+    json.value(topic.percentCorrect);
+    if (withStudents) {
+        json.key("students");
+        json.value(topic.students);
+    }
+    json.endObject();
 }
 
-Json classTopicJson(const TopicResult& topic) {
-    Json json = topicJson(topic);
-    json["students"] = topic.students;
-    return json;
-}
-
-Json sectionJson(const SectionResult& section) {
-    Json json = {{"section", section.number},
-                 {"name", section.name},
-                 {"title", section.title},
-                 {"items", section.items},
-                 {"status", statusName(section.status)}};
+void writeSection(JsonStream& json, const SectionResult& section) {
+    json.beginObject();
+    json.key("section");
+    json.value(section.number);
+    json.key("name");
+    json.value(section.name);
+    json.key("title");
+    json.value(section.title);
+    json.key("items");
+    json.value(section.items);
+    json.key("status");
+    json.value(statusName(section.status));
+    json.key("complete");
     const bool taken =
         section.status == SectionStatus::Complete || section.status == SectionStatus::Incomplete;
-    json["complete"] = taken ? Json(section.status == SectionStatus::Complete) : Json(nullptr);
-    if (section.figures && section.score) {
-        const SectionFigures& f = *section.figures;
-        json["attempted"] = f.attempted;
-        json["correct"] = f.correct;
-        json["score"] = *section.score;
-        json["percent_of_attempted"] = f.percent;
-        json["average_seconds"] = averageSeconds(f);
-        json["mode"] = f.mode;
+    if (taken) {
+        json.value(section.status == SectionStatus::Complete);
     } else {
-        for (const char* key :
-             {"attempted", "correct", "score", "percent_of_attempted", "average_seconds", "mode"})
-            json[key] = nullptr;
+        json.null();
     }
-    json["topics"] = Json::array();
-    for (const TopicResult& topic : section.topics) json["topics"].push_back(topicJson(topic));
-    json["missed_items"] = Json::array();
-    for (const MissedItem& item : section.missed)
-        json["missed_items"].push_back({{"item", item.number}, {"stem", item.stem}});
-    return json;
+    const bool figures = section.figures && section.score;
+    const auto number = [&](const char* key, int value) {
+        json.key(key);
+        if (figures) {
+            json.value(value);
+        } else {
+            json.null();
+        }
+    };
+    const SectionFigures f = figures ? *section.figures : SectionFigures{};
+    number("attempted", f.attempted);
+    number("correct", f.correct);
+    number("score", figures ? *section.score : 0);
+    number("percent_of_attempted", f.percent);
+    number("average_seconds", averageSeconds(f));
+    json.key("mode");
+    if (figures) {
+        json.value(f.mode);
+    } else {
+        json.null();
+    }
+    json.key("topics");
+    json.beginArray();
+    for (const TopicResult& topic : section.topics) writeTopic(json, topic, false);
+    json.endArray();
+    json.key("missed_items");
+    json.beginArray();
+    for (const MissedItem& item : section.missed) {
+        json.beginObject();
+        json.key("item");
+        json.value(item.number);
+        json.key("stem");
+        json.value(item.stem);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
 }
 
-Json studentJson(const StudentResults& student) {
-    Json json = {{"name", student.name},
-                 {"directory", student.directory},
-                 {"package_title", student.packageTitle},
-                 {"sections", Json::array()},
-                 {"topics", Json::array()},
-                 {"problems", Json::array()}};
-    for (const SectionResult& section : student.sections)
-        json["sections"].push_back(sectionJson(section));
-    for (const TopicResult& topic : student.topics) json["topics"].push_back(topicJson(topic));
+// A student's object, written as it goes: no tree of it is made.
+void writeStudent(std::ostream& out, const StudentResults& student, int depth) {
+    JsonStream json(out, depth);
+    json.beginObject();
+    json.key("name");
+    json.value(student.name);
+    json.key("directory");
+    json.value(student.directory);
+    json.key("package_title");
+    json.value(student.packageTitle);
+    json.key("sections");
+    json.beginArray();
+    for (const SectionResult& section : student.sections) writeSection(json, section);
+    json.endArray();
+    json.key("topics");
+    json.beginArray();
+    for (const TopicResult& topic : student.topics) writeTopic(json, topic, false);
+    json.endArray();
+    json.key("problems");
+    json.beginArray();
     for (const Problem& problem : student.problems) {
-        json["problems"].push_back(
-            {{"section", problem.section > 0 ? Json(problem.section) : Json(nullptr)},
-             {"message", problem.message}});
+        json.beginObject();
+        json.key("section");
+        if (problem.section > 0) {
+            json.value(problem.section);
+        } else {
+            json.null();
+        }
+        json.key("message");
+        json.value(problem.message);
+        json.endObject();
     }
-    return json;
+    json.endArray();
+    json.endObject();
 }
 
 // `value` as a whole document's dump would show it `depth` levels in.
@@ -103,9 +156,8 @@ void writeArrayAt(std::ostream& out, size_t count, int depth, Element&& element)
     out << indent << "]";
 }
 
-// A class's document, written as it goes: a student's tree is made, written
-// and let go before the next, so that the memory is one student's, not the
-// class's.
+// A class's document, written as it goes, so that the memory is the
+// class's results, not a tree of them.
 void writeClassAt(std::ostream& out, const ClassResults& results, int depth) {
     const std::string field = std::string(static_cast<size_t>(depth) * 2 + 2, ' ');
     out << "{\n" << field << "\"title\": ";
@@ -114,11 +166,14 @@ void writeClassAt(std::ostream& out, const ClassResults& results, int depth) {
     dumpAt(out, Json(results.date), depth + 1);
     out << ",\n" << field << "\"students\": ";
     writeArrayAt(out, results.students.size(), depth + 1,
-                 [&](size_t i) { dumpAt(out, studentJson(results.students[i]), depth + 2); });
+                 [&](size_t i) { writeStudent(out, results.students[i], depth + 2); });
     out << ",\n" << field << "\"topics_weakest_first\": ";
-    Json topics = Json::array();
-    for (const TopicResult& topic : results.topics) topics.push_back(classTopicJson(topic));
-    dumpAt(out, topics, depth + 1);
+    {
+        JsonStream topics(out, depth + 1);  // all written when it goes
+        topics.beginArray();
+        for (const TopicResult& topic : results.topics) writeTopic(topics, topic, true);
+        topics.endArray();
+    }
     out << "\n" << std::string(static_cast<size_t>(depth) * 2, ' ') << "}";
 }
 

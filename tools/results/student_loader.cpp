@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "common/parms.h"
 #include "common/section_format.h"
@@ -14,6 +17,7 @@
 #include "console/files.h"
 #include "reports/common/percentages.h"
 #include "reports/common/results_loader.h"
+#include "tools/results/folder_files.h"
 #include "tools/results/working_directory.h"
 
 namespace results {
@@ -25,6 +29,9 @@ using proctor::InstallationParameters;
 
 // Twenty attempts of 45 items take some 30 KB.
 constexpr size_t kHistoryBytes = 1 << 20;
+// A text file of a test is a few hundred bytes; one larger than this is
+// read as it goes rather than held.
+constexpr size_t kTextFileBytes = 1 << 20;
 
 std::string trimmed(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
@@ -55,7 +62,9 @@ class StudentReader {
 
     void read() {
         try {
-            parms_ = proctor::readInstallationParameters();
+            parms_ = readRemembered<proctor::InstallationParameters>(
+                "PARMS.TXT", 0, cache_ ? &cache_->parms : nullptr,
+                [](proctor::TextReader& in) { return proctor::readInstallationParameters(in); });
         } catch (const Failure& failure) {
             problem(0, describe("PARMS.TXT", failure));
             return;
@@ -72,6 +81,7 @@ class StudentReader {
         readCategoryNames();
         readNextSection();
         identities_.assign(static_cast<size_t>(parms_.sectionCount) + 1, std::string());
+        sectionData_.assign(static_cast<size_t>(parms_.sectionCount) + 1, std::string());
         for (int s = 1; s <= parms_.sectionCount; ++s)
             identities_[static_cast<size_t>(s)] = sectionDataIdentity(s);
         for (int s = 1; s <= parms_.sectionCount; ++s) student_.sections.push_back(readSection(s));
@@ -83,23 +93,50 @@ class StudentReader {
     }
 
   private:
+    // A text file of the student's read whole with one open; one named
+    // with a drive or a folder, or too large to hold, is read as it goes.
+    std::unique_ptr<proctor::TextReader> openText(const std::string& file) {
+        if (!FolderFiles::readsItself(file)) return std::make_unique<proctor::TextReader>(file);
+        std::string bytes;
+        if (!files_.read(file, kTextFileBytes, bytes))
+            throw Failure(proctor::err::kFileNotFound, file);
+        if (bytes.size() > kTextFileBytes) return std::make_unique<proctor::TextReader>(file);
+        return std::make_unique<proctor::TextReader>(file, std::move(bytes));
+    }
+
+    // What `parse` makes of a text file, or what it made of the same bytes
+    // for the student before (`variant` the same too).
+    template <typename Value, typename Parse>
+    Value readRemembered(const std::string& file, int variant, Remembered<Value>* memo,
+                         Parse parse) {
+        if (memo == nullptr || !FolderFiles::readsItself(file)) return parse(*openText(file));
+        std::string bytes;
+        if (!files_.read(file, kTextFileBytes, bytes))
+            throw Failure(proctor::err::kFileNotFound, file);
+        if (bytes.size() > kTextFileBytes) {
+            proctor::TextReader in(file);
+            return parse(in);
+        }
+        if (memo->value && memo->variant == variant && memo->bytes == bytes) return *memo->value;
+        proctor::TextReader in(file, bytes);
+        Value value = parse(in);
+        *memo = {std::move(bytes), variant, value};
+        return value;
+    }
+
     // A missing history is a section never saved since the engine kept
     // one; a damaged one is a problem of its section.
     void readHistory(int s) {
         const std::string file = parms_.sectionFile("ANSWERS.", s);
         std::string bytes;
         try {
-            proctor::ByteReader in(file);
-            while (!in.atEnd()) {
-                bytes += static_cast<char>(in.readByte());
-                if (bytes.size() > kHistoryBytes) {
-                    problem(s, file + ": larger than an attempt history can be");
-                    return;
-                }
-            }
+            if (!files_.read(file, kHistoryBytes, bytes)) return;
         } catch (const Failure& failure) {
-            if (failure.number() != proctor::err::kFileNotFound)
-                problem(s, describe(file, failure));
+            problem(s, describe(file, failure));
+            return;
+        }
+        if (bytes.size() > kHistoryBytes) {
+            problem(s, file + ": larger than an attempt history can be");
             return;
         }
         try {
@@ -115,8 +152,14 @@ class StudentReader {
 
     void readCategoryNames() {
         try {
-            for (const std::string& name : proctor::readCategoryNames(parms_))
-                categoryNames_.push_back(utf8(name));
+            categoryNames_ = readRemembered<std::vector<std::string>>(
+                parms_.dataFile("CATNAMES"), parms_.categoryCount,
+                cache_ ? &cache_->categoryNames : nullptr, [&](proctor::TextReader& in) {
+                    std::vector<std::string> names;
+                    for (const std::string& name : proctor::readCategoryNames(parms_, in))
+                        names.push_back(utf8(name));
+                    return names;
+                });
         } catch (const Failure& failure) {
             problem(0, describe(parms_.dataFile("CATNAMES"), failure));
         }
@@ -129,8 +172,7 @@ class StudentReader {
     void readNextSection() {
         const std::string file = parms_.dataFile("SECT.NUM");
         try {
-            proctor::TextReader in(file);
-            const std::string line = trimmed(in.readLine());
+            const std::string line = trimmed(openText(file)->readLine());
             const bool digits = !line.empty() && line.size() <= 3 &&
                                 line.find_first_not_of("0123456789") == std::string::npos;
             const int next = digits ? std::stoi(line) : 0;
@@ -148,8 +190,7 @@ class StudentReader {
     std::optional<proctor::SectionIndex> readIndex(int s) {
         const std::string file = parms_.sectionFile("SECTIDX.", s);
         try {
-            proctor::TextReader in(file);
-            return proctor::readSectionIndex(in);
+            return proctor::readSectionIndex(*openText(file));
         } catch (const Failure& failure) {
             problem(s, describe(file, failure));
             return std::nullopt;
@@ -160,7 +201,7 @@ class StudentReader {
     bool readResults(int s, proctor::ResultsTable& table) {
         const std::string file = parms_.sectionFile("SECTRES.", s);
         try {
-            proctor::loadSectionResults(parms_, s, table);
+            proctor::loadSectionResults(*openText(file), s, table);
         } catch (const Failure& failure) {
             problem(s, describe(file, failure));
             return false;
@@ -179,24 +220,36 @@ class StudentReader {
         return true;
     }
 
-    // A section's data file's bytes folded to a number (FNV-1a): two
+    // A section's data file's bytes folded to a number: two
     // students sit one test when their titles and these agree. A file cut
     // off at the bound, or unreadable, has "-" after its number, so that
-    // what is read from it is never shared.
+    // what is read from it is never shared. A whole file's bytes are kept
+    // for its stems, so that it is read only once.
     std::string sectionDataIdentity(int s) {
         const std::string file = parms_.sectionFile("SECTDAT.", s);
-        uint64_t hash = 14695981039346656037ull;
-        bool whole = false;
+        std::string& bytes = sectionData_[static_cast<size_t>(s)];
         try {
-            proctor::ByteReader reader(file);
-            size_t n = 0;
-            for (; n < proctor::limits::kSectionBytes && !reader.atEnd(); ++n)
-                hash = (hash ^ reader.readByte()) * 1099511628211ull;
-            whole = reader.atEnd();
+            if (!files_.read(file, proctor::limits::kSectionBytes, bytes)) return "-";
         } catch (const Failure&) {
+            bytes.clear();
             return "-";  // unreadable here; the stems say so where they are needed
         }
-        return std::to_string(hash) + (whole ? "" : "-");
+        // The library's string hash takes words, not bytes, at a time.
+        const auto hash = [](std::string_view text) { return std::hash<std::string_view>{}(text); };
+        if (bytes.size() > proctor::limits::kSectionBytes) {
+            const size_t cut =
+                hash(std::string_view(bytes).substr(0, proctor::limits::kSectionBytes));
+            bytes.clear();  // read again from the file where needed
+            return std::to_string(cut) + "-";
+        }
+        if (cache_ != nullptr) {
+            const auto seen = cache_->last.find(s);
+            if (seen != cache_->last.end() && seen->second.first == bytes)
+                return seen->second.second;
+        }
+        std::string identity = std::to_string(hash(bytes));
+        if (cache_ != nullptr) cache_->last[s] = {bytes, identity};
+        return identity;
     }
 
     // The section is damaged: `message` names the file and the fault, and
@@ -350,11 +403,12 @@ class StudentReader {
         const std::string& identity = identities_[static_cast<size_t>(section.number)];
         const bool shared = cache_ != nullptr && identity.back() != '-';
         DecodedStems mine;
-        DecodedStems& decoded = shared ? (*cache_)[identity] : mine;
+        DecodedStems& decoded = shared ? cache_->stems[identity] : mine;
         // Read again only when this student needs more items than were read
         // and the reading had not stopped before them.
         if (static_cast<int>(decoded.stems.size()) < last && !decoded.failure) {
-            decoded = decodeStems(file, last);
+            const std::string& bytes = sectionData_[static_cast<size_t>(section.number)];
+            decoded = identity.back() != '-' ? decodeStemsOf(bytes, last) : decodeStems(file, last);
         }
         if (decoded.failure && static_cast<int>(decoded.stems.size()) < last) {
             problem(section.number, describe(file, *decoded.failure) + " (reading item " +
@@ -371,15 +425,30 @@ class StudentReader {
         try {
             proctor::ByteReader reader(file);
             proctor::FileByteSource source(reader);
-            proctor::SectionBudget budget;
-            const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
-            while (static_cast<int>(decoded.stems.size()) < last) {
-                decoded.stems.push_back(question(proctor::readItemRecord(source, phrases, budget)));
-            }
+            decodeFrom(source, last, decoded);
         } catch (const Failure& failure) {
             decoded.failure = failure;
         }
         return decoded;
+    }
+
+    // The stems from a whole file's bytes, read already.
+    static DecodedStems decodeStemsOf(const std::string& bytes, int last) {
+        DecodedStems decoded;
+        try {
+            proctor::MemoryByteSource source(bytes);
+            decodeFrom(source, last, decoded);
+        } catch (const Failure& failure) {
+            decoded.failure = failure;
+        }
+        return decoded;
+    }
+
+    static void decodeFrom(proctor::ByteSource& source, int last, DecodedStems& decoded) {
+        proctor::SectionBudget budget;
+        const std::vector<std::string> phrases = proctor::readPhraseTable(source, budget);
+        while (static_cast<int>(decoded.stems.size()) < last)
+            decoded.stems.push_back(question(proctor::readItemRecord(source, phrases, budget)));
     }
 
     static std::string question(const proctor::ItemRecord& item) {
@@ -414,7 +483,9 @@ class StudentReader {
 
     StudentResults& student_;
     SectionDataCache* cache_;
-    std::vector<std::string> identities_;  // of each section's data file
+    std::vector<std::string> identities_;   // of each section's data file
+    std::vector<std::string> sectionData_;  // its bytes, when read whole
+    FolderFiles files_;
     InstallationParameters parms_;
     std::vector<std::string> categoryNames_;
     std::optional<int> nextSection_;  // none when SECT.NUM makes no sense
@@ -424,12 +495,17 @@ class StudentReader {
 }  // namespace
 
 StudentResults loadStudent(const std::string& directory, const std::string& name,
-                           SectionDataCache* cache) {
+                           SectionDataCache* cache, int startDirectory) {
     StudentResults student;
     student.name = name;
     student.directory = directory;
     try {
-        WorkingDirectory inside(directory);
+        std::optional<WorkingDirectory> inside;
+        if (startDirectory < 0) {
+            inside.emplace(directory);
+        } else {
+            inside.emplace(directory, startDirectory);
+        }
         StudentReader(student, cache).read();
     } catch (const std::exception& error) {
         // The directory cannot be entered, or a failure no reader above

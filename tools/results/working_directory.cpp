@@ -15,9 +15,18 @@ WorkingDirectory::WorkingDirectory(const std::string& directory) {
     previous_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (previous_ < 0)
         throw std::runtime_error(std::string("the current directory: ") + std::strerror(errno));
+    enter(directory);
+}
+
+WorkingDirectory::WorkingDirectory(const std::string& directory, int returnTo)
+    : previous_(returnTo), owned_(false) {
+    enter(directory);
+}
+
+void WorkingDirectory::enter(const std::string& directory) {
     if (chdir(directory.c_str()) != 0) {
         const int error = errno;
-        close(previous_);
+        if (owned_) close(previous_);
         throw std::runtime_error(directory + ": " + std::strerror(error));
     }
 }
@@ -26,7 +35,7 @@ WorkingDirectory::~WorkingDirectory() {
     // Going back cannot fail in practice (the directory is held open); were
     // it to, every later relative path would be wrong, so say so loudly.
     if (fchdir(previous_) != 0) std::perror("proctor results: cannot return to the directory");
-    close(previous_);
+    if (owned_) close(previous_);
 }
 
 }  // namespace results

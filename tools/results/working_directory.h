@@ -12,12 +12,17 @@ namespace results {
 class WorkingDirectory {
   public:
     explicit WorkingDirectory(const std::string& directory);
+    // The same, going back to `returnTo`, an open descriptor of the current
+    // directory that the caller keeps (one for a whole class).
+    WorkingDirectory(const std::string& directory, int returnTo);
     ~WorkingDirectory();
     WorkingDirectory(const WorkingDirectory&) = delete;
     WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
   private:
+    void enter(const std::string& directory);
     int previous_ = -1;
+    bool owned_ = true;  // previous_ is closed here
 };
 
 }  // namespace results

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// A student's data files read whole, each with one open and as few reads
+// as its size needs: the refusals of the package's readers hold (only a
+// regular file, never through a link out of the folder), a name is found
+// without regard to case by the package's rule, and the folder is listed
+// at most once however many names are looked for in it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace results {
+
+class FolderFiles {
+  public:
+    // The current folder's files; a name with a drive or a folder in it
+    // is read by the package's own reader.
+    FolderFiles() = default;
+
+    // Whether read() reads `dosName` itself: a name of the current folder.
+    static bool readsItself(std::string_view dosName);
+
+    // Fills `bytes` with the file named `dosName` (at most `limit` + 1
+    // bytes, so that a file past the limit shows it) and is true; false
+    // when there is no file of that name in any case. Any other failure is
+    // thrown as the package's readers throw it.
+    bool read(std::string_view dosName, size_t limit, std::string& bytes);
+
+  private:
+    // The entry the package's lookup takes for `name`, "" when none.
+    std::string spelling(const std::string& name);
+    std::optional<std::vector<std::string>> listing_;  // read on the first miss
+};
+
+}  // namespace results
