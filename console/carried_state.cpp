@@ -110,27 +110,46 @@ bool isCarriedStateOf(std::string_view bytes, int64_t pid) {
     return r.u32() == kMagic && r.u32() == kVersion && r.i64() == pid && !r.failed();
 }
 
-std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid) {
+namespace {
+
+// Decodes into `out` in place (left empty when the bytes do not hold): the
+// state holds a whole screen, and each copy of it is stack that a program
+// keeps touched while it waits.
+void decodeCarriedStateInto(std::string_view bytes, int64_t pid, std::optional<CarriedState>& out) {
+    out.reset();
     StateReader r(bytes);
-    if (r.u32() != kMagic || r.u32() != kVersion || r.i64() != pid) return std::nullopt;
-    CarriedState state;
+    if (r.u32() != kMagic || r.u32() != kVersion || r.i64() != pid) return;
+    CarriedState& state = out.emplace();
     const uint32_t row = r.u32();
     const uint32_t column = r.u32();
     const uint32_t visible = r.u32();
     const std::string cells = r.str();
     for (std::string& key : state.functionKeys) key = r.str();
     state.backendState = r.str();
-    if (r.failed() || !r.atEnd() || cells.size() != state.screen.cells().size() * 2)
-        return std::nullopt;
+    if (r.failed() || !r.atEnd() || cells.size() != state.screen.cells().size() * 2) {
+        out.reset();
+        return;
+    }
     if (row < 1 || row > Screen::kRows || column < 1 || column > Screen::kColumns || visible > 1) {
-        return std::nullopt;
+        out.reset();
+        return;
     }
     for (size_t i = 0; i < state.screen.cells().size(); ++i) {
         const auto colour = static_cast<uint8_t>(cells[2 * i + 1]);
-        if (colour > 31) return std::nullopt;
+        if (colour > 31) {
+            out.reset();
+            return;
+        }
         state.screen.cells()[i] = Cell{static_cast<uint8_t>(cells[2 * i]), colour};
     }
     state.screen.restoreCursor(static_cast<int>(row), static_cast<int>(column), visible == 1);
+}
+
+}  // namespace
+
+std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid) {
+    std::optional<CarriedState> state;
+    decodeCarriedStateInto(bytes, pid, state);
     return state;
 }
 
@@ -166,7 +185,7 @@ std::optional<CarriedState> takeCarriedState() {
     if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMaxStateBytes) {
         std::string bytes(static_cast<size_t>(info.st_size), '\0');
         if (pread(descriptor, bytes.data(), bytes.size(), 0) == info.st_size) {
-            state = decodeCarriedState(bytes, getpid());
+            decodeCarriedStateInto(bytes, getpid(), state);
             if (!state && isCarriedStateOf(bytes, getpid())) {
                 close(descriptor);
                 throw DamagedCarriedState();
