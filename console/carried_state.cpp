@@ -22,6 +22,10 @@ constexpr size_t kMaxStateBytes = 64u << 20;
 
 }  // namespace
 
+void StateWriter::byte(uint8_t value) {
+    bytes_ += static_cast<char>(value);
+}
+
 void StateWriter::u32(uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -75,31 +79,39 @@ double StateReader::f64() {
 }
 
 std::string StateReader::str() {
+    return std::string(strView());
+}
+
+std::string_view StateReader::strView() {
     const uint32_t n = u32();
     if (failed_ || bytes_.size() - pos_ < n) {
         failed_ = true;
         return {};
     }
-    std::string text(bytes_.substr(pos_, n));
+    const std::string_view text = bytes_.substr(pos_, n);
     pos_ += n;
     return text;
 }
 
 std::string encodeCarriedState(const CarriedState& state, int64_t pid) {
+    const Screen& s = state.screen;
+    // The cells are written straight in, into room reserved for the whole.
+    const size_t cellBytes = s.cells().size() * 2;
+    size_t size = 4 + 4 + 8 + 3 * 4 + 4 + cellBytes + 4 + state.backendState.size();
+    for (const std::string& key : state.functionKeys) size += 4 + key.size();
     StateWriter w;
+    w.reserve(size);
     w.u32(kMagic);
     w.u32(kVersion);
     w.i64(pid);
-    const Screen& s = state.screen;
     w.u32(static_cast<uint32_t>(s.cursorRow()));
     w.u32(static_cast<uint32_t>(s.cursorColumn()));
     w.u32(s.cursorVisible() ? 1 : 0);
-    std::string cells;
+    w.u32(static_cast<uint32_t>(cellBytes));
     for (const Cell& c : s.cells()) {
-        cells += static_cast<char>(c.ch);
-        cells += static_cast<char>(c.colour);
+        w.byte(c.ch);
+        w.byte(c.colour);
     }
-    w.str(cells);
     for (const std::string& key : state.functionKeys) w.str(key);
     w.str(state.backendState);
     return w.bytes();
@@ -123,7 +135,7 @@ void decodeCarriedStateInto(std::string_view bytes, int64_t pid, std::optional<C
     const uint32_t row = r.u32();
     const uint32_t column = r.u32();
     const uint32_t visible = r.u32();
-    const std::string cells = r.str();
+    const std::string_view cells = r.strView();
     for (std::string& key : state.functionKeys) key = r.str();
     state.backendState = r.str();
     if (r.failed() || !r.atEnd() || cells.size() != state.screen.cells().size() * 2) {
