@@ -151,7 +151,14 @@ void HeadlessBackend::beep() {
 }
 
 std::string HeadlessBackend::saveState() {
+    // Room for about the whole, so that a long script is written without
+    // growing buffer after buffer.
+    size_t size = 8 + 8 + 8 + 4 + 4 + (carriedScript_.size() - carriedPosition_);
+    for (size_t i = soundsFramed_; i < sounds_.size(); ++i) size += 4 + sounds_[i].size();
+    for (const ScriptToken& t : script_)
+        size += 4 + 4 + 4 + 8 + 4 + 4 + t.key.chars().size() + t.text.size();
     StateWriter w;
+    w.reserve(size);
     w.f64(clock_);
     w.f64(waitEnd_);
     w.i64(frames_);
