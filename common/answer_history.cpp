@@ -3,7 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
-#include <sstream>
+#include <string>
 
 namespace proctor {
 
@@ -162,10 +162,11 @@ void writeAnswerHistory(TextWriter& writer, const AnswerHistory& history) {
     writer.writeRecord(kHeader);
     if (!history.restarted.empty()) writer.writeRecord("restarted " + history.restarted);
     for (const Attempt& attempt : history.attempts) {
-        std::ostringstream head;
-        head << "attempt " << attempt.begin << ' ' << attempt.end << ' ' << attempt.mode << ' '
-             << attemptStatusName(attempt.status) << ' ' << attempt.items.size();
-        writer.writeRecord(head.str());
+        // Built by hand: a string stream would link the C++ locale tables,
+        // relocated at every start of the program that saves.
+        writer.writeRecord("attempt " + attempt.begin + ' ' + attempt.end + ' ' + attempt.mode +
+                           ' ' + attemptStatusName(attempt.status) + ' ' +
+                           std::to_string(attempt.items.size()));
         for (size_t n = 0; n < attempt.items.size(); ++n) {
             const ItemAnswer& item = attempt.items[n];
             std::string line = std::to_string(n + 1) + ' ';

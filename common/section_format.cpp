@@ -62,9 +62,12 @@ std::vector<std::string> readPhraseTable(ByteSource& source, SectionBudget& budg
     return phrases;
 }
 
-std::string ReadPackedLine(ByteSource& source, const std::vector<std::string>& phrases) {
-    std::string line;
-    line.reserve(kLineReserve);
+namespace {
+
+// Decodes one line into `line` (emptied first, its room kept).
+void readPackedLineInto(ByteSource& source, const std::vector<std::string>& phrases,
+                        std::string& line) {
+    line.clear();
     for (;;) {
         const uint8_t b = source.readByte();
         if (b == packed::kSpaceRun) {
@@ -78,12 +81,21 @@ std::string ReadPackedLine(ByteSource& source, const std::vector<std::string>& p
                 line += phrases[entry - 1];
             }
         } else if (b == packed::kLineEnd) {
-            return line;
+            return;
         } else {
             checkRoom(line, 1);
             line += static_cast<char>(b);
         }
     }
+}
+
+}  // namespace
+
+std::string ReadPackedLine(ByteSource& source, const std::vector<std::string>& phrases) {
+    std::string line;
+    line.reserve(kLineReserve);
+    readPackedLineInto(source, phrases, line);
+    return line;
 }
 
 int numericLineValue(std::string_view line) {
@@ -110,15 +122,19 @@ namespace {
 // `capacity` stored lines is a subscript failure, never a longer list.
 void readList(ByteSource& source, const std::vector<std::string>& phrases, std::string_view marker,
               int capacity, SectionBudget& budget, std::vector<std::string>& list) {
+    // A section stays in memory while it runs: each line and each list is
+    // kept at its own size (short lines in place), the decoding room reused.
     list.clear();
-    list.reserve(static_cast<size_t>(capacity));
+    std::string line;
+    line.reserve(kLineReserve);
     for (;;) {
-        std::string line = ReadPackedLine(source, phrases);
+        readPackedLineInto(source, phrases, line);
         if (static_cast<int>(list.size()) >= capacity) throw Failure(err::kSubscript);
         budget.take(line.size());
-        list.push_back(std::move(line));
-        if (list.back() == marker) return;
+        list.emplace_back(line);
+        if (list.back() == marker) break;
     }
+    list.shrink_to_fit();
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ constexpr size_t kMaxStateBytes = 64u << 20;
 
 }  // namespace
 
+void StateWriter::byte(uint8_t value) {
+    bytes_ += static_cast<char>(value);
+}
+
 void StateWriter::u32(uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -75,31 +79,39 @@ double StateReader::f64() {
 }
 
 std::string StateReader::str() {
+    return std::string(strView());
+}
+
+std::string_view StateReader::strView() {
     const uint32_t n = u32();
     if (failed_ || bytes_.size() - pos_ < n) {
         failed_ = true;
         return {};
     }
-    std::string text(bytes_.substr(pos_, n));
+    const std::string_view text = bytes_.substr(pos_, n);
     pos_ += n;
     return text;
 }
 
 std::string encodeCarriedState(const CarriedState& state, int64_t pid) {
+    const Screen& s = state.screen;
+    // The cells are written straight in, into room reserved for the whole.
+    const size_t cellBytes = s.cells().size() * 2;
+    size_t size = 4 + 4 + 8 + 3 * 4 + 4 + cellBytes + 4 + state.backendState.size();
+    for (const std::string& key : state.functionKeys) size += 4 + key.size();
     StateWriter w;
+    w.reserve(size);
     w.u32(kMagic);
     w.u32(kVersion);
     w.i64(pid);
-    const Screen& s = state.screen;
     w.u32(static_cast<uint32_t>(s.cursorRow()));
     w.u32(static_cast<uint32_t>(s.cursorColumn()));
     w.u32(s.cursorVisible() ? 1 : 0);
-    std::string cells;
+    w.u32(static_cast<uint32_t>(cellBytes));
     for (const Cell& c : s.cells()) {
-        cells += static_cast<char>(c.ch);
-        cells += static_cast<char>(c.colour);
+        w.byte(c.ch);
+        w.byte(c.colour);
     }
-    w.str(cells);
     for (const std::string& key : state.functionKeys) w.str(key);
     w.str(state.backendState);
     return w.bytes();
@@ -110,27 +122,46 @@ bool isCarriedStateOf(std::string_view bytes, int64_t pid) {
     return r.u32() == kMagic && r.u32() == kVersion && r.i64() == pid && !r.failed();
 }
 
-std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid) {
+namespace {
+
+// Decodes into `out` in place (left empty when the bytes do not hold): the
+// state holds a whole screen, and each copy of it is stack that a program
+// keeps touched while it waits.
+void decodeCarriedStateInto(std::string_view bytes, int64_t pid, std::optional<CarriedState>& out) {
+    out.reset();
     StateReader r(bytes);
-    if (r.u32() != kMagic || r.u32() != kVersion || r.i64() != pid) return std::nullopt;
-    CarriedState state;
+    if (r.u32() != kMagic || r.u32() != kVersion || r.i64() != pid) return;
+    CarriedState& state = out.emplace();
     const uint32_t row = r.u32();
     const uint32_t column = r.u32();
     const uint32_t visible = r.u32();
-    const std::string cells = r.str();
+    const std::string_view cells = r.strView();
     for (std::string& key : state.functionKeys) key = r.str();
     state.backendState = r.str();
-    if (r.failed() || !r.atEnd() || cells.size() != state.screen.cells().size() * 2)
-        return std::nullopt;
+    if (r.failed() || !r.atEnd() || cells.size() != state.screen.cells().size() * 2) {
+        out.reset();
+        return;
+    }
     if (row < 1 || row > Screen::kRows || column < 1 || column > Screen::kColumns || visible > 1) {
-        return std::nullopt;
+        out.reset();
+        return;
     }
     for (size_t i = 0; i < state.screen.cells().size(); ++i) {
         const auto colour = static_cast<uint8_t>(cells[2 * i + 1]);
-        if (colour > 31) return std::nullopt;
+        if (colour > 31) {
+            out.reset();
+            return;
+        }
         state.screen.cells()[i] = Cell{static_cast<uint8_t>(cells[2 * i]), colour};
     }
     state.screen.restoreCursor(static_cast<int>(row), static_cast<int>(column), visible == 1);
+}
+
+}  // namespace
+
+std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid) {
+    std::optional<CarriedState> state;
+    decodeCarriedStateInto(bytes, pid, state);
     return state;
 }
 
@@ -166,7 +197,7 @@ std::optional<CarriedState> takeCarriedState() {
     if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMaxStateBytes) {
         std::string bytes(static_cast<size_t>(info.st_size), '\0');
         if (pread(descriptor, bytes.data(), bytes.size(), 0) == info.st_size) {
-            state = decodeCarriedState(bytes, getpid());
+            decodeCarriedStateInto(bytes, getpid(), state);
             if (!state && isCarriedStateOf(bytes, getpid())) {
                 close(descriptor);
                 throw DamagedCarriedState();

@@ -50,10 +50,14 @@ std::optional<CarriedState> takeCarriedState();
 // Little-endian fields with bounds checks, for the backends' shares.
 class StateWriter {
   public:
+    void byte(uint8_t value);
     void u32(uint32_t value);
     void i64(int64_t value);
     void f64(double value);
     void str(std::string_view text);
+    // Room for `n` bytes in all, so that a large state is written without
+    // growing (and touching) buffer after buffer.
+    void reserve(size_t n) { bytes_.reserve(n); }
     const std::string& bytes() const { return bytes_; }
 
   private:
@@ -69,6 +73,8 @@ class StateReader {
     int64_t i64();
     double f64();
     std::string str();
+    // The same field without a copy: valid while the bytes read are.
+    std::string_view strView();
     bool failed() const { return failed_; }
     bool atEnd() const { return pos_ == bytes_.size(); }
     size_t remaining() const { return bytes_.size() - pos_; }

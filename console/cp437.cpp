@@ -8,7 +8,7 @@ namespace proctor {
 namespace {
 
 // Code page 437 as the PC draws it: 0 blank, 1-31 and 127 their glyphs.
-const std::array<const char*, 256> kGlyphs = {
+constexpr std::array<const char*, 256> kGlyphTexts = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",  "►",  "◄", "↕",
     "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼", " ", "!", "\"", "#",  "$", "%",
     "&", "'", "(", ")", "*", "+", ",", "-", ".", "/", "0", "1", "2", "3", "4", "5",  "6",  "7", "8",
@@ -25,10 +25,29 @@ const std::array<const char*, 256> kGlyphs = {
     "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", " ",
 };
 
+// The same glyphs packed in place, so that the table holds no pointers: a
+// table of pointers is relocated, page by page, at every program start.
+struct Glyph {
+    char bytes[3];
+    uint8_t size;
+};
+
+constexpr std::array<Glyph, 256> packGlyphs() {
+    std::array<Glyph, 256> packed{};
+    for (size_t code = 0; code < packed.size(); ++code) {
+        const std::string_view text = kGlyphTexts[code];
+        packed[code].size = static_cast<uint8_t>(text.size());
+        for (size_t i = 0; i < text.size(); ++i) packed[code].bytes[i] = text[i];
+    }
+    return packed;
+}
+
+constexpr std::array<Glyph, 256> kGlyphs = packGlyphs();
+
 }  // namespace
 
 std::string_view cp437ToUtf8(uint8_t code) {
-    return kGlyphs[code];
+    return {kGlyphs[code].bytes, kGlyphs[code].size};
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {
@@ -41,7 +60,8 @@ std::string cp437ToUtf8(std::string_view bytes) {
 std::optional<uint8_t> utf8CharToCp437(char32_t codePoint) {
     for (int code = 1; code < 256; ++code) {
         if (code >= 32 && code < 127) continue;
-        if (decodeUtf8One(kGlyphs[code]) == codePoint) return static_cast<uint8_t>(code);
+        if (decodeUtf8One(cp437ToUtf8(static_cast<uint8_t>(code))) == codePoint)
+            return static_cast<uint8_t>(code);
     }
     if (codePoint >= 32 && codePoint < 127) return static_cast<uint8_t>(codePoint);
     return std::nullopt;

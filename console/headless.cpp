@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 
 #include "console/carried_state.h"
 #include "console/cp437.h"
@@ -92,7 +94,22 @@ HeadlessBackend::HeadlessBackend(std::string programName, std::vector<ScriptToke
       script_(script.begin(), script.end()),
       transcriptPath_(std::move(transcriptPath)) {}
 
+void HeadlessBackend::takeCarriedToken() {
+    if (carriedCount_ == 0) return;
+    StateReader r(std::string_view(carriedScript_).substr(carriedPosition_));
+    std::optional<ScriptToken> token = readToken(r);
+    // Every carried token was read once already when the state came.
+    if (!token) throw std::logic_error("a carried key script token no longer reads");
+    script_.push_back(std::move(*token));
+    carriedPosition_ = carriedScript_.size() - r.remaining();
+    if (--carriedCount_ == 0) {
+        carriedScript_ = std::string();
+        carriedPosition_ = 0;
+    }
+}
+
 std::optional<RawKey> HeadlessBackend::pollKey() {
+    if (script_.empty()) takeCarriedToken();
     if (script_.empty()) {
         appendFrame(shown_, "out-of-keys");
         finalFrameWritten_ = true;
@@ -134,14 +151,28 @@ void HeadlessBackend::beep() {
 }
 
 std::string HeadlessBackend::saveState() {
+    // Room for about the whole, so that a long script is written without
+    // growing buffer after buffer.
+    size_t size = 8 + 8 + 8 + 4 + 4 + (carriedScript_.size() - carriedPosition_);
+    for (size_t i = soundsFramed_; i < sounds_.size(); ++i) size += 4 + sounds_[i].size();
+    for (const ScriptToken& t : script_)
+        size += 4 + 4 + 4 + 8 + 4 + 4 + t.key.chars().size() + t.text.size();
     StateWriter w;
+    w.reserve(size);
     w.f64(clock_);
     w.f64(waitEnd_);
     w.i64(frames_);
     w.u32(static_cast<uint32_t>(sounds_.size() - soundsFramed_));
     for (size_t i = soundsFramed_; i < sounds_.size(); ++i) w.str(sounds_[i]);
-    w.u32(static_cast<uint32_t>(script_.size()));
+    w.u32(static_cast<uint32_t>(script_.size() + carriedCount_));
     for (const ScriptToken& t : script_) writeToken(w, t);
+    // Re-encoded as read, so the bytes are the ones a decoded script gives.
+    StateReader carried(std::string_view(carriedScript_).substr(carriedPosition_));
+    for (uint32_t i = 0; i < carriedCount_; ++i) {
+        const std::optional<ScriptToken> token = readToken(carried);
+        if (!token) throw std::logic_error("a carried key script token no longer reads");
+        writeToken(w, *token);
+    }
     return w.bytes();
 }
 
@@ -160,12 +191,12 @@ bool HeadlessBackend::restoreState(std::string_view state, const Screen&) {
     if (r.failed() || soundCount > r.remaining() / 4) return false;
     std::vector<std::string> sounds(soundCount);
     for (std::string& s : sounds) s = r.str();
-    std::deque<ScriptToken> script;
+    // Every token is checked now; they are decoded again one at a time as
+    // they are wanted.
     const uint32_t count = r.u32();
+    const size_t scriptStart = state.size() - r.remaining();
     for (uint32_t i = 0; i < count && !r.failed(); ++i) {
-        std::optional<ScriptToken> token = readToken(r);
-        if (!token) return false;
-        script.push_back(std::move(*token));
+        if (!readToken(r)) return false;
     }
     if (r.failed() || !r.atEnd()) return false;
     clock_ = clock;
@@ -173,7 +204,10 @@ bool HeadlessBackend::restoreState(std::string_view state, const Screen&) {
     frames_ = frames;
     sounds_ = std::move(sounds);
     soundsFramed_ = 0;
-    script_ = std::move(script);
+    script_.clear();
+    carriedScript_ = count == 0 ? std::string() : std::string(state.substr(scriptStart));
+    carriedPosition_ = 0;
+    carriedCount_ = count;
     return true;
 }
 

@@ -40,13 +40,21 @@ class HeadlessBackend : public Backend {
     // Runs as each key is taken from the script, before it is returned:
     // lets an in-process test change the world while a program waits.
     void setKeyHook(std::function<void(const ScriptToken&)> hook) { keyHook_ = std::move(hook); }
-    bool scriptUsedUp() const { return script_.empty(); }
+    bool scriptUsedUp() const { return script_.empty() && carriedCount_ == 0; }
 
   private:
     void appendFrame(const Screen& screen, const std::string& what);
+    // Moves the next carried token, if any, to the end of script_.
+    void takeCarriedToken();
 
     std::string programName_;
     std::deque<ScriptToken> script_;
+    // The rest of a carried script, still encoded (checked whole when it
+    // came): a long script is decoded a token at a time as keys are
+    // wanted, not all at each start. Its tokens follow script_'s.
+    std::string carriedScript_;
+    size_t carriedPosition_ = 0;
+    uint32_t carriedCount_ = 0;
     Screen shown_;  // as last presented
     std::string transcriptPath_;
     double clock_ = 0;

@@ -78,6 +78,36 @@ TEST(HeadlessTest, StateCarriesScriptClockFramesAndUnframedSounds) {
     EXPECT_EQ(b.soundLog(), (std::vector<std::string>{"tone 145 3"}));
 }
 
+// A carried script is taken a token at a time: what is left of it after a
+// few keys and hand-offs comes out, and is handed on, as the same rest
+// parsed afresh would be.
+TEST(HeadlessTest, CarriedScriptRestIsHandedOnWhole) {
+    HeadlessBackend first("A", parseKeyScript("a <F2> <wait 2> b <Enter>", "k"));
+    first.pollKey();  // a
+    HeadlessBackend second("B", {});
+    ASSERT_TRUE(second.restoreState(first.saveState(), Screen{}));
+    EXPECT_FALSE(second.scriptUsedUp());
+    const auto f2 = second.pollKey();
+    ASSERT_TRUE(f2.has_value());
+    EXPECT_EQ(f2->functionKey, 2);
+
+    // The share after the clock, the wait's end, the frames and the sounds.
+    constexpr size_t kScriptAt = 8 + 8 + 8 + 4;
+    const std::string handedOn = second.saveState();
+    const std::string fresh =
+        HeadlessBackend("C", parseKeyScript("<wait 2> b <Enter>", "k")).saveState();
+    EXPECT_EQ(handedOn.substr(kScriptAt), fresh.substr(kScriptAt));
+
+    HeadlessBackend third("C", {});
+    ASSERT_TRUE(third.restoreState(handedOn, Screen{}));
+    EXPECT_FALSE(third.pollKey().has_value());  // the wait, a second at a time
+    EXPECT_FALSE(third.pollKey().has_value());
+    EXPECT_EQ(third.pollKey()->key, 'b');
+    EXPECT_EQ(third.pollKey()->key, keys::kEnter);
+    EXPECT_TRUE(third.scriptUsedUp());
+    EXPECT_THROW(third.pollKey(), ProgramEnd);
+}
+
 // The headless share as saveState writes it, with one token.
 struct HeadlessShare {
     double clock = 5;

@@ -72,7 +72,9 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     std::_Exit(1);
 }
 
-[[noreturn]] void execNext(Console& console, const HandOff& handOff) {
+// Out of line: the state it builds holds a whole screen, which would
+// otherwise widen the frame that every program runs under.
+[[noreturn]] [[gnu::noinline]] void execNext(Console& console, const HandOff& handOff) {
     // Present first: the carried state must describe what the terminal
     // shows after the last frame.
     console.backend().present(console.screen());
@@ -102,6 +104,25 @@ void logProgramStart(const char* programName, bool handedOff) {
     }
 }
 
+// Returned straight into the caller's object: the state holds a whole
+// screen, and each copy of it is stack that stays touched.
+std::optional<CarriedState> takeCarriedStateReported(const char* programName, bool& damaged) {
+    try {
+        return takeCarriedState();
+    } catch (const std::exception& e) {
+        report(programName, e.what());
+        damaged = true;
+        return std::nullopt;
+    }
+}
+
+// Out of line: its blank screen would otherwise widen the frame that every
+// program runs under.
+[[gnu::noinline]] void endOnDamagedState(Backend& backend, const char* programName) {
+    backend.end(1, Screen{});
+    report(programName, DamagedCarriedState().what());
+}
+
 }  // namespace
 
 int runConsoleProgram(const char* programName, const std::function<void(Console&)>& body) {
@@ -110,13 +131,19 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
     struct SessionEnd {
         ~SessionEnd() { endSession(); }
     } sessionEnd;
-    std::optional<CarriedState> carried;
+    bool carriedDamaged = false;
+    // On the heap, and let go once the console holds it: the state holds a
+    // whole screen, which as a local here would keep a page of stack
+    // touched under the whole program.
+    std::unique_ptr<std::optional<CarriedState>> carried(
+        new std::optional<CarriedState>(takeCarriedStateReported(programName, carriedDamaged)));
+    if (carriedDamaged) return 1;
+    const bool handedOff = carried->has_value();
     std::unique_ptr<Backend> backend;
     try {
-        carried = takeCarriedState();
-        logProgramStart(programName, carried.has_value());
+        logProgramStart(programName, handedOff);
         if (const char* keys = std::getenv("PROCTOR_KEYS")) {
-            backend = makeHeadless(programName, keys, carried.has_value());
+            backend = makeHeadless(programName, keys, handedOff);
         } else {
             backend = makeTerminalBackend(programName);
         }
@@ -124,17 +151,16 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         report(programName, e.what());
         return 1;
     }
-    if (carried && !backend->restoreState(carried->backendState, carried->screen)) {
-        backend->end(1, Screen{});
-        report(programName, DamagedCarriedState().what());
+    if (handedOff && !backend->restoreState((*carried)->backendState, (*carried)->screen)) {
+        endOnDamagedState(*backend, programName);
         return 1;
     }
-    const bool handedOff = carried.has_value();
     Console console(programName, std::move(backend), [handedOff](std::string_view name) {
         const std::string directory = runningProgramDirectory(handedOff);
         return directory.empty() ? std::string() : findProgramIn(directory, name);
     });
-    if (carried) console.restore(carried->screen, carried->functionKeys);
+    if (handedOff) console.restore((*carried)->screen, (*carried)->functionKeys);
+    carried.reset();
 
     int status = 0;
     std::string endReport;

@@ -176,8 +176,10 @@ PtyResult ptyRun(const Contender& who, const fs::path& dir, int cycles,
                 }
                 const double last = settle(sent, key.quiet);
                 if (key.handsOff && last > 0) result.ms.push_back(last * 1000);
-                if (key.handsOff) ++result.starts;
             }
+            // Every start of the cycle, the way back (which is not timed)
+            // included, as headless.
+            if (alive) result.starts += who.startsPerCycle;
         }
         // The whole group: under strace the program is strace's child.
         kill(-pid, SIGTERM);

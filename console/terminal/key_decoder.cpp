@@ -65,16 +65,25 @@ RawKey unrecognisedKey() {
     return chars(Key::extended(0));
 }
 
-KeyDecoder::KeyDecoder(const std::vector<KeySequence>& extra) : table_(builtinKeySequences()) {
+KeyDecoder::KeyDecoder(const std::vector<KeySequence>& extra) {
     addKeys(extra);
+}
+
+const KeySequence* KeyDecoder::find(std::string_view bytes) const {
+    // The built-in sequences first, then the added ones: no copy of the
+    // built-in table for each decoder.
+    for (const std::vector<KeySequence>* table : {&builtinKeySequences(), &added_}) {
+        for (const KeySequence& s : *table) {
+            if (s.bytes == bytes) return &s;
+        }
+    }
+    return nullptr;
 }
 
 void KeyDecoder::addKeys(const std::vector<KeySequence>& extra) {
     for (const KeySequence& s : extra) {
         if (s.bytes.size() < 2 || s.bytes[0] != '\x1b') continue;
-        const bool known = std::any_of(table_.begin(), table_.end(),
-                                       [&](const KeySequence& t) { return t.bytes == s.bytes; });
-        if (!known) table_.push_back(s);
+        if (find(s.bytes) == nullptr) added_.push_back(s);
     }
 }
 
@@ -118,10 +127,8 @@ size_t KeyDecoder::utf8Length() const {
 
 RawKey KeyDecoder::escapeKey(std::string_view sequence) const {
     if (sequence.size() == 1) return chars(keys::kEsc);
-    for (const KeySequence& s : table_) {
-        if (s.bytes == sequence) return s.key;
-    }
-    return unrecognisedKey();
+    const KeySequence* known = find(sequence);
+    return known ? known->key : unrecognisedKey();
 }
 
 std::optional<RawKey> KeyDecoder::next(double now) {

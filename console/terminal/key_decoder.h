@@ -55,8 +55,9 @@ class KeyDecoder {
     size_t utf8Length() const;
     bool incomplete() const;
     RawKey escapeKey(std::string_view sequence) const;
+    const KeySequence* find(std::string_view bytes) const;
 
-    std::vector<KeySequence> table_;
+    std::vector<KeySequence> added_;  // beyond the built-in ones
     std::string buffer_;
     double lastFeed_ = 0;
 };

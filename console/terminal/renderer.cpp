@@ -67,6 +67,11 @@ bool Renderer::tooSmall() const {
            (shown_.columns > 0 && shown_.columns < Screen::kColumns);
 }
 
+// Out of line, so that no caller's frame holds a blank table of cells.
+void Renderer::forgetShown() {
+    shown_ = Shown{};
+}
+
 void Renderer::invalidate() {
     shown_.known = false;
     shown_.row = shown_.column = 0;

@@ -33,6 +33,8 @@ class Renderer {
     std::string render(const Screen& screen);
     // Forget what the terminal shows: the next render repaints it whole.
     void invalidate();
+    // Forget all of it, the cursor's state and the size too.
+    void forgetShown();
 
     const Shown& shown() const { return shown_; }
     void setShown(const Shown& shown) { shown_ = shown; }

@@ -137,7 +137,7 @@ void TerminalBackend::actOnSignals() {
         // over the screen.
         const termios raw = rawModes(original_);
         tcsetattr(inFd_, TCSANOW, &raw);
-        renderer_.setShown({});  // nothing it shows is known, the cursor's state neither
+        renderer_.forgetShown();  // nothing it shows is known, the cursor's state neither
         takeSize();
         if (lastScreen_) send(renderer_.render(*lastScreen_));
     }

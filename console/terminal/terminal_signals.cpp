@@ -30,7 +30,9 @@ volatile sig_atomic_t gCrashReady = 0;
 char gCrashReset[256];
 size_t gCrashResetLength = 0;
 
-alignas(16) char gAltStack[64 * 1024];
+// Past the end of the other zeroed data, which would otherwise straddle it
+// on pages of their own: only a crash ever touches it.
+alignas(16) char gAltStack[64 * 1024] __attribute__((section(".lbss")));
 
 void wake() {
     const int saved = errno;
