@@ -136,7 +136,34 @@ class Descriptor {
     int fd_;
 };
 
+// The directory markChangesFinished() named, as one spelling: "" and "./"
+// are ".", "data/" is "data".
+std::string sameSpelling(const std::string& directory) {
+    std::string spelled = directory;
+    while (spelled.size() > 1 && spelled.back() == '/') spelled.pop_back();
+    if (spelled.empty()) spelled = ".";
+    return spelled;
+}
+
+// The process's one session directory, or "" while there is none.
+std::string& finishedDirectory() {
+    static std::string directory;
+    return directory;
+}
+
 }  // namespace
+
+void markChangesFinished(const std::string& directory) {
+    finishedDirectory() = sameSpelling(directory);
+}
+
+void forgetFinishedChanges() {
+    finishedDirectory().clear();
+}
+
+bool changesFinished(const std::string& directory) {
+    return !finishedDirectory().empty() && finishedDirectory() == sameSpelling(directory);
+}
 
 void recoverChanges(const std::string& directory) {
     // The common case: no journal, one failed open.
@@ -249,6 +276,7 @@ void ChangeSet::commit() {
             // this process too) can finish the change.
             ::close(journalFd_);
             journalFd_ = -1;
+            if (changesFinished(directory_)) forgetFinishedChanges();
             throw;
         }
     }

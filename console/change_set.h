@@ -62,4 +62,14 @@ class ChangeSet {
 // when a rename of the change fails.
 void recoverChanges(const std::string& directory);
 
+// A session's program has finished the changes in `directory` and cleared
+// its leftovers, and its lock keeps every other writer out: the writers of
+// this process need not look there again. One directory at a time; a
+// commit of this process that fails once its journal is in place makes
+// them look again.
+void markChangesFinished(const std::string& directory);
+bool changesFinished(const std::string& directory);
+// The session has ended: no directory is known to be finished.
+void forgetFinishedChanges();
+
 }  // namespace proctor

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/file_input.h"
+
 namespace proctor {
 
 // The host path of a DOS file name: "\" becomes "/"; a drive letter "X:"
@@ -31,6 +33,11 @@ std::string findWithoutCase(const std::string& directory, std::string_view name)
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name);
 // The same entry as a path in `directory`, or "" when none is there.
 std::string pathWithoutCase(const std::string& directory, std::string_view name);
+
+// Removes the temporary files that killed processes left in `directory`
+// (a host path, "" for the current one): a writer's, ".~NAME.PID.N", whose
+// process is gone, and only a regular file.
+void removeLeftoverTemporaries(const std::string& directory);
 
 // The longest line, field or number a text file may hold: twice what the
 // whole screen shows. Past it a read is failure 9 and keeps no more of it
@@ -68,7 +75,7 @@ class TextReader {
     int get();
     // Appends `c` to a line or field being read; failure 9 past the bound.
     void append(std::string& text, int c) const;
-    std::FILE* file_ = nullptr;
+    FileInput input_;
     std::string name_;
 };
 
@@ -83,10 +90,7 @@ class ByteReader {
     uint8_t readByte() {
         // The section loader reads every byte through here: the common case
         // stays inline, the end and errors go the long way.
-        if (file_ != nullptr) {
-            const int c = getc_unlocked(file_);
-            if (c != EOF) return static_cast<uint8_t>(c);
-        }
+        if (input_.hasBuffered()) return static_cast<uint8_t>(input_.get());
         return readByteAtEnd();
     }
     bool atEnd();
@@ -94,7 +98,7 @@ class ByteReader {
 
   private:
     uint8_t readByteAtEnd();
-    std::FILE* file_ = nullptr;
+    FileInput input_;
 };
 
 // A written file waiting in its temporary file: `directory` (a host path,
@@ -131,9 +135,11 @@ class TextWriter {
   private:
     // Closes and removes the temporary file; the old file stays as it was.
     void abandon();
+    void writePending();
     void flushAndClose();
     [[noreturn]] void fail(int errnoValue);
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::string pending_;
     std::string tempPath_;
     std::string finalPath_;
 };
