@@ -2,6 +2,7 @@
 #include "console/terminal/tone_helper.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -97,6 +98,10 @@ std::unique_ptr<Speaker> openToneHelperSpeaker(const std::string& helperPath) {
         if (close_range(3, ~0U, 0) != 0) {
             for (int fd = 3; fd < 1024; ++fd) ::close(fd);
         }
+        // Nor the programs' blocked signals: it ends as any process does.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execl(helperPath.c_str(), helperPath.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
