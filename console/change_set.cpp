@@ -260,6 +260,17 @@ void ChangeSet::commit() {
         // A commit that failed after its journal was in place: carried out
         // as a recovery would.
         recoverChanges(directory_);
+    } else if (files_.size() == 1) {
+        // One file: its rename replaces it whole or not at all, so it needs
+        // no journal; synced, then renamed, then the directory synced.
+        const Descriptor dir(openDirectory(directory_));
+        if (dir.get() < 0) throw Failure(failureNumberForErrno(errno), directory_);
+        const StagedFile& file = files_.front();
+        if (::renameat(dir.get(), file.temporaryName.c_str(), dir.get(), file.finalName.c_str()) !=
+            0)
+            throw Failure(failureNumberForErrno(errno), joinName(directory_, file.finalName));
+        files_.clear();
+        syncDirectory(dir.get());
     } else {
         const Descriptor dir(openDirectory(directory_));
         if (dir.get() < 0) throw Failure(failureNumberForErrno(errno), directory_);

@@ -44,7 +44,8 @@ class ChangeSet {
     // Makes every added file the new one, all together. A failure before
     // the journal is in place leaves the old set (and the set can be
     // committed again); one after it leaves the journal, which the next
-    // commit() or recoverChanges() carries out.
+    // commit() or recoverChanges() carries out. A set of one file needs no
+    // journal: its rename is the change.
     void commit();
 
   private:
