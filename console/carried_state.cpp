@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/failure.h"
+#include "console/file_memo.h"
 
 namespace proctor {
 
@@ -19,6 +20,10 @@ constexpr uint32_t kVersion = 1;
 constexpr const char* kEnvName = "PROCTOR_CONSOLE_STATE";
 // No real state comes near this; a larger one is not ours.
 constexpr size_t kMaxStateBytes = 64u << 20;
+// What the programs learnt of their files follows the state, and ends in
+// its length and this mark, so that the state before it reads as ever.
+constexpr uint32_t kMemoMark = 0x4F4D454D;  // "MEMO"
+
 // A state is a few kilobytes: one read of this much takes it whole.
 constexpr size_t kFirstRead = 32u << 10;
 
@@ -181,7 +186,12 @@ std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t p
 }
 
 void stashCarriedState(const CarriedState& state) {
-    const std::string bytes = encodeCarriedState(state, getpid());
+    std::string bytes = encodeCarriedState(state, getpid());
+    const std::string memo = encodeFileMemo();
+    StateWriter trailer;
+    trailer.u32(static_cast<uint32_t>(memo.size()));
+    trailer.u32(kMemoMark);
+    bytes += memo + trailer.bytes();
     HandedFile& handed = handedFile();
     int fd = handed.fd;
     if (fd >= 0) {
@@ -213,16 +223,30 @@ std::optional<CarriedState> takeCarriedState() {
     if (end == nullptr || *end != '\0' || fd < 3 || fd > 1 << 20) return std::nullopt;
     const int descriptor = static_cast<int>(fd);
     // Only a memory file of sane size is ours; anything else is left alone.
-    const std::optional<std::string> bytes = readStateFile(descriptor);
+    std::optional<std::string> bytes = readStateFile(descriptor);
     if (!bytes) return std::nullopt;
+    std::string_view memo;
+    if (bytes->size() >= 8) {
+        StateReader trailer(std::string_view(*bytes).substr(bytes->size() - 8));
+        const uint32_t length = trailer.u32();
+        if (trailer.u32() == kMemoMark && length <= bytes->size() - 8) {
+            memo = std::string_view(*bytes).substr(bytes->size() - 8 - length, length);
+        }
+    }
+    const std::string_view own = memo.data() == nullptr ? std::string_view(*bytes)
+                                                        : std::string_view(*bytes).substr(
+                                                              0, bytes->size() - 8 - memo.size());
     const int64_t pid = getpid();
-    std::optional<CarriedState> state = decodeCarriedState(*bytes, pid);
-    if (!state && isCarriedStateOf(*bytes, pid)) {
+    std::optional<CarriedState> state = decodeCarriedState(own, pid);
+    if (!state && isCarriedStateOf(own, pid)) {
         close(descriptor);
         throw DamagedCarriedState();
     }
     // Ours: it carries this program's state on in its turn.
-    if (state) handedFile() = {descriptor, bytes->size()};
+    if (state) {
+        handedFile() = {descriptor, bytes->size()};
+        restoreFileMemo(memo);
+    }
     return state;
 }
 

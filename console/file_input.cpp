@@ -26,6 +26,20 @@ FileInput::FileInput(int fd, off_t size) : fd_(fd), left_(size > 0 ? size : -1) 
     buffer_ = std::make_unique<char[]>(capacity_);
 }
 
+FileInput::FileInput(std::string bytes)
+    : left_(0), capacity_(bytes.size()), end_(bytes.size()), held_(true) {
+    buffer_ = std::make_unique<char[]>(std::max<size_t>(1, bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer_.get());
+    ended_ = bytes.empty();
+}
+
+std::optional<std::string_view> FileInput::whole() {
+    if (pos_ != 0 || end_ != 0 || ended_) return std::nullopt;
+    if (!refill()) return std::string_view();
+    if (left_ != 0) return std::nullopt;
+    return std::string_view(buffer_.get(), end_);
+}
+
 FileInput::~FileInput() {
     close();
 }
@@ -44,17 +58,23 @@ FileInput& FileInput::operator=(FileInput&& other) noexcept {
     pos_ = std::exchange(other.pos_, 0);
     end_ = std::exchange(other.end_, 0);
     ended_ = std::exchange(other.ended_, false);
+    held_ = std::exchange(other.held_, false);
     return *this;
 }
 
 void FileInput::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    held_ = false;
     pos_ = end_ = 0;
 }
 
 bool FileInput::refill() {
-    if (ended_ || fd_ < 0) return false;
+    if (ended_ || fd_ < 0) {
+        ended_ = true;
+        pos_ = end_ = 0;
+        return false;
+    }
     pos_ = end_ = 0;
     // Every byte the size promised is in: a regular file ends there.
     if (left_ == 0) {

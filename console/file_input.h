@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace proctor {
 
@@ -17,13 +20,17 @@ class FileInput {
     // Takes `fd` over; `size` is the file's size (0 when the file system
     // does not say, then it is read until a read returns nothing).
     FileInput(int fd, off_t size);
+    // The bytes of a file read before.
+    explicit FileInput(std::string bytes);
     ~FileInput();
     FileInput(FileInput&& other) noexcept;
     FileInput& operator=(FileInput&& other) noexcept;
     FileInput(const FileInput&) = delete;
     FileInput& operator=(const FileInput&) = delete;
 
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return fd_ >= 0 || held_; }
+    // The whole file, read now, when it fits in one buffer.
+    std::optional<std::string_view> whole();
     // The next byte without taking it, or -1 at the end. A read error is
     // the failure its errno maps to.
     int peek() {
@@ -50,6 +57,7 @@ class FileInput {
     size_t pos_ = 0;
     size_t end_ = 0;
     bool ended_ = false;
+    bool held_ = false;  // the bytes are all in the buffer, no file behind them
 };
 
 }  // namespace proctor

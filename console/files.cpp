@@ -18,6 +18,7 @@
 
 #include "console/change_set.h"
 #include "console/failure.h"
+#include "console/file_memo.h"
 #include "console/regular_file.h"
 #include "console/screen.h"
 
@@ -182,6 +183,7 @@ FileInput openForReading(std::string_view dosName) {
     // regard to case (and every other failure is reported as that lookup
     // reports it).
     std::string path = spelledPath(dosName);
+    if (std::optional<std::string> bytes = recallFile(path)) return FileInput(std::move(*bytes));
     OpenedFile opened = openContained(path);
     if (opened.refusal == FileRefusal::kSystem) {
         const ResolvedPath resolved = resolve(dosName);
@@ -196,7 +198,14 @@ FileInput openForReading(std::string_view dosName) {
     if (opened.refusal == FileRefusal::kSystem)
         throw Failure(failureNumberForErrno(opened.error), what);
     if (!opened.ok()) throw Failure(err::kPathFileAccess, what + " " + refusalText(opened));
-    return FileInput(opened.fd, opened.size);
+    FileInput input(opened.fd, opened.status.st_size);
+    // A small file is read whole now, and the next program of the chain
+    // finds it in the memo while it stays the same file.
+    if (opened.status.st_size > 0 && static_cast<size_t>(opened.status.st_size) <= kMemoFileBytes) {
+        if (const std::optional<std::string_view> bytes = input.whole())
+            rememberFile(path, opened.status, *bytes);
+    }
+    return input;
 }
 
 FileInput& openInput(FileInput& input) {

@@ -250,6 +250,23 @@ TEST_F(FilesTest, ReadersTakeEveryByteWhateverTheFileSize) {
     EXPECT_FALSE(last.empty());
 }
 
+// A small file read once is served from the memo while it is the same
+// file; changed in place (even to bytes of the same length), replaced by
+// a rename or removed, it is read again from the disk.
+TEST_F(FilesTest, ARememberedFileIsReadAgainOnceItChanges) {
+    const auto firstLine = [] { return TextReader("MEMO.TXT").readLine(); };
+    writeFile("MEMO.TXT", "one\r\n");
+    EXPECT_EQ(firstLine(), "one");
+    EXPECT_EQ(firstLine(), "one");
+    writeFile("MEMO.TXT", "two\r\n");
+    EXPECT_EQ(firstLine(), "two");
+    writeFile("NEW.TXT", "six\r\n");
+    fs::rename("NEW.TXT", "MEMO.TXT");
+    EXPECT_EQ(firstLine(), "six");
+    fs::remove("MEMO.TXT");
+    EXPECT_EQ(failureOf([&] { firstLine(); }), err::kFileNotFound);
+}
+
 // ---- names and paths
 
 TEST_F(FilesTest, NamesMapToHostPathsWithoutRegardToCase) {

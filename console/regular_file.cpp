@@ -42,7 +42,7 @@ OpenedFile keptWhenRegular(int fd, Reads reads) {
         return closedAndRefused(fd, FileRefusal::kSystem, errno);
     OpenedFile opened;
     opened.fd = fd;
-    opened.size = st.st_size;
+    opened.status = st;
     return opened;
 }
 

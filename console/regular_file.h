@@ -6,7 +6,7 @@
 // package or a test folder (to ../secret/notes.txt, to /etc/passwd) is
 // refused before a byte of its target is read.
 
-#include <sys/types.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -33,8 +33,8 @@ enum class Reads { kBlocking, kAsOpened };
 struct OpenedFile {
     int fd = -1;
     FileRefusal refusal = FileRefusal::kNone;
-    int error = 0;   // errno for kSystem
-    off_t size = 0;  // the size fstat gave for the opened file
+    int error = 0;          // errno for kSystem
+    struct stat status {};  // what fstat gave for the opened file
     bool ok() const { return fd >= 0; }
 };
 
