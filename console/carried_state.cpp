@@ -20,19 +20,22 @@ constexpr uint32_t kVersion = 1;
 constexpr const char* kEnvName = "PROCTOR_CONSOLE_STATE";
 // No real state comes near this; a larger one is not ours.
 constexpr size_t kMaxStateBytes = 64u << 20;
-// What the programs learnt of their files follows the state, and ends in
-// its length and this mark, so that the state before it reads as ever.
-constexpr uint32_t kMemoMark = 0x4F4D454D;  // "MEMO"
+// The memory file holds this mark, the lengths of the state and of what
+// the programs learnt of their files, then both; whatever follows is left
+// from a longer state before, so the file is rewritten and never cut.
+// A file without the mark holds a state alone.
+constexpr uint32_t kFramedMark = 0x4D435250;  // "PRCM"
+constexpr size_t kFrameBytes = 12;
 
 // A state is a few kilobytes: one read of this much takes it whole.
 constexpr size_t kFirstRead = 32u << 10;
 
-// The memory file that brought this process its state, and that state's
-// size: the state it hands on is written into the same file, so a chain
-// makes one and each program reads it once.
+// The memory file that brought this process its state, and the process
+// id it was checked against: the state it hands on is written into the
+// same file, so a chain makes one and each program reads it once.
 struct HandedFile {
     int fd = -1;
-    size_t size = 0;
+    int64_t pid = 0;
 };
 
 HandedFile& handedFile() {
@@ -186,20 +189,18 @@ std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t p
 }
 
 void stashCarriedState(const CarriedState& state) {
-    std::string bytes = encodeCarriedState(state, getpid());
-    const std::string memo = encodeFileMemo();
-    StateWriter trailer;
-    trailer.u32(static_cast<uint32_t>(memo.size()));
-    trailer.u32(kMemoMark);
-    bytes += memo + trailer.bytes();
     HandedFile& handed = handedFile();
+    // The id is the same across execv: the one checked at the start holds.
+    const std::string own = encodeCarriedState(state, handed.fd >= 0 ? handed.pid : getpid());
+    const std::string memo = encodeFileMemo();
+    StateWriter frame;
+    frame.u32(kFramedMark);
+    frame.u32(static_cast<uint32_t>(own.size()));
+    frame.u32(static_cast<uint32_t>(memo.size()));
+    const std::string bytes = frame.bytes() + own + memo;
     int fd = handed.fd;
     if (fd >= 0) {
-        // The file this program was handed, rewritten: a shorter state cuts
-        // off the rest of the longer one.
-        if (!writeAllAt(fd, bytes) ||
-            (bytes.size() < handed.size && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0))
-            throw Failure(err::kDeviceIo, "cannot carry the console state");
+        if (!writeAllAt(fd, bytes)) throw Failure(err::kDeviceIo, "cannot carry the console state");
     } else {
         // No MFD_CLOEXEC: the descriptor must survive the execv.
         fd = memfd_create("proctor-console", 0);
@@ -210,7 +211,6 @@ void stashCarriedState(const CarriedState& state) {
         }
         handed.fd = fd;
     }
-    handed.size = bytes.size();
     setenv(kEnvName, std::to_string(fd).c_str(), 1);
 }
 
@@ -225,17 +225,18 @@ std::optional<CarriedState> takeCarriedState() {
     // Only a memory file of sane size is ours; anything else is left alone.
     std::optional<std::string> bytes = readStateFile(descriptor);
     if (!bytes) return std::nullopt;
+    std::string_view own = *bytes;
     std::string_view memo;
-    if (bytes->size() >= 8) {
-        StateReader trailer(std::string_view(*bytes).substr(bytes->size() - 8));
-        const uint32_t length = trailer.u32();
-        if (trailer.u32() == kMemoMark && length <= bytes->size() - 8) {
-            memo = std::string_view(*bytes).substr(bytes->size() - 8 - length, length);
-        }
+    StateReader frame(own);
+    if (frame.u32() == kFramedMark) {
+        const uint32_t ownBytes = frame.u32();
+        const uint32_t memoBytes = frame.u32();
+        if (frame.failed() || ownBytes > bytes->size() - kFrameBytes ||
+            memoBytes > bytes->size() - kFrameBytes - ownBytes)
+            return std::nullopt;
+        own = std::string_view(*bytes).substr(kFrameBytes, ownBytes);
+        memo = std::string_view(*bytes).substr(kFrameBytes + ownBytes, memoBytes);
     }
-    const std::string_view own = memo.data() == nullptr ? std::string_view(*bytes)
-                                                        : std::string_view(*bytes).substr(
-                                                              0, bytes->size() - 8 - memo.size());
     const int64_t pid = getpid();
     std::optional<CarriedState> state = decodeCarriedState(own, pid);
     if (!state && isCarriedStateOf(own, pid)) {
@@ -244,7 +245,7 @@ std::optional<CarriedState> takeCarriedState() {
     }
     // Ours: it carries this program's state on in its turn.
     if (state) {
-        handedFile() = {descriptor, bytes->size()};
+        handedFile() = {descriptor, pid};
         restoreFileMemo(memo);
     }
     return state;

@@ -52,7 +52,8 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
       decoder_(extraKeys),
       lookUpKeys_(std::move(lookUpKeys)) {
     termios current{};
-    if (!isatty(inFd_) || tcgetattr(inFd_, &current) != 0)
+    // tcgetattr is the same question isatty asks, with the answer.
+    if (tcgetattr(inFd_, &current) != 0)
         throw std::runtime_error(
             "standard input is not a terminal (set PROCTOR_KEYS to run without one)");
     original_ = looksRaw(current) ? saneModes(current) : current;
