@@ -10,6 +10,7 @@
 
 #include "console/failure.h"
 #include "console/file_memo.h"
+#include "console/process_id.h"
 
 namespace proctor {
 
@@ -30,12 +31,11 @@ constexpr size_t kFrameBytes = 12;
 // A state is a few kilobytes: one read of this much takes it whole.
 constexpr size_t kFirstRead = 32u << 10;
 
-// The memory file that brought this process its state, and the process
-// id it was checked against: the state it hands on is written into the
-// same file, so a chain makes one and each program reads it once.
+// The memory file that brought this process its state: the state it
+// hands on is written into the same file, so a chain makes one and each
+// program reads it once.
 struct HandedFile {
     int fd = -1;
-    int64_t pid = 0;
 };
 
 HandedFile& handedFile() {
@@ -190,8 +190,7 @@ std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t p
 
 void stashCarriedState(const CarriedState& state) {
     HandedFile& handed = handedFile();
-    // The id is the same across execv: the one checked at the start holds.
-    const std::string own = encodeCarriedState(state, handed.fd >= 0 ? handed.pid : getpid());
+    const std::string own = encodeCarriedState(state, processId());
     const std::string memo = encodeFileMemo();
     StateWriter frame;
     frame.u32(kFramedMark);
@@ -237,7 +236,7 @@ std::optional<CarriedState> takeCarriedState() {
         own = std::string_view(*bytes).substr(kFrameBytes, ownBytes);
         memo = std::string_view(*bytes).substr(kFrameBytes + ownBytes, memoBytes);
     }
-    const int64_t pid = getpid();
+    const int64_t pid = processId();
     std::optional<CarriedState> state = decodeCarriedState(own, pid);
     if (!state && isCarriedStateOf(own, pid)) {
         close(descriptor);
@@ -245,7 +244,7 @@ std::optional<CarriedState> takeCarriedState() {
     }
     // Ours: it carries this program's state on in its turn.
     if (state) {
-        handedFile() = {descriptor, pid};
+        handedFile() = {descriptor};
         restoreFileMemo(memo);
     }
     return state;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "console/process_id.h"
 
 namespace proctor {
 
@@ -229,7 +230,7 @@ void ChangeSet::writeJournal(int dirFd) {
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = std::string(".~") + kJournalName + "." + std::to_string(::getpid()) + "." +
+        temporary = std::string(".~") + kJournalName + "." + std::to_string(processId()) + "." +
                     std::to_string(attempt);
         fd = ::openat(dirFd, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;

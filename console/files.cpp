@@ -19,6 +19,7 @@
 #include "console/change_set.h"
 #include "console/failure.h"
 #include "console/file_memo.h"
+#include "console/process_id.h"
 #include "console/regular_file.h"
 #include "console/screen.h"
 
@@ -253,7 +254,7 @@ void removeLeftoverTemporaries(const std::string& directory) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
-    const pid_t self = ::getpid();
+    const pid_t self = processId();
     while (const dirent* entry = ::readdir(dir)) {
         const std::optional<pid_t> owner = temporaryOwner(entry->d_name);
         if (!owner || *owner == self) continue;
@@ -483,7 +484,7 @@ TextWriter::TextWriter(std::string_view dosName) {
     }
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempPath_ = directory + ".~" + base + "." + std::to_string(::getpid()) + "." +
+        tempPath_ = directory + ".~" + base + "." + std::to_string(processId()) + "." +
                     std::to_string(attempt);
         fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;

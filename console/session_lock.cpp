@@ -15,6 +15,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/hand_off.h"
+#include "console/process_id.h"
 
 namespace proctor {
 
@@ -85,7 +86,7 @@ int takeLock(const std::string& directory, AcrossExec across) {
             ::close(fd);
             continue;
         }
-        const std::string pid = std::to_string(::getpid()) + "\n";
+        const std::string pid = std::to_string(processId()) + "\n";
         if (::ftruncate(fd, 0) == 0) {
             [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
         }
