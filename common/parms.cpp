@@ -34,6 +34,8 @@ std::string InstallationParameters::sectionFile(std::string_view stem, int secti
 }
 
 std::string InstallationParameters::dataDirectory() const {
+    // A prefix without a drive or a directory names the current one.
+    if (dataPathPrefix.find_first_of(":/\\") == std::string::npos) return ".";
     const std::string file = hostPath(dataFile("SECT.NUM"));
     const size_t slash = file.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -44,8 +46,9 @@ void openTestSession(const InstallationParameters& parms) {
     std::string directory;
     try {
         directory = parms.dataDirectory();
-        joinSession(directory);
-        recoverChanges(directory);
+        // A session finishes the changes under its lock; without one they
+        // are finished all the same.
+        if (joinSession(directory) == Joined::WithoutLock) recoverChanges(directory);
     } catch (const Failure&) {
         // No drive, or the journal cannot be carried out: the program's
         // first read or write of the data files reports it in its own way.

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "console/failure.h"
+#include "console/file_memo.h"
+#include "console/process_id.h"
 
 namespace proctor {
 
@@ -19,6 +21,58 @@ constexpr uint32_t kVersion = 1;
 constexpr const char* kEnvName = "PROCTOR_CONSOLE_STATE";
 // No real state comes near this; a larger one is not ours.
 constexpr size_t kMaxStateBytes = 64u << 20;
+// The memory file holds this mark, the lengths of the state and of what
+// the programs learnt of their files, then both; whatever follows is left
+// from a longer state before, so the file is rewritten and never cut.
+// A file without the mark holds a state alone.
+constexpr uint32_t kFramedMark = 0x4D435250;  // "PRCM"
+constexpr size_t kFrameBytes = 12;
+
+// A state is a few kilobytes: one read of this much takes it whole.
+constexpr size_t kFirstRead = 32u << 10;
+
+// The memory file that brought this process its state: the state it
+// hands on is written into the same file, so a chain makes one and each
+// program reads it once.
+struct HandedFile {
+    int fd = -1;
+};
+
+HandedFile& handedFile() {
+    static HandedFile file;
+    return file;
+}
+
+bool writeAllAt(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The bytes of the state file `fd`, or nothing when it is no file of sane
+// size: a pipe or a terminal cannot be read at an offset, and a device
+// that fills every read is no file.
+std::optional<std::string> readStateFile(int fd) {
+    std::string bytes(kFirstRead, '\0');
+    const ssize_t n = pread(fd, bytes.data(), bytes.size(), 0);
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < bytes.size()) {
+        bytes.resize(static_cast<size_t>(n));
+        return bytes;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<size_t>(info.st_size) > kMaxStateBytes)
+        return std::nullopt;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    if (pread(fd, bytes.data(), bytes.size(), 0) != info.st_size) return std::nullopt;
+    return bytes;
+}
 
 }  // namespace
 
@@ -166,18 +220,26 @@ std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t p
 }
 
 void stashCarriedState(const CarriedState& state) {
-    const std::string bytes = encodeCarriedState(state, getpid());
-    // No MFD_CLOEXEC: the descriptor must survive the execv.
-    const int fd = memfd_create("proctor-console", 0);
-    if (fd < 0) throw Failure(err::kDeviceIo, "cannot carry the console state");
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
+    HandedFile& handed = handedFile();
+    const std::string own = encodeCarriedState(state, processId());
+    const std::string memo = encodeFileMemo();
+    StateWriter frame;
+    frame.u32(kFramedMark);
+    frame.u32(static_cast<uint32_t>(own.size()));
+    frame.u32(static_cast<uint32_t>(memo.size()));
+    const std::string bytes = frame.bytes() + own + memo;
+    int fd = handed.fd;
+    if (fd >= 0) {
+        if (!writeAllAt(fd, bytes)) throw Failure(err::kDeviceIo, "cannot carry the console state");
+    } else {
+        // No MFD_CLOEXEC: the descriptor must survive the execv.
+        fd = memfd_create("proctor-console", 0);
+        if (fd < 0) throw Failure(err::kDeviceIo, "cannot carry the console state");
+        if (!writeAllAt(fd, bytes)) {
             close(fd);
             throw Failure(err::kDeviceIo, "cannot carry the console state");
         }
-        done += static_cast<size_t>(n);
+        handed.fd = fd;
     }
     setenv(kEnvName, std::to_string(fd).c_str(), 1);
 }
@@ -190,21 +252,33 @@ std::optional<CarriedState> takeCarriedState() {
     unsetenv(kEnvName);
     if (end == nullptr || *end != '\0' || fd < 3 || fd > 1 << 20) return std::nullopt;
     const int descriptor = static_cast<int>(fd);
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0) return std::nullopt;
-    std::optional<CarriedState> state;
     // Only a memory file of sane size is ours; anything else is left alone.
-    if (S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) <= kMaxStateBytes) {
-        std::string bytes(static_cast<size_t>(info.st_size), '\0');
-        if (pread(descriptor, bytes.data(), bytes.size(), 0) == info.st_size) {
-            decodeCarriedStateInto(bytes, getpid(), state);
-            if (!state && isCarriedStateOf(bytes, getpid())) {
-                close(descriptor);
-                throw DamagedCarriedState();
-            }
-        }
+    std::optional<std::string> bytes = readStateFile(descriptor);
+    if (!bytes) return std::nullopt;
+    std::string_view own = *bytes;
+    std::string_view memo;
+    StateReader frame(own);
+    if (frame.u32() == kFramedMark) {
+        const uint32_t ownBytes = frame.u32();
+        const uint32_t memoBytes = frame.u32();
+        if (frame.failed() || ownBytes > bytes->size() - kFrameBytes ||
+            memoBytes > bytes->size() - kFrameBytes - ownBytes)
+            return std::nullopt;
+        own = std::string_view(*bytes).substr(kFrameBytes, ownBytes);
+        memo = std::string_view(*bytes).substr(kFrameBytes + ownBytes, memoBytes);
     }
-    if (state) close(descriptor);
+    const int64_t pid = processId();
+    std::optional<CarriedState> state;
+    decodeCarriedStateInto(own, pid, state);
+    if (!state && isCarriedStateOf(own, pid)) {
+        close(descriptor);
+        throw DamagedCarriedState();
+    }
+    // Ours: it carries this program's state on in its turn.
+    if (state) {
+        handedFile() = {descriptor};
+        restoreFileMemo(memo);
+    }
     return state;
 }
 

@@ -39,11 +39,13 @@ bool isCarriedStateOf(std::string_view bytes, int64_t pid);
 // Nothing when the bytes are not a whole state of this version and pid.
 std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid);
 
-// Puts the encoded state in a memory file that survives execv and names it
-// in the environment; failure 57 if that cannot be done.
+// Puts the encoded state in a memory file that survives execv (the one
+// this program was handed, else a new one) and names it in the
+// environment; failure 57 if that cannot be done.
 void stashCarriedState(const CarriedState& state);
 // The state stashed by the program that handed off to this one, if any;
-// the environment variable is removed either way. Throws
+// the environment variable is removed either way. The memory file stays
+// open for the state this program hands on. Throws
 // DamagedCarriedState for one of this process that does not decode.
 std::optional<CarriedState> takeCarriedState();
 

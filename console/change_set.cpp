@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/failure.h"
+#include "console/process_id.h"
 
 namespace proctor {
 
@@ -136,7 +137,34 @@ class Descriptor {
     int fd_;
 };
 
+// The directory markChangesFinished() named, as one spelling: "" and "./"
+// are ".", "data/" is "data".
+std::string sameSpelling(const std::string& directory) {
+    std::string spelled = directory;
+    while (spelled.size() > 1 && spelled.back() == '/') spelled.pop_back();
+    if (spelled.empty()) spelled = ".";
+    return spelled;
+}
+
+// The process's one session directory, or "" while there is none.
+std::string& finishedDirectory() {
+    static std::string directory;
+    return directory;
+}
+
 }  // namespace
+
+void markChangesFinished(const std::string& directory) {
+    finishedDirectory() = sameSpelling(directory);
+}
+
+void forgetFinishedChanges() {
+    finishedDirectory().clear();
+}
+
+bool changesFinished(const std::string& directory) {
+    return !finishedDirectory().empty() && finishedDirectory() == sameSpelling(directory);
+}
 
 void recoverChanges(const std::string& directory) {
     // The common case: no journal, one failed open.
@@ -202,7 +230,7 @@ void ChangeSet::writeJournal(int dirFd) {
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = std::string(".~") + kJournalName + "." + std::to_string(::getpid()) + "." +
+        temporary = std::string(".~") + kJournalName + "." + std::to_string(processId()) + "." +
                     std::to_string(attempt);
         fd = ::openat(dirFd, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
@@ -233,6 +261,17 @@ void ChangeSet::commit() {
         // A commit that failed after its journal was in place: carried out
         // as a recovery would.
         recoverChanges(directory_);
+    } else if (files_.size() == 1) {
+        // One file: its rename replaces it whole or not at all, so it needs
+        // no journal; synced, then renamed, then the directory synced.
+        const Descriptor dir(openDirectory(directory_));
+        if (dir.get() < 0) throw Failure(failureNumberForErrno(errno), directory_);
+        const StagedFile& file = files_.front();
+        if (::renameat(dir.get(), file.temporaryName.c_str(), dir.get(), file.finalName.c_str()) !=
+            0)
+            throw Failure(failureNumberForErrno(errno), joinName(directory_, file.finalName));
+        files_.clear();
+        syncDirectory(dir.get());
     } else {
         const Descriptor dir(openDirectory(directory_));
         if (dir.get() < 0) throw Failure(failureNumberForErrno(errno), directory_);
@@ -249,6 +288,7 @@ void ChangeSet::commit() {
             // this process too) can finish the change.
             ::close(journalFd_);
             journalFd_ = -1;
+            if (changesFinished(directory_)) forgetFinishedChanges();
             throw;
         }
     }

@@ -44,7 +44,8 @@ class ChangeSet {
     // Makes every added file the new one, all together. A failure before
     // the journal is in place leaves the old set (and the set can be
     // committed again); one after it leaves the journal, which the next
-    // commit() or recoverChanges() carries out.
+    // commit() or recoverChanges() carries out. A set of one file needs no
+    // journal: its rename is the change.
     void commit();
 
   private:
@@ -61,5 +62,15 @@ class ChangeSet {
 // keeps its journal for the next program that can. Failure 57, 70, ...
 // when a rename of the change fails.
 void recoverChanges(const std::string& directory);
+
+// A session's program has finished the changes in `directory` and cleared
+// its leftovers, and its lock keeps every other writer out: the writers of
+// this process need not look there again. One directory at a time; a
+// commit of this process that fails once its journal is in place makes
+// them look again.
+void markChangesFinished(const std::string& directory);
+bool changesFinished(const std::string& directory);
+// The session has ended: no directory is known to be finished.
+void forgetFinishedChanges();
 
 }  // namespace proctor

@@ -18,6 +18,8 @@
 
 #include "console/change_set.h"
 #include "console/failure.h"
+#include "console/file_memo.h"
+#include "console/process_id.h"
 #include "console/regular_file.h"
 #include "console/screen.h"
 
@@ -136,38 +138,84 @@ std::string describe(std::string_view dosName, const std::string& path) {
     return text;
 }
 
-std::FILE* openForReading(std::string_view dosName) {
-    const ResolvedPath resolved = resolve(dosName);
-    const std::string what = describe(dosName, resolved.path);
-    if (resolved.directoryMissing) throw Failure(err::kPathNotFound, what);
-    // A FIFO would hang the program at its first read, and a link out of
-    // the test's folder would show another file as the test's.
-    const OpenedFile opened = openRegularFile(resolved.path);
+// The host path of `dosName` when every part of it is spelled as on the
+// disk: what resolve() finds then, without a look at the disk.
+std::string spelledPath(std::string_view dosName) {
+    std::string base;
+    std::string_view rest = dosName;
+    const bool hasDrive =
+        dosName.size() >= 2 && dosName[1] == ':' &&
+        ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
+    if (hasDrive) {
+        base = driveDirectory(dosName[0]);
+        rest = dosName.substr(2);
+    }
+    std::string spelled(rest);
+    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    if (!spelled.empty() && spelled.front() == '/' && !hasDrive) base = "/";
+    std::string path = base;
+    size_t pos = 0;
+    while (pos <= spelled.size()) {
+        size_t slash = spelled.find('/', pos);
+        if (slash == std::string::npos) slash = spelled.size();
+        const std::string_view part = std::string_view(spelled).substr(pos, slash - pos);
+        pos = slash + 1;
+        if (!part.empty()) path = join(path, part);
+    }
+    return path.empty() ? "." : path;
+}
+
+// A FIFO would hang the program at its first read, and a link out of the
+// test's folder would show another file as the test's.
+OpenedFile openContained(const std::string& path) {
+    return openRegularFile(path, Containment::kBest, Reads::kAsOpened);
+}
+
+void checkName(std::string_view dosName) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        throw Failure(err::kBadFileName, "\"" + std::string(dosName) + "\"");
+    }
+}
+
+FileInput openForReading(std::string_view dosName) {
+    checkName(dosName);
+    // The name as spelled is the common case and needs no look at the
+    // directory; only a name the open does not find is looked up without
+    // regard to case (and every other failure is reported as that lookup
+    // reports it).
+    std::string path = spelledPath(dosName);
+    if (std::optional<std::string> bytes = recallFile(path)) return FileInput(std::move(*bytes));
+    OpenedFile opened = openContained(path);
+    if (opened.refusal == FileRefusal::kSystem) {
+        const ResolvedPath resolved = resolve(dosName);
+        if (resolved.directoryMissing)
+            throw Failure(err::kPathNotFound, describe(dosName, resolved.path));
+        if (resolved.path != path) {
+            path = resolved.path;
+            opened = openContained(path);
+        }
+    }
+    const std::string what = describe(dosName, path);
     if (opened.refusal == FileRefusal::kSystem)
         throw Failure(failureNumberForErrno(opened.error), what);
     if (!opened.ok()) throw Failure(err::kPathFileAccess, what + " " + refusalText(opened));
-    const int fd = opened.fd;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr) {
-        const int e = errno;
-        ::close(fd);
-        throw Failure(failureNumberForErrno(e), what);
+    FileInput input(opened.fd, opened.status.st_size);
+    // A small file is read whole now, and the next program of the chain
+    // finds it in the memo while it stays the same file.
+    if (opened.status.st_size > 0 && static_cast<size_t>(opened.status.st_size) <= kMemoFileBytes) {
+        if (const std::optional<std::string_view> bytes = input.whole())
+            rememberFile(path, opened.status, *bytes);
     }
-    return file;
+    return input;
 }
 
-std::FILE* openFile(std::FILE* file) {
-    if (file == nullptr) throw Failure(err::kIllegalCall, "the file is closed");
-    return file;
+FileInput& openInput(FileInput& input) {
+    if (!input.isOpen()) throw Failure(err::kIllegalCall, "the file is closed");
+    return input;
 }
 
-// getc that turns a read error into its failure.
-int readChar(std::FILE* file) {
-    // One thread reads each file: the unlocked form saves a lock per byte.
-    const int c = getc_unlocked(file);
-    if (c == EOF && std::ferror(file)) throw Failure(failureNumberForErrno(errno));
-    return c;
-}
+// A writer hands its bytes to the system in pieces of this size at most.
+constexpr size_t kWriteBuffer = 16 * 1024;
 
 bool isDigit(int c) {
     return c >= '0' && c <= '9';
@@ -200,13 +248,16 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
 // A kill between a temporary file's creation and its rename leaves it
 // behind: those of processes that no longer exist go before the next write
 // into their directory. Nothing but a regular file of exactly that name.
+}  // namespace
+
 void removeLeftoverTemporaries(const std::string& directory) {
     DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
+    const pid_t self = processId();
     while (const dirent* entry = ::readdir(dir)) {
         const std::optional<pid_t> owner = temporaryOwner(entry->d_name);
-        if (!owner || *owner == ::getpid()) continue;
+        if (!owner || *owner == self) continue;
         if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
         struct stat st;
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
@@ -215,8 +266,6 @@ void removeLeftoverTemporaries(const std::string& directory) {
     }
     ::closedir(dir);
 }
-
-}  // namespace
 
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name) {
     std::vector<std::string> matches;
@@ -248,48 +297,42 @@ std::string hostPath(std::string_view dosName) {
 
 // ---- TextReader
 
-TextReader::TextReader(std::string_view dosName) : file_(openForReading(dosName)), name_(dosName) {}
+TextReader::TextReader(std::string_view dosName)
+    : input_(openForReading(dosName)), name_(dosName) {}
 
 TextReader::TextReader(std::string_view dosName, std::string bytes)
-    : name_(dosName), inMemory_(true), bytes_(std::move(bytes)) {}
+    : input_(std::move(bytes)), name_(dosName) {}
 
 TextReader::~TextReader() {
     close();
 }
 
 void TextReader::close() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    inMemory_ = false;
+    input_.close();
 }
 
-int TextReader::peekFile() {
-    std::FILE* file = openFile(file_);
-    const int c = readChar(file);
-    if (c == EOF) return -1;
-    std::ungetc(c, file);
+int TextReader::peek() {
+    const int c = openInput(input_).peek();
     return c == kEndOfFileMark ? -1 : c;
 }
 
-int TextReader::getFile() {
-    std::FILE* file = openFile(file_);
-    const int c = readChar(file);
-    if (c == EOF) return -1;
-    if (c == kEndOfFileMark) {
-        // The mark stays where it is: everything after it is not the file's.
-        std::ungetc(c, file);
-        return -1;
-    }
-    return c;
+int TextReader::get() {
+    FileInput& input = openInput(input_);
+    // The mark stays where it is: everything after it is not the file's.
+    if (input.peek() == kEndOfFileMark) return -1;
+    return input.get();
 }
 
 bool TextReader::atEnd() {
     return peek() == -1;
 }
 
-void TextReader::failLineTooLong() const {
-    throw Failure(err::kSubscript,
-                  name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
+void TextReader::append(std::string& text, int c) const {
+    if (text.size() >= kTextLineBytes) {
+        throw Failure(err::kSubscript,
+                      name_ + ": a line longer than " + std::to_string(kTextLineBytes) + " bytes");
+    }
+    text.push_back(static_cast<char>(c));
 }
 
 std::string TextReader::readLine() {
@@ -389,46 +432,47 @@ std::string TextReader::readField() {
 
 // ---- ByteReader
 
-ByteReader::ByteReader(std::string_view dosName) : file_(openForReading(dosName)) {}
+ByteReader::ByteReader(std::string_view dosName) : input_(openForReading(dosName)) {}
 
 ByteReader::~ByteReader() {
     close();
 }
 
 void ByteReader::close() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
+    input_.close();
 }
 
 uint8_t ByteReader::readByteAtEnd() {
-    const int c = readChar(openFile(file_));
-    if (c == EOF) throw Failure(err::kInputPastEnd);
+    const int c = openInput(input_).get();
+    if (c < 0) throw Failure(err::kInputPastEnd);
     return static_cast<uint8_t>(c);
 }
 
 bool ByteReader::atEnd() {
-    std::FILE* file = openFile(file_);
-#ifdef __GLIBC__
-    // A byte still in the buffer: not the end, and no getc and ungetc for
-    // it (the loaders ask before every byte).
-    if (file->_IO_read_ptr < file->_IO_read_end) return false;
-#endif
-    const int c = readChar(file);
-    if (c == EOF) return true;
-    std::ungetc(c, file);
-    return false;
+    // The loaders ask before every byte: one still buffered is no end.
+    FileInput& input = openInput(input_);
+    return !input.hasBuffered() && input.peek() < 0;
 }
 
 // ---- TextWriter
 
 TextWriter::TextWriter(std::string_view dosName) {
-    const ResolvedPath resolved = resolve(dosName);
-    const std::string what = describe(dosName, resolved.path);
-    if (resolved.directoryMissing) throw Failure(err::kPathNotFound, what);
-    finalPath_ = resolved.path;
-
+    checkName(dosName);
+    // The name as spelled first; a file it does not find is looked up
+    // without regard to case, and a new one keeps the spelling.
+    finalPath_ = spelledPath(dosName);
     struct stat old;
-    const bool replacing = ::stat(finalPath_.c_str(), &old) == 0;
+    bool replacing = ::stat(finalPath_.c_str(), &old) == 0;
+    if (!replacing) {
+        const ResolvedPath resolved = resolve(dosName);
+        if (resolved.directoryMissing)
+            throw Failure(err::kPathNotFound, describe(dosName, resolved.path));
+        if (resolved.path != finalPath_) {
+            finalPath_ = resolved.path;
+            replacing = ::stat(finalPath_.c_str(), &old) == 0;
+        }
+    }
+    const std::string what = describe(dosName, finalPath_);
     if (replacing && S_ISDIR(old.st_mode)) {
         throw Failure(err::kPathFileAccess, what + " is a directory");
     }
@@ -443,11 +487,13 @@ TextWriter::TextWriter(std::string_view dosName) {
     const std::string directory = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
     // A journal's temporary files are leftovers only once it is carried out.
-    recoverChanges(directory.empty() ? "." : directory);
-    removeLeftoverTemporaries(directory);
+    if (!changesFinished(directory)) {
+        recoverChanges(directory.empty() ? "." : directory);
+        removeLeftoverTemporaries(directory);
+    }
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempPath_ = directory + ".~" + base + "." + std::to_string(::getpid()) + "." +
+        tempPath_ = directory + ".~" + base + "." + std::to_string(processId()) + "." +
                     std::to_string(attempt);
         fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
@@ -458,14 +504,7 @@ TextWriter::TextWriter(std::string_view dosName) {
         throw Failure(failureNumberForErrno(e), what);
     }
     if (replacing) ::fchmod(fd, old.st_mode & 07777);
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-        throw Failure(failureNumberForErrno(e), what);
-    }
+    fd_ = fd;
 }
 
 TextWriter::~TextWriter() {
@@ -473,8 +512,9 @@ TextWriter::~TextWriter() {
 }
 
 void TextWriter::abandon() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    pending_.clear();
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
     tempPath_.clear();
 }
@@ -485,8 +525,20 @@ void TextWriter::fail(int errnoValue) {
 }
 
 void TextWriter::writeBytes(std::string_view bytes) {
-    std::FILE* file = openFile(file_);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) fail(errno);
+    if (fd_ < 0) throw Failure(err::kIllegalCall, "the file is closed");
+    pending_.append(bytes);
+    if (pending_.size() >= kWriteBuffer) writePending();
+}
+
+void TextWriter::writePending() {
+    std::string_view rest = pending_;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(fd_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail(n < 0 ? errno : ENOSPC);
+        rest.remove_prefix(static_cast<size_t>(n));
+    }
+    pending_.clear();
 }
 
 void TextWriter::writeRecord(std::string_view text) {
@@ -503,12 +555,13 @@ void TextWriter::writeNumberTextRecord(long number) {
 }
 
 void TextWriter::flushAndClose() {
-    std::FILE* file = openFile(file_);
-    if (std::fflush(file) != 0) fail(errno);
+    if (fd_ < 0) throw Failure(err::kIllegalCall, "the file is closed");
+    writePending();
     // A file system that cannot sync still holds the data once closed.
-    if (::fsync(::fileno(file)) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
-    file_ = nullptr;
-    if (std::fclose(file) != 0) fail(errno);
+    if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) fail(errno);
 }
 
 StagedFile TextWriter::stage() {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/file_input.h"
+
 namespace proctor {
 
 // The host path of a DOS file name: "\" becomes "/"; a drive letter "X:"
@@ -31,6 +33,11 @@ std::string findWithoutCase(const std::string& directory, std::string_view name)
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name);
 // The same entry as a path in `directory`, or "" when none is there.
 std::string pathWithoutCase(const std::string& directory, std::string_view name);
+
+// Removes the temporary files that killed processes left in `directory`
+// (a host path, "" for the current one): a writer's, ".~NAME.PID.N", whose
+// process is gone, and only a regular file.
+void removeLeftoverTemporaries(const std::string& directory);
 
 // The longest line, field or number a text file may hold: twice what the
 // whole screen shows. Past it a read is failure 9 and keeps no more of it
@@ -67,32 +74,12 @@ class TextReader {
     void close();
 
   private:
-    // -1 at the end; bytes in memory take no call.
-    int peek() { return inMemory_ ? peekMemory() : peekFile(); }
-    int get() {
-        if (!inMemory_) return getFile();
-        const int c = peekMemory();
-        if (c != -1) ++position_;  // the mark stays where it is, as in a file
-        return c;
-    }
-    int peekMemory() const {
-        if (position_ >= bytes_.size()) return -1;
-        const int c = static_cast<unsigned char>(bytes_[position_]);
-        return c == 26 ? -1 : c;  // byte 26 ends the file
-    }
-    int peekFile();
-    int getFile();
+    int peek();  // -1 at the end
+    int get();
     // Appends `c` to a line or field being read; failure 9 past the bound.
-    void append(std::string& text, int c) const {
-        if (text.size() >= kTextLineBytes) failLineTooLong();
-        text.push_back(static_cast<char>(c));
-    }
-    [[noreturn]] void failLineTooLong() const;
-    std::FILE* file_ = nullptr;
+    void append(std::string& text, int c) const;
+    FileInput input_;
     std::string name_;
-    bool inMemory_ = false;  // reading bytes_, not file_
-    std::string bytes_;
-    size_t position_ = 0;
 };
 
 // Reads a file byte by byte (the section data file).
@@ -106,10 +93,7 @@ class ByteReader {
     uint8_t readByte() {
         // The section loader reads every byte through here: the common case
         // stays inline, the end and errors go the long way.
-        if (file_ != nullptr) {
-            const int c = getc_unlocked(file_);
-            if (c != EOF) return static_cast<uint8_t>(c);
-        }
+        if (input_.hasBuffered()) return static_cast<uint8_t>(input_.get());
         return readByteAtEnd();
     }
     bool atEnd();
@@ -117,7 +101,7 @@ class ByteReader {
 
   private:
     uint8_t readByteAtEnd();
-    std::FILE* file_ = nullptr;
+    FileInput input_;
 };
 
 // A written file waiting in its temporary file: `directory` (a host path,
@@ -154,9 +138,11 @@ class TextWriter {
   private:
     // Closes and removes the temporary file; the old file stays as it was.
     void abandon();
+    void writePending();
     void flushAndClose();
     [[noreturn]] void fail(int errnoValue);
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::string pending_;
     std::string tempPath_;
     std::string finalPath_;
 };

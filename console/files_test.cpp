@@ -270,6 +270,44 @@ TEST_F(FilesTest, ByteReaderGivesEveryByteAsItIs) {
     EXPECT_EQ(failureOf([&] { in.readByte(); }), err::kInputPastEnd);
 }
 
+// The reader asks for what the file's size says: every byte is read at
+// each size around its buffer's, and a file whose size the file system
+// does not give (0, as /proc reports) is read to its real end.
+TEST_F(FilesTest, ReadersTakeEveryByteWhateverTheFileSize) {
+    for (const size_t size :
+         {size_t{0}, size_t{1}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{40000}}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+        writeFile("SECTDAT.1", bytes);
+        ByteReader in("SECTDAT.1");
+        std::string read;
+        while (!in.atEnd()) read.push_back(static_cast<char>(in.readByte()));
+        EXPECT_EQ(read, bytes) << size << " bytes";
+    }
+    TextReader status("/proc/self/status");
+    EXPECT_EQ(status.readLine().rfind("Name:", 0), 0u);
+    std::string last;
+    while (!status.atEnd()) last = status.readLine();
+    EXPECT_FALSE(last.empty());
+}
+
+// A small file read once is served from the memo while it is the same
+// file; changed in place (even to bytes of the same length), replaced by
+// a rename or removed, it is read again from the disk.
+TEST_F(FilesTest, ARememberedFileIsReadAgainOnceItChanges) {
+    const auto firstLine = [] { return TextReader("MEMO.TXT").readLine(); };
+    writeFile("MEMO.TXT", "one\r\n");
+    EXPECT_EQ(firstLine(), "one");
+    EXPECT_EQ(firstLine(), "one");
+    writeFile("MEMO.TXT", "two\r\n");
+    EXPECT_EQ(firstLine(), "two");
+    writeFile("NEW.TXT", "six\r\n");
+    fs::rename("NEW.TXT", "MEMO.TXT");
+    EXPECT_EQ(firstLine(), "six");
+    fs::remove("MEMO.TXT");
+    EXPECT_EQ(failureOf([&] { firstLine(); }), err::kFileNotFound);
+}
+
 // ---- names and paths
 
 TEST_F(FilesTest, NamesMapToHostPathsWithoutRegardToCase) {

@@ -85,7 +85,6 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
         cannotStart(console, handOff, failure.what());
     }
     console.backend().handOff(console.screen());
-    keepSessionAcrossExec();
     char* argv[] = {const_cast<char*>(handOff.program().c_str()), nullptr};
     execv(handOff.path().c_str(), argv);
     cannotStart(console, handOff, Failure(failureNumberForErrno(errno)).what());

@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "console/change_set.h"
+#include "console/failure.h"
+#include "console/files.h"
 #include "console/hand_off.h"
+#include "console/process_id.h"
 
 namespace proctor {
 
@@ -59,12 +63,16 @@ std::string holderOf(int fd) {
     return text;
 }
 
+// Whether the lock's descriptor stays open in the programs this one execs.
+enum class AcrossExec { kClosed, kKept };
+
 // A locked descriptor of the directory's lock file, or -1 when the file
 // cannot be made there. Throws SessionInUse.
-int takeLock(const std::string& directory) {
+int takeLock(const std::string& directory, AcrossExec across) {
     const std::string path = lockPath(directory);
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | (across == AcrossExec::kKept ? 0 : O_CLOEXEC);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0) return -1;
         if (!lockWrite(fd)) {
             const std::string holder = holderOf(fd);
@@ -78,7 +86,7 @@ int takeLock(const std::string& directory) {
             ::close(fd);
             continue;
         }
-        const std::string pid = std::to_string(::getpid()) + "\n";
+        const std::string pid = std::to_string(processId()) + "\n";
         if (::ftruncate(fd, 0) == 0) {
             [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
         }
@@ -102,16 +110,29 @@ int sessionDescriptor() {
 int handedOver(const std::string& directory) {
     const int descriptor = sessionDescriptor();
     if (descriptor < 0 || !isFileAt(descriptor, lockPath(directory))) return -1;
-    // Locking again through the same open file keeps the lock it has.
+    // Locking again through the same open file keeps the lock it has. The
+    // descriptor stays open across the next exec as it came: the one
+    // helper this package starts closes every descriptor it was not given.
     if (!lockWrite(descriptor)) return -1;
-    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
     return descriptor;
+}
+
+// What the lock makes safe to do once for the whole program: finish a
+// change left half made, and in a new session remove what killed
+// processes left. Where that fails, the writers look again and report it.
+void clearUnderLock(const std::string& directory, Joined joined) {
+    try {
+        recoverChanges(directory);
+        if (joined == Joined::Taken) removeLeftoverTemporaries(directory);
+        markChangesFinished(directory);
+    } catch (const Failure&) {
+    }
 }
 
 }  // namespace
 
 SessionLock::SessionLock(const std::string& directory)
-    : fd_(takeLock(directory)), path_(lockPath(directory)) {}
+    : fd_(takeLock(directory, AcrossExec::kClosed)), path_(lockPath(directory)) {}
 
 SessionLock::~SessionLock() {
     if (fd_ < 0) return;
@@ -120,10 +141,13 @@ SessionLock::~SessionLock() {
 }
 
 Joined joinSession(const std::string& directory) {
-    if (handedOver(directory) >= 0) return Joined::HandedOver;
+    if (handedOver(directory) >= 0) {
+        clearUnderLock(directory, Joined::HandedOver);
+        return Joined::HandedOver;
+    }
     int fd = -1;
     try {
-        fd = takeLock(directory);
+        fd = takeLock(directory, AcrossExec::kKept);
     } catch (const SessionInUse& e) {
         throw ProgramEnd{1, e.what()};
     }
@@ -132,17 +156,21 @@ Joined joinSession(const std::string& directory) {
         return Joined::WithoutLock;
     }
     ::setenv(kSessionVariable, std::to_string(fd).c_str(), 1);
+    clearUnderLock(directory, Joined::Taken);
     return Joined::Taken;
 }
 
 void keepSessionAcrossExec() {
+    // joinSession leaves it open already; one that came another way may
+    // still be marked to close.
     const int descriptor = sessionDescriptor();
     if (descriptor < 0) return;
     const int flags = ::fcntl(descriptor, F_GETFD);
-    if (flags >= 0) ::fcntl(descriptor, F_SETFD, flags & ~FD_CLOEXEC);
+    if (flags >= 0 && (flags & FD_CLOEXEC)) ::fcntl(descriptor, F_SETFD, flags & ~FD_CLOEXEC);
 }
 
 void endSession() {
+    forgetFinishedChanges();
     const int descriptor = sessionDescriptor();
     ::unsetenv(kSessionVariable);
     if (descriptor < 0) return;

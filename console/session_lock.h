@@ -47,9 +47,14 @@ class SessionLock {
 // the previous program of the chain, or a new one (none where the lock
 // file cannot be made: a read-only directory). Throws ProgramEnd with
 // status 1 and the SessionInUse message when another session holds it.
+// Its descriptor stays open across the exec of the next program. Under
+// the lock, a change left half made in `directory` is finished, and a new
+// session clears what killed processes left there (a failure of that is
+// left to the first write, which reports it).
 enum class Joined { HandedOver, Taken, WithoutLock };
 Joined joinSession(const std::string& directory);
-// Before an exec: the session's descriptor stays open in the next program.
+// Before an exec: the session's descriptor stays open in the next program
+// (as joinSession leaves it; this makes sure of it for one handed over).
 void keepSessionAcrossExec();
 // The chain ends here: the lock file is removed and the lock released.
 void endSession();

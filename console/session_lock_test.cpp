@@ -12,8 +12,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "console/files.h"
 #include "tests/support/test_files.h"
 
 namespace proctor {
@@ -111,6 +113,60 @@ TEST_F(SessionLockTest, AToolsLockRefusesASessionUntilItGoes) {
     EXPECT_FALSE(fs::exists(dir_ + "/" + kSessionLockName));
     EXPECT_EQ(statusOf(startSession(dir_, dir_ + "/taken.err")), 0)
         << readFile(dir_ + "/taken.err");
+}
+
+// In a process of its own: the session's descriptor and the change set's
+// note of a finished directory belong to the process.
+int inChild(const std::string& dir, const std::function<bool()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        unsetenv("PROCTOR_SESSION");
+        _exit(body() ? 0 : 1);
+    }
+    return statusOf(pid);
+}
+
+// The first program of a session finishes a change left half made and
+// clears what dead processes left, once, under its lock; what it keeps
+// open goes on to the next program. Its writers trust the lock from then
+// on, and look again once the session has ended.
+TEST_F(SessionLockTest, ANewSessionClearsTheDirectoryOnceUnderItsLock) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    statusOf(dead);
+    const std::string pid = std::to_string(dead);
+    writeFile(dir_ + "/.~A." + pid + ".0", "new a");
+    writeFile(dir_ + "/.~B." + pid + ".3", "a leftover");
+    writeFile(dir_ + "/.proctor-journal", "PROCTOR CHANGE 1\n.~A." + pid + ".0\tA\nEND 1\n");
+    EXPECT_EQ(inChild(dir_,
+                      [&] {
+                          if (joinSession(".") != Joined::Taken) return false;
+                          const int fd = std::atoi(std::getenv("PROCTOR_SESSION"));
+                          const bool kept = (fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0;
+                          // Under the lock only this process could have
+                          // left this journal, and it would know.
+                          writeFile(".~C." + pid + ".0", "new c");
+                          writeFile(".proctor-journal",
+                                    "PROCTOR CHANGE 1\n.~C." + pid + ".0\tC\nEND 1\n");
+                          {
+                              TextWriter out("D");
+                              out.writeBytes("d");
+                              out.commit();
+                          }
+                          const bool trusted = fs::exists(".proctor-journal");
+                          endSession();
+                          {
+                              TextWriter out("E");
+                              out.writeBytes("e");
+                              out.commit();
+                          }
+                          return kept && trusted && !fs::exists(".proctor-journal") &&
+                                 readFile("C") == "new c";
+                      }),
+              0);
+    EXPECT_EQ(readFile(dir_ + "/A"), "new a");
+    EXPECT_FALSE(fs::exists(dir_ + "/.~B." + pid + ".3"));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // Clock and sleep on CLOCK_MONOTONIC.
 #include "console/terminal/clock.h"
 
+#include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -15,8 +17,19 @@ double monotonicSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-bool sleepUntil(double deadline) {
-    if (deadline <= monotonicSeconds()) return true;
+bool sleepUntil(double deadline, int wakeFd) {
+    const double now = monotonicSeconds();
+    if (deadline <= now) return true;
+    if (wakeFd >= 0) {
+        const double left = deadline - now;
+        timespec wait{};
+        wait.tv_sec = static_cast<time_t>(std::floor(left));
+        wait.tv_nsec = std::min(999999999L, static_cast<long>((left - std::floor(left)) * 1e9));
+        pollfd fd{wakeFd, POLLIN, 0};
+        const int n = ppoll(&fd, 1, &wait, nullptr);
+        if (n >= 0 || errno == EINTR) return n == 0;
+        // A descriptor that cannot be watched: a plain sleep.
+    }
     timespec until{};
     until.tv_sec = static_cast<time_t>(std::floor(deadline));
     until.tv_nsec = static_cast<long>((deadline - std::floor(deadline)) * 1e9);

@@ -6,8 +6,8 @@ namespace proctor {
 
 // Seconds since an arbitrary start; never goes back.
 double monotonicSeconds();
-// Sleeps until `deadline` or until a signal comes; true when the deadline
-// was reached.
-bool sleepUntil(double deadline);
+// Sleeps until `deadline`, or until a signal comes or `wakeFd` (when not
+// -1) becomes readable; true when the deadline was reached.
+bool sleepUntil(double deadline, int wakeFd = -1);
 
 }  // namespace proctor

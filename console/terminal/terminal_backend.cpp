@@ -28,6 +28,10 @@ namespace {
 // How long a wait lasts at least while the terminal is too small.
 constexpr double kFrozenWait = 0.1;
 
+// How long a terminating signal may wait unread while the program draws
+// without waiting (every wait reads them as they come).
+constexpr double kSignalsReadEvery = 0.05;
+
 // Wakes for input that found none, one after the other, that end the input.
 constexpr int kEmptyWakesAtEnd = 2;
 
@@ -48,7 +52,8 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
       decoder_(extraKeys),
       lookUpKeys_(std::move(lookUpKeys)) {
     termios current{};
-    if (!isatty(inFd_) || tcgetattr(inFd_, &current) != 0)
+    // tcgetattr is the same question isatty asks, with the answer.
+    if (tcgetattr(inFd_, &current) != 0)
         throw std::runtime_error(
             "standard input is not a terminal (set PROCTOR_KEYS to run without one)");
     original_ = looksRaw(current) ? saneModes(current) : current;
@@ -120,9 +125,16 @@ void TerminalBackend::terminate(int signal) {
     terminal_signals::dieBy(signal);
 }
 
+void TerminalBackend::collectSignals() {
+    terminal_signals::collect();
+    lastCollect_ = monotonicSeconds();
+}
+
 void TerminalBackend::actOnSignals() {
     // No carried state came: the modes the crash reset knows stand.
     releaseSignals();
+    if (lastCollect_ < 0 || monotonicSeconds() - lastCollect_ >= kSignalsReadEvery)
+        collectSignals();
     if (const int signal = terminal_signals::pendingTermination()) terminate(signal);
     bool continued = terminal_signals::takeContinued();
     if (terminal_signals::takeStopRequest()) {
@@ -204,18 +216,26 @@ void TerminalBackend::waitForInput(double deadline) {
         left = std::min(left, *decision - monotonicSeconds());
     int timeout = -1;
     if (left < 1e6) timeout = std::max(0, static_cast<int>(std::ceil(left * 1000)));
-    pollfd fds[2] = {{terminal_signals::wakeFd(), POLLIN, 0}, {inFd_, POLLIN, 0}};
-    const int n = poll(fds, keysHeld ? 1 : 2, timeout);
+    pollfd fds[3] = {{terminal_signals::wakeFd(), POLLIN, 0},
+                     {terminal_signals::signalFd(), POLLIN, 0},
+                     {inFd_, POLLIN, 0}};
+    const int n = poll(fds, keysHeld ? 2 : 3, timeout);
     if (n > 0 && fds[0].revents) terminal_signals::drainWake();
+    // The poll has looked: no terminating signal waits unless it says so.
+    if (n > 0 && fds[1].revents) {
+        collectSignals();
+    } else if (n >= 0) {
+        lastCollect_ = monotonicSeconds();
+    }
     actOnSignals();
-    if (n > 0 && !keysHeld && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    if (n > 0 && !keysHeld && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // A hang-up whose SIGHUP does not come (a session leader that
         // ignores it): keys that got through first are still taken, then
         // the program ends as the signal would have ended it.
         readInput();
         if (!decoder_.keyReady()) terminate(SIGHUP);
     }
-    if (n > 0 && !keysHeld && (fds[1].revents & POLLIN)) wokenForInput_ = true;
+    if (n > 0 && !keysHeld && (fds[2].revents & POLLIN)) wokenForInput_ = true;
 }
 
 double TerminalBackend::now() {
@@ -224,7 +244,10 @@ double TerminalBackend::now() {
 }
 
 void TerminalBackend::sleepUntilEnd(double end) {
-    while (!sleepUntil(end)) actOnSignals();
+    while (!sleepUntil(end, terminal_signals::signalFd())) {
+        collectSignals();
+        actOnSignals();
+    }
     actOnSignals();
 }
 

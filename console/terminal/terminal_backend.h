@@ -54,6 +54,7 @@ class TerminalBackend : public Backend {
 
   private:
     void actOnSignals();
+    void collectSignals();
     // Lets through the signals a hand-off held, once.
     void releaseSignals();
     [[noreturn]] void terminate(int signal);
@@ -76,6 +77,7 @@ class TerminalBackend : public Backend {
     std::optional<Screen> lastScreen_;  // repainted after a resize
     bool finished_ = false;             // ended or handed off
     bool signalsReleased_ = false;      // the signals held across a hand-off let through
+    double lastCollect_ = -1;           // when the signals were last read
     bool wokenForInput_ = false;        // the last wait said a key was there
     int emptyWakes_ = 0;                // such wakes in a row that read nothing
     // The programs' clock (now()) stops while the terminal is too small.

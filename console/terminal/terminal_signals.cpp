@@ -1,23 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Signal handlers and the state they may touch. A handler can reach only
-// what lives at file scope, so that state lives here and nowhere else.
+// Signals and the state they leave. The crash handler can reach only what
+// lives at file scope, so that state lives here and nowhere else.
 #include "console/terminal/terminal_signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace proctor::terminal_signals {
 
 namespace {
 
-volatile sig_atomic_t gTermination = 0;
+// A terminating signal read from the descriptor, until acted on. The
+// terminating signals stay blocked from install() on (and across every
+// hand-off, since the mask survives execv): they wait, pending, until read
+// from this descriptor, so no handler has to be set for any of them.
+int gTermination = 0;
+int gSignalFd = -1;
+
+// A stop, a continue and a resize must be seen by the next present, so
+// they have handlers, which note them and wake the wait (a pipe the
+// handler writes to, which poll watches).
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gStopRequested = 0;
 volatile sig_atomic_t gContinued = 0;
@@ -34,6 +43,18 @@ size_t gCrashResetLength = 0;
 // on pages of their own: only a crash ever touches it.
 alignas(16) char gAltStack[64 * 1024] __attribute__((section(".lbss")));
 
+// The signals whose default action ends the process and that can wait for
+// the backend's next call.
+sigset_t terminatingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXFSZ,
+                  SIGSYS, SIGTRAP, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT})
+        sigaddset(&set, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+    return set;
+}
+
 void wake() {
     const int saved = errno;
     if (gWake[1] >= 0) {
@@ -41,11 +62,6 @@ void wake() {
         [[maybe_unused]] ssize_t n = write(gWake[1], &byte, 1);
     }
     errno = saved;
-}
-
-void onTerminate(int signal) {
-    if (!gTermination) gTermination = signal;
-    wake();
 }
 
 void onResize(int) {
@@ -63,28 +79,18 @@ void onContinue(int) {
     wake();
 }
 
-// The signals whose default action ends the process and that can wait for
-// the backend's next call.
-std::vector<int> terminatingSignals() {
-    std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,  SIGUSR1, SIGUSR2,
-                                SIGPIPE, SIGALRM, SIGXFSZ, SIGSYS,   SIGTRAP, SIGVTALRM,
-                                SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
-    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
-    return signals;
-}
+constexpr int kNotedSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // Those that cannot: the fault happens again, or the process is killed,
 // before the backend is called again.
 constexpr int kImmediateSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGXCPU};
 
-// Every signal handled here: those whose handler only takes a note, and
-// the immediate ones, which another process or a processor time limit can
-// send at any moment, a hand-off's included.
+// What a hand-off holds until the next program's handlers stand: the
+// signals that have handlers.
 sigset_t handledSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : terminatingSignals()) sigaddset(&set, s);
-    for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+    for (int s : kNotedSignals) sigaddset(&set, s);
     for (int s : kImmediateSignals) sigaddset(&set, s);
     return set;
 }
@@ -109,7 +115,12 @@ void handle(int signal, void (*handler)(int), int flags) {
 }  // namespace
 
 void install() {
-    if (gWake[0] < 0) {
+    // Blocked signals are never ignored, whatever disposition the parent
+    // left: each one waits to be read.
+    const sigset_t terminating = terminatingSignals();
+    sigprocmask(SIG_BLOCK, &terminating, nullptr);
+    if (gSignalFd < 0) {
+        gSignalFd = signalfd(-1, &terminating, SFD_NONBLOCK | SFD_CLOEXEC);
         if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
         stack_t stack{};
         stack.ss_sp = gAltStack;
@@ -117,7 +128,6 @@ void install() {
         sigaltstack(&stack, nullptr);
     }
     // No SA_RESTART: a wait or sleep under way returns and looks at the flags.
-    for (int s : terminatingSignals()) handle(s, onTerminate, 0);
     handle(SIGWINCH, onResize, 0);
     handle(SIGTSTP, onStop, 0);
     handle(SIGCONT, onContinue, 0);
@@ -132,25 +142,50 @@ void releaseHeld() {
 void holdForHandOff() {
     // A crash of our own in the few steps to the exec still ends the
     // process (the kernel does not hold a fault), only without the reset.
+    // The terminating signals are blocked already; one read but not acted
+    // on goes along, pending.
     const sigset_t held = handledSignals();
     sigprocmask(SIG_BLOCK, &held, nullptr);
+    collect();
     if (gTermination) raise(gTermination);
     if (gStopRequested) raise(SIGTSTP);
 }
 
 void uninstall() {
     gCrashReady = 0;
-    for (int s : terminatingSignals()) handle(s, SIG_DFL, 0);
-    for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) handle(s, SIG_DFL, 0);
+    // A terminating signal that came before the terminal was restored has
+    // been acted on or is dropped; one that comes after takes its default
+    // course.
+    collect();
+    if (gSignalFd >= 0) ::close(gSignalFd);
+    gSignalFd = -1;
+    const sigset_t terminating = terminatingSignals();
+    sigprocmask(SIG_UNBLOCK, &terminating, nullptr);
+    for (int s : kNotedSignals) handle(s, SIG_DFL, 0);
 }
 
 int wakeFd() {
     return gWake[0];
 }
 
+int signalFd() {
+    return gSignalFd;
+}
+
 void drainWake() {
     char buffer[64];
     while (gWake[0] >= 0 && read(gWake[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+void collect() {
+    signalfd_siginfo info[8];
+    while (gSignalFd >= 0) {
+        const ssize_t n = read(gSignalFd, info, sizeof info);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < static_cast<ssize_t>(sizeof info[0])) return;
+        if (!gTermination) gTermination = static_cast<int>(info[0].ssi_signo);
+        if (static_cast<size_t>(n) < sizeof info) return;
     }
 }
 

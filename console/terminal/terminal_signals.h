@@ -2,13 +2,14 @@
 #pragma once
 // Signals while the terminal is raw. Every signal whose default action
 // ends the process (INT, TERM, HUP, QUIT, USR1, USR2, PIPE, ALRM, XFSZ,
-// SYS, TRAP, VTALRM, PROF, IO, PWR, STKFLT and the real-time ones), a stop
-// (TSTP), a continue (CONT) and a resize only note themselves and wake the
-// wait (a pipe the handler writes to, which poll watches); the backend
-// acts on them at its next call. A crash cannot wait, nor can a processor
-// time limit (XCPU, which a runaway loop meets and SIGKILL follows): their
-// handler writes a prepared reset string, restores the saved modes and
-// lets the signal take its course.
+// SYS, TRAP, VTALRM, PROF, IO, PWR, STKFLT and the real-time ones) is
+// blocked and read from a signalfd, which the waits watch: blocked, they
+// need no handler, so a start sets none of theirs. A stop (TSTP), a
+// continue (CONT) and a resize, which the next present must see, only note
+// themselves and wake the wait (a pipe the handler writes to, which poll
+// watches). The backend acts on them all at its next call. A crash cannot wait, nor can
+// a processor time limit (XCPU, which a runaway loop meets and SIGKILL follows): their handler
+// writes a prepared reset string, restores the saved modes and lets the signal take its course.
 
 #include <termios.h>
 
@@ -16,24 +17,29 @@
 
 namespace proctor::terminal_signals {
 
-// Installs the handlers; again after an earlier install is harmless.
+// Blocks the terminating signals and installs the handlers; again after an
+// earlier install is harmless.
 void install();
 // Lets through the signals held across a hand-off: once the handlers
 // stand and the crash reset knows the modes to restore.
 void releaseHeld();
-// Holds every signal handled here, the immediate ones (a crash's sent
+// Holds the signals that have handlers, the immediate ones (a crash's sent
 // from outside, XCPU) included, until the next program has installed its
 // handlers: the mask survives execv, the handlers do not, so a signal in
 // between would otherwise end it with the terminal raw. One already noted
-// goes along, pending.
+// goes along, pending, as the terminating ones do.
 void holdForHandOff();
-// Puts back the default actions of the terminating signals and of a
-// resize, once the terminal has been restored.
+// Lets the terminating signals and a resize take their default course
+// again, once the terminal has been restored.
 void uninstall();
-// The descriptor that becomes readable when a signal has come.
+// The descriptor that becomes readable when a handler has noted a signal.
 int wakeFd();
 // Empties the wake pipe.
 void drainWake();
+// The descriptor that becomes readable when a terminating signal waits.
+int signalFd();
+// Reads the terminating signals that wait; the first is pendingTermination().
+void collect();
 // The first terminating signal that has come, or 0.
 int pendingTermination();
 // True once for each burst of resizes.

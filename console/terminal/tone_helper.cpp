@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -92,6 +93,15 @@ std::unique_ptr<Speaker> openToneHelperSpeaker(const std::string& helperPath) {
         if (dup2(ends[1], STDIN_FILENO) < 0 || dup2(ends[1], STDOUT_FILENO) < 0 || null < 0 ||
             dup2(null, STDERR_FILENO) < 0)
             _exit(127);
+        // The session's lock and the carried state stay open across the
+        // programs' execs; the helper outlives them and must hold neither.
+        if (close_range(3, ~0U, 0) != 0) {
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+        }
+        // Nor the programs' blocked signals: it ends as any process does.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execl(helperPath.c_str(), helperPath.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
