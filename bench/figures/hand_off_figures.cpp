@@ -301,6 +301,19 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
     }
     const size_t staticFloor = 4;
 
+    // The section's save syncs its files to the disk, a flush that costs
+    // more than the exec itself: the same chain with the test in memory
+    // (a tmpfs, where a sync is free) shows the hand-offs' own share.
+    const size_t savingChain = 0;
+    fs::path inMemory;
+    if (::access("/dev/shm", W_OK | X_OK) == 0) {
+        inMemory = fs::path("/dev/shm") / ("proctor-figures-" + std::to_string(getpid()));
+        fs::create_directories(inMemory);
+        fs::copy(sampleDir, inMemory,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+    std::vector<double> inMemoryMs, inMemoryFaults;
+
     // Headless: milliseconds and faults a start, interleaved rounds.
     constexpr int kRounds = 7;
     std::vector<std::vector<double>> ms(all.size()), faults(all.size());
@@ -312,7 +325,13 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
             ms[i].push_back(cost.seconds / starts * 1000);
             faults[i].push_back(cost.faults / starts);
         }
+        if (!inMemory.empty()) {
+            const auto [cost, starts] = headlessRun(all[savingChain], inMemory, kCycles);
+            inMemoryMs.push_back(cost.seconds / starts * 1000);
+            inMemoryFaults.push_back(cost.faults / starts);
+        }
     }
+    if (!inMemory.empty()) fs::remove_all(inMemory);
     // On a terminal the floors take keys.
     for (Contender& c : all) {
         if (c.cycleScript.empty() && c.name.rfind("bare", 0) == 0) c.argv.back() = "key";
@@ -344,6 +363,14 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
                             : program ? "at most 1.3 x, 35 faults"
                                       : "",
                             !program || (ratio <= 1.3 && median(faults[i]) <= 35)});
+        }
+        if (i == savingChain && !inMemoryMs.empty()) {
+            const double ratio = median(inMemoryMs) / floorMs;
+            rows.push_back({"  the same, the test in memory (its save's syncs free)",
+                            format("%.3f ms", median(inMemoryMs)) + format(" = %.2f x", ratio) +
+                                format(", %.0f faults", median(inMemoryFaults)),
+                            "at most 1.3 x, 35 faults",
+                            ratio <= 1.3 && median(inMemoryFaults) <= 35});
         }
         if (!all[i].onPty) continue;
         const double ratio = median(keyMs[i]) / floorKey;
