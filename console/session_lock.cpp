@@ -121,6 +121,12 @@ int handedOver(const std::string& directory) {
 // change left half made, and in a new session remove what killed
 // processes left. Where that fails, the writers look again and report it.
 void clearUnderLock(const std::string& directory, Joined joined) {
+    // Handed over with the lock, by a program that had nothing left half
+    // made here: no one else could have written since.
+    if (joined == Joined::HandedOver && changesFinishedBeforeExec(directory)) {
+        markChangesFinished(directory);
+        return;
+    }
     try {
         recoverChanges(directory);
         if (joined == Joined::Taken) removeLeftoverTemporaries(directory);
