@@ -247,10 +247,13 @@ double TerminalBackend::now() {
 }
 
 void TerminalBackend::sleepUntilEnd(double end) {
-    while (!sleepUntil(end, terminal_signals::signalFd())) {
+    bool watched = false;
+    while (!sleepUntil(end, terminal_signals::signalFd(), &watched)) {
         collectSignals();
         actOnSignals();
     }
+    // The sleep has looked: no terminating signal waits unread.
+    if (watched) lastCollect_ = monotonicSeconds();
     actOnSignals();
 }
 
