@@ -2,6 +2,7 @@
 #include "common/answer_history.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -90,11 +91,19 @@ int Attempt::score() const {
 }
 
 std::string utcTimestamp(long long secondsSinceEpoch) {
-    const std::time_t t = static_cast<std::time_t>(secondsSinceEpoch);
-    std::tm parts{};
-    gmtime_r(&t, &parts);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    // The calendar by arithmetic: the C library's gmtime reads the local
+    // time zone's file first, which a UTC stamp has no use for.
+    using namespace std::chrono;
+    const sys_seconds at{seconds{secondsSinceEpoch}};
+    const sys_days day = floor<days>(at);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> time{at - day};
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02lld:%02lld:%02lldZ",
+                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()), static_cast<long long>(time.hours().count()),
+                  static_cast<long long>(time.minutes().count()),
+                  static_cast<long long>(time.seconds().count()));
     return buffer;
 }
 

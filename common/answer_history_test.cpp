@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "console/files.h"
 #include "tests/support/test_files.h"
 
@@ -110,8 +112,13 @@ TEST(AnswerHistory, MoreThanTwentyAttemptsIsDamage) {
 }
 
 TEST(AnswerHistory, UtcTimestamp) {
-    EXPECT_EQ(utcTimestamp(0), "1970-01-01T00:00:00Z");
-    EXPECT_EQ(utcTimestamp(1767603600), "2026-01-05T09:00:00Z");
+    const std::pair<long long, const char*> cases[] = {
+        {0, "1970-01-01T00:00:00Z"},         {1767603600, "2026-01-05T09:00:00Z"},
+        {951868799, "2000-02-29T23:59:59Z"},  // a leap day's last second
+        {951868800, "2000-03-01T00:00:00Z"}, {1830297599, "2027-12-31T23:59:59Z"},
+        {-1, "1969-12-31T23:59:59Z"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(utcTimestamp(seconds), text) << seconds;
 }
 
 }  // namespace

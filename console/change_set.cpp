@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -137,6 +138,8 @@ class Descriptor {
     int fd_;
 };
 
+constexpr const char* kFinishedVariable = "PROCTOR_CHANGES_FINISHED";
+
 // The directory markChangesFinished() named, as one spelling: "" and "./"
 // are ".", "data/" is "data".
 std::string sameSpelling(const std::string& directory) {
@@ -156,10 +159,19 @@ std::string& finishedDirectory() {
 
 void markChangesFinished(const std::string& directory) {
     finishedDirectory() = sameSpelling(directory);
+    // The programs this one hands off to run in this process under the
+    // same lock: they find the directory as it is left here.
+    ::setenv(kFinishedVariable, finishedDirectory().c_str(), 1);
 }
 
 void forgetFinishedChanges() {
     finishedDirectory().clear();
+    ::unsetenv(kFinishedVariable);
+}
+
+bool changesFinishedBeforeExec(const std::string& directory) {
+    const char* finished = std::getenv(kFinishedVariable);
+    return finished != nullptr && *finished != '\0' && sameSpelling(directory) == finished;
 }
 
 bool changesFinished(const std::string& directory) {

@@ -72,5 +72,9 @@ void markChangesFinished(const std::string& directory);
 bool changesFinished(const std::string& directory);
 // The session has ended: no directory is known to be finished.
 void forgetFinishedChanges();
+// Whether the program that execed this one had finished the changes in
+// `directory` (the mark travels in the environment). Only a program that
+// holds the session's lock as handed over may take it for its own.
+bool changesFinishedBeforeExec(const std::string& directory);
 
 }  // namespace proctor

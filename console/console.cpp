@@ -34,14 +34,14 @@ void Console::writeAt(int row, int column, std::string_view text) {
     writeText(text);
 }
 
-Key Console::pollKey() {
-    deliverDueTicks();
-    if (!functionKeyRest_.empty()) {
-        const Key key = Key::character(functionKeyRest_.front());
-        functionKeyRest_.erase(0, 1);
-        return key;
-    }
-    backend_->present(screen_);
+std::optional<Key> Console::takeFunctionKeyRest() {
+    if (functionKeyRest_.empty()) return std::nullopt;
+    const Key key = Key::character(functionKeyRest_.front());
+    functionKeyRest_.erase(0, 1);
+    return key;
+}
+
+Key Console::takeBackendKey() {
     std::optional<RawKey> raw = backend_->pollKey();
     deliverDueTicks();
     if (!raw) return {};
@@ -52,11 +52,22 @@ Key Console::pollKey() {
     return Key::character(text.front());
 }
 
+Key Console::pollKey() {
+    deliverDueTicks();
+    if (std::optional<Key> rest = takeFunctionKeyRest()) return *rest;
+    backend_->present(screen_);
+    return takeBackendKey();
+}
+
 Key Console::waitKey() {
     for (;;) {
-        const Key key = pollKey();
-        if (!key.empty()) return key;
+        deliverDueTicks();
+        if (std::optional<Key> rest = takeFunctionKeyRest()) return *rest;
+        backend_->present(screen_);
+        // The wait comes before the look for a key: it returns at once for
+        // one already waiting, and a terminal is not read for nothing.
         backend_->waitForInput(nextDeadline());
+        if (const Key key = takeBackendKey(); !key.empty()) return key;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,10 @@ class Console {
 
   private:
     void deliverDueTicks();
+    // The rest of a function key's text, one character a call, if any is left.
+    std::optional<Key> takeFunctionKeyRest();
+    // The backend's next key, as the programs see it (after the due ticks).
+    Key takeBackendKey();
     void letTimePass(double seconds);
     double nextDeadline() const;
 

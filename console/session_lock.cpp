@@ -45,11 +45,15 @@ bool lockWrite(int fd) {
     return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-bool isFileAt(int fd, const std::string& path) {
+// `size`, when given, is the size of the open file.
+bool isFileAt(int fd, const std::string& path, off_t* size = nullptr) {
     struct stat open {};
     struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && S_ISREG(open.st_mode) &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    if (::fstat(fd, &open) != 0 || ::lstat(path.c_str(), &named) != 0 || !S_ISREG(open.st_mode) ||
+        open.st_dev != named.st_dev || open.st_ino != named.st_ino)
+        return false;
+    if (size) *size = open.st_size;
+    return true;
 }
 
 // The holder's process id as it wrote it, or "" when the file holds none.
@@ -82,12 +86,14 @@ int takeLock(const std::string& directory, AcrossExec across) {
         }
         // The last holder removed the file while we opened it: the lock
         // is on a file no one else will find, so take the one that stands.
-        if (!isFileAt(fd, path)) {
+        off_t size = 0;
+        if (!isFileAt(fd, path, &size)) {
             ::close(fd);
             continue;
         }
         const std::string pid = std::to_string(processId()) + "\n";
-        if (::ftruncate(fd, 0) == 0) {
+        // A file the last session removed comes new and empty.
+        if (size == 0 || ::ftruncate(fd, 0) == 0) {
             [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
         }
         return fd;
@@ -121,6 +127,12 @@ int handedOver(const std::string& directory) {
 // change left half made, and in a new session remove what killed
 // processes left. Where that fails, the writers look again and report it.
 void clearUnderLock(const std::string& directory, Joined joined) {
+    // Handed over with the lock, by a program that had nothing left half
+    // made here: no one else could have written since.
+    if (joined == Joined::HandedOver && changesFinishedBeforeExec(directory)) {
+        markChangesFinished(directory);
+        return;
+    }
     try {
         recoverChanges(directory);
         if (joined == Joined::Taken) removeLeftoverTemporaries(directory);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "console/change_set.h"
 #include "console/files.h"
 #include "tests/support/test_files.h"
 
@@ -167,6 +168,32 @@ TEST_F(SessionLockTest, ANewSessionClearsTheDirectoryOnceUnderItsLock) {
               0);
     EXPECT_EQ(readFile(dir_ + "/A"), "new a");
     EXPECT_FALSE(fs::exists(dir_ + "/.~B." + pid + ".3"));
+}
+
+// The program a session hands off to runs in the same process under the
+// same lock: it trusts the directory as the program before it left it,
+// unless that one's changes were left half made (a commit failed once its
+// journal was in place), when it finishes them as a new session would.
+TEST_F(SessionLockTest, AHandedOverProgramLooksAgainOnlyWhereChangesWereLeftHalfMade) {
+    EXPECT_EQ(inChild(dir_,
+                      [&] {
+                          if (joinSession(".") != Joined::Taken) return false;
+                          const std::string pid = std::to_string(getpid());
+                          writeFile(".~C." + pid + ".0", "new c");
+                          writeFile(".proctor-journal",
+                                    "PROCTOR CHANGE 1\n.~C." + pid + ".0\tC\nEND 1\n");
+                          // As after an exec: the descriptor and the
+                          // environment are what the next program finds.
+                          if (joinSession(".") != Joined::HandedOver) return false;
+                          const bool trusted = fs::exists(".proctor-journal");
+                          forgetFinishedChanges();
+                          if (joinSession(".") != Joined::HandedOver) return false;
+                          const bool finished =
+                              !fs::exists(".proctor-journal") && readFile("C") == "new c";
+                          endSession();
+                          return trusted && finished;
+                      }),
+              0);
 }
 
 }  // namespace

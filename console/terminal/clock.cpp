@@ -17,7 +17,8 @@ double monotonicSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-bool sleepUntil(double deadline, int wakeFd) {
+bool sleepUntil(double deadline, int wakeFd, bool* watched) {
+    if (watched) *watched = false;
     const double now = monotonicSeconds();
     if (deadline <= now) return true;
     if (wakeFd >= 0) {
@@ -27,6 +28,7 @@ bool sleepUntil(double deadline, int wakeFd) {
         wait.tv_nsec = std::min(999999999L, static_cast<long>((left - std::floor(left)) * 1e9));
         pollfd fd{wakeFd, POLLIN, 0};
         const int n = ppoll(&fd, 1, &wait, nullptr);
+        if (n == 0 && watched) *watched = true;
         if (n >= 0 || errno == EINTR) return n == 0;
         // A descriptor that cannot be watched: a plain sleep.
     }

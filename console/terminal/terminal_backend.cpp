@@ -57,9 +57,10 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
         throw std::runtime_error(
             "standard input is not a terminal (set PROCTOR_KEYS to run without one)");
     original_ = looksRaw(current) ? saneModes(current) : current;
-    // TCSANOW: keys typed ahead stay in the terminal.
+    // Set at once (keys typed ahead stay in the terminal), and not at all
+    // when a hand-off left it so already.
     const termios raw = rawModes(original_);
-    tcsetattr(inFd_, TCSANOW, &raw);
+    if (!sameModes(current, raw)) setModes(inFd_, raw);
     terminal_signals::install();
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     // A raw terminal is most likely a hand-off's: the signals held across
@@ -114,7 +115,7 @@ void TerminalBackend::send(std::string_view bytes) {
 
 void TerminalBackend::restoreTerminal(std::string_view reset) {
     send(reset.empty() ? resetBytes() : reset);
-    tcsetattr(inFd_, TCSANOW, &original_);
+    setModes(inFd_, original_);
     terminal_signals::uninstall();
     if (speaker_) speaker_->close();
 }
@@ -140,7 +141,7 @@ void TerminalBackend::actOnSignals() {
     if (terminal_signals::takeStopRequest()) {
         // The shell gets its terminal back while the package is stopped.
         send(resetBytes());
-        tcsetattr(inFd_, TCSANOW, &original_);
+        setModes(inFd_, original_);
         terminal_signals::stopHere();
         continued = true;
     }
@@ -148,7 +149,7 @@ void TerminalBackend::actOnSignals() {
         // Whatever had the terminal meanwhile changed its modes and drew
         // over the screen.
         const termios raw = rawModes(original_);
-        tcsetattr(inFd_, TCSANOW, &raw);
+        setModes(inFd_, raw);
         renderer_.forgetShown();  // nothing it shows is known, the cursor's state neither
         takeSize();
         if (lastScreen_) send(renderer_.render(*lastScreen_));
@@ -189,6 +190,8 @@ void TerminalBackend::readInput() {
                 std::string_view::npos)
                 lookUpKeysOnce();
             decoder_.feed(std::string_view(buffer, static_cast<size_t>(n)), monotonicSeconds());
+            // A read that did not fill the buffer took all that was waiting.
+            if (static_cast<size_t>(n) < sizeof buffer) return;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -244,10 +247,13 @@ double TerminalBackend::now() {
 }
 
 void TerminalBackend::sleepUntilEnd(double end) {
-    while (!sleepUntil(end, terminal_signals::signalFd())) {
+    bool watched = false;
+    while (!sleepUntil(end, terminal_signals::signalFd(), &watched)) {
         collectSignals();
         actOnSignals();
     }
+    // The sleep has looked: no terminating signal waits unread.
+    if (watched) lastCollect_ = monotonicSeconds();
     actOnSignals();
 }
 

@@ -2,6 +2,7 @@
 // Raw and restored terminal modes.
 #include "console/terminal/terminal_modes.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,6 +32,18 @@ termios saneModes(const termios& current) {
     t.c_cc[VTIME] = 0;
     t.c_cc[VSUSP] = 032;  // Ctrl-Z
     return t;
+}
+
+bool setModes(int fd, const termios& modes) {
+    // The kernel's termios is the head of the C library's (the flags, the
+    // line and the first control characters); speeds live in c_cflag.
+    return ioctl(fd, TCSETS, &modes) == 0;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && a.c_line == b.c_line &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 std::string encodeModes(const termios& modes) {

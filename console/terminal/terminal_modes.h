@@ -19,6 +19,13 @@ termios rawModes(const termios& original);
 // signals and CR LF output on top of `current`.
 termios saneModes(const termios& current);
 
+// Puts `modes` on the terminal now (as tcsetattr with TCSANOW), with one
+// ioctl: the C library's tcsetattr asks the modes before and after, which
+// nothing here looks at. False if the terminal refused them.
+bool setModes(int fd, const termios& modes);
+// Whether the modes the terminal would act on are the same.
+bool sameModes(const termios& a, const termios& b);
+
 // termios as bytes, to travel with the carried state.
 std::string encodeModes(const termios& modes);
 std::optional<termios> decodeModes(std::string_view bytes);

@@ -142,11 +142,12 @@ void releaseHeld() {
 void holdForHandOff() {
     // A crash of our own in the few steps to the exec still ends the
     // process (the kernel does not hold a fault), only without the reset.
-    // The terminating signals are blocked already; one read but not acted
-    // on goes along, pending.
+    // The terminating signals are blocked already: one not read yet stays
+    // pending across the exec as it is (reading it here only to raise it
+    // again would change nothing), and one read but not acted on goes
+    // along, pending again.
     const sigset_t held = handledSignals();
     sigprocmask(SIG_BLOCK, &held, nullptr);
-    collect();
     if (gTermination) raise(gTermination);
     if (gStopRequested) raise(SIGTSTP);
 }
