@@ -80,23 +80,35 @@ std::string driveDirectory(char letter) {
     return value;
 }
 
-ResolvedPath resolve(std::string_view dosName) {
-    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
-        throw Failure(err::kBadFileName, "\"" + std::string(dosName) + "\"");
-    }
+// A DOS name split into where it starts (a drive's directory, the root,
+// or nothing for the current directory) and its parts joined by '/'.
+struct SplitName {
     std::string base;
+    std::string spelled;
+};
+
+SplitName splitDosName(std::string_view dosName) {
+    SplitName name;
     std::string_view rest = dosName;
     const bool hasDrive =
         dosName.size() >= 2 && dosName[1] == ':' &&
         ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
     if (hasDrive) {
-        base = driveDirectory(dosName[0]);
+        name.base = driveDirectory(dosName[0]);
         rest = dosName.substr(2);
     }
-    std::string spelled(rest);
-    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    name.spelled = std::string(rest);
+    std::replace(name.spelled.begin(), name.spelled.end(), '\\', '/');
     // A name from the root: the drive's directory, or the host's root.
-    if (!spelled.empty() && spelled.front() == '/' && !hasDrive) base = "/";
+    if (!name.spelled.empty() && name.spelled.front() == '/' && !hasDrive) name.base = "/";
+    return name;
+}
+
+ResolvedPath resolve(std::string_view dosName) {
+    if (dosName.empty() || dosName.find('\0') != std::string_view::npos) {
+        throw Failure(err::kBadFileName, "\"" + std::string(dosName) + "\"");
+    }
+    const auto [base, spelled] = splitDosName(dosName);
 
     ResolvedPath result;
     result.path = base;
@@ -141,18 +153,7 @@ std::string describe(std::string_view dosName, const std::string& path) {
 // The host path of `dosName` when every part of it is spelled as on the
 // disk: what resolve() finds then, without a look at the disk.
 std::string spelledPath(std::string_view dosName) {
-    std::string base;
-    std::string_view rest = dosName;
-    const bool hasDrive =
-        dosName.size() >= 2 && dosName[1] == ':' &&
-        ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
-    if (hasDrive) {
-        base = driveDirectory(dosName[0]);
-        rest = dosName.substr(2);
-    }
-    std::string spelled(rest);
-    std::replace(spelled.begin(), spelled.end(), '\\', '/');
-    if (!spelled.empty() && spelled.front() == '/' && !hasDrive) base = "/";
+    const auto [base, spelled] = splitDosName(dosName);
     std::string path = base;
     size_t pos = 0;
     while (pos <= spelled.size()) {

@@ -224,7 +224,8 @@ std::vector<Contender> contenders(const std::string& binDir, const std::string& 
     const std::string enter = "\r", esc = "\x1b", down = "\x1b[B";
     constexpr double kAfterEsc = 0.12, kAfterQuitTone = 0.45;
     std::vector<Contender> all;
-    // The menu to the section's first item and back, without saving.
+    // The menu to the section's first item and back: leaving an incomplete
+    // section saves it, so the chain also makes a section's durable save.
     all.push_back({"CHOOSER <-> EXAMRUN",
                    {programDir + "/CHOOSER"},
                    programEnvironment,
