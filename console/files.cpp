@@ -169,7 +169,7 @@ std::string spelledPath(std::string_view dosName) {
 // A FIFO would hang the program at its first read, and a link out of the
 // test's folder would show another file as the test's.
 OpenedFile openContained(const std::string& path) {
-    return openRegularFile(path, Containment::kBest, Reads::kAsOpened);
+    return openRegularFile(path);
 }
 
 void checkName(std::string_view dosName) {

@@ -30,16 +30,13 @@ OpenedFile closedAndRefused(int fd, FileRefusal refusal, int error = 0) {
     return refused(refusal, error);
 }
 
-// Keeps `fd` only when it is a regular file, reading as usual again.
-OpenedFile keptWhenRegular(int fd, Reads reads) {
+// Keeps `fd` only when it is a regular file. O_NONBLOCK stays: it changes
+// nothing for a regular file's reads, which never wait on it.
+OpenedFile keptWhenRegular(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return closedAndRefused(fd, FileRefusal::kSystem, errno);
     if (S_ISDIR(st.st_mode)) return closedAndRefused(fd, FileRefusal::kDirectory);
     if (!S_ISREG(st.st_mode)) return closedAndRefused(fd, FileRefusal::kNotRegular);
-    // F_SETFL sets only the status flags, and of those only O_NONBLOCK was
-    // asked for: setting none clears it without asking for the rest first.
-    if (reads == Reads::kBlocking && ::fcntl(fd, F_SETFL, 0) != 0)
-        return closedAndRefused(fd, FileRefusal::kSystem, errno);
     OpenedFile opened;
     opened.fd = fd;
     opened.status = st;
@@ -63,7 +60,7 @@ bool isWithin(const std::string& path, const std::string& folder) {
 }
 
 // ENOSYS: a kernel before 5.6 (or a filter that hides the call).
-OpenedFile openByKernel(int folderFd, const std::string& name, Reads reads, bool& unsupported) {
+OpenedFile openByKernel(int folderFd, const std::string& name, bool& unsupported) {
     open_how how{};
     how.flags = static_cast<unsigned long long>(kOpenFlags);
     how.resolve = RESOLVE_BENEATH;
@@ -73,27 +70,26 @@ OpenedFile openByKernel(int folderFd, const std::string& name, Reads reads, bool
         if (errno == EXDEV) return refused(FileRefusal::kLeavesFolder);
         return refused(FileRefusal::kSystem, errno);
     }
-    return keptWhenRegular(static_cast<int>(fd), reads);
+    return keptWhenRegular(static_cast<int>(fd));
 }
 
-OpenedFile openByResolvedPath(int folderFd, const std::string& name, Reads reads) {
+OpenedFile openByResolvedPath(int folderFd, const std::string& name) {
     if (!name.empty() && name.front() == '/') return refused(FileRefusal::kLeavesFolder);
     const int fd = ::openat(folderFd, name.c_str(), kOpenFlags);
     if (fd < 0) return refused(FileRefusal::kSystem, errno);
     const std::string folder = openedPath(folderFd);
     if (!isWithin(openedPath(fd), folder)) return closedAndRefused(fd, FileRefusal::kLeavesFolder);
-    return keptWhenRegular(fd, reads);
+    return keptWhenRegular(fd);
 }
 
 }  // namespace
 
-OpenedFile openRegularFileIn(const std::string& folder, const std::string& name, Containment how,
-                             Reads reads) {
+OpenedFile openRegularFileIn(const std::string& folder, const std::string& name, Containment how) {
     // The current folder needs no descriptor of its own for the kernel's
     // check: the most common case, two system calls fewer a file.
     if ((folder.empty() || folder == ".") && how == Containment::kBest) {
         bool unsupported = false;
-        OpenedFile opened = openByKernel(AT_FDCWD, name, reads, unsupported);
+        OpenedFile opened = openByKernel(AT_FDCWD, name, unsupported);
         if (!unsupported) return opened;
     }
     const int folderFd =
@@ -101,23 +97,22 @@ OpenedFile openRegularFileIn(const std::string& folder, const std::string& name,
     if (folderFd < 0) return refused(FileRefusal::kSystem, errno);
     OpenedFile opened;
     bool unsupported = how != Containment::kBest;
-    if (!unsupported) opened = openByKernel(folderFd, name, reads, unsupported);
-    if (unsupported) opened = openByResolvedPath(folderFd, name, reads);
+    if (!unsupported) opened = openByKernel(folderFd, name, unsupported);
+    if (unsupported) opened = openByResolvedPath(folderFd, name);
     ::close(folderFd);
     return opened;
 }
 
-OpenedFile openRegularFile(const std::string& path, Containment how, Reads reads) {
+OpenedFile openRegularFile(const std::string& path, Containment how) {
     const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return openRegularFileIn(".", path, how, reads);
-    return openRegularFileIn(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1), how,
-                             reads);
+    if (slash == std::string::npos) return openRegularFileIn(".", path, how);
+    return openRegularFileIn(slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1), how);
 }
 
 OpenedFile openRegularFileAnywhere(const std::string& path) {
     const int fd = ::open(path.c_str(), kOpenFlags);
     if (fd < 0) return refused(FileRefusal::kSystem, errno);
-    return keptWhenRegular(fd, Reads::kBlocking);
+    return keptWhenRegular(fd);
 }
 
 std::string refusalText(const OpenedFile& opened) {

@@ -24,11 +24,6 @@ enum class FileRefusal {
 // RESOLVE_BENEATH) where it has it, else by the path the open resolved to.
 enum class Containment { kBest, kResolvedPath };
 
-// Reads of the opened file block as usual, or stay non-blocking as it was
-// opened: a caller that reads a regular file straight away (where the flag
-// changes nothing) saves a system call.
-enum class Reads { kBlocking, kAsOpened };
-
 // An open descriptor (close it), or why there is none.
 struct OpenedFile {
     int fd = -1;
@@ -41,11 +36,10 @@ struct OpenedFile {
 // `name` (relative, subfolders allowed) in `folder`: every link on the way
 // must stay inside `folder`, and so must "..".
 OpenedFile openRegularFileIn(const std::string& folder, const std::string& name,
-                             Containment how = Containment::kBest, Reads reads = Reads::kAsOpened);
+                             Containment how = Containment::kBest);
 // `path` in its own folder: the file itself may be a link only to a file
 // beside it, while the folders on the way are the caller's choice.
-OpenedFile openRegularFile(const std::string& path, Containment how = Containment::kBest,
-                           Reads reads = Reads::kAsOpened);
+OpenedFile openRegularFile(const std::string& path, Containment how = Containment::kBest);
 // `path` as named, links followed anywhere: for a file the user named
 // (an import's input), which need only be a regular file.
 OpenedFile openRegularFileAnywhere(const std::string& path);
