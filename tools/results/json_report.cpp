@@ -12,35 +12,24 @@ using Json = nlohmann::ordered_json;
 
 void writeTopic(JsonStream& json, const TopicResult& topic, bool withStudents) {
     json.beginObject();
-    json.key("topic");
-    json.value(topic.category);
-    json.key("name");
-    json.value(topic.name);
-    json.key("items");
-    json.value(topic.items);
-    json.key("missed");
-    json.value(topic.missed);
-    json.key("percent_correct");
-    json.value(topic.percentCorrect);
+    json.member("topic", topic.category);
+    json.member("name", topic.name);
+    json.member("items", topic.items);
+    json.member("missed", topic.missed);
+    json.member("percent_correct", topic.percentCorrect);
     if (withStudents) {
-        json.key("students");
-        json.value(topic.students);
+        json.member("students", topic.students);
     }
     json.endObject();
 }
 
 void writeSection(JsonStream& json, const SectionResult& section) {
     json.beginObject();
-    json.key("section");
-    json.value(section.number);
-    json.key("name");
-    json.value(section.name);
-    json.key("title");
-    json.value(section.title);
-    json.key("items");
-    json.value(section.items);
-    json.key("status");
-    json.value(statusName(section.status));
+    json.member("section", section.number);
+    json.member("name", section.name);
+    json.member("title", section.title);
+    json.member("items", section.items);
+    json.member("status", statusName(section.status));
     json.key("complete");
     const bool taken =
         section.status == SectionStatus::Complete || section.status == SectionStatus::Incomplete;
@@ -78,10 +67,8 @@ void writeSection(JsonStream& json, const SectionResult& section) {
     json.beginArray();
     for (const MissedItem& item : section.missed) {
         json.beginObject();
-        json.key("item");
-        json.value(item.number);
-        json.key("stem");
-        json.value(item.stem);
+        json.member("item", item.number);
+        json.member("stem", item.stem);
         json.endObject();
     }
     json.endArray();
@@ -92,12 +79,9 @@ void writeSection(JsonStream& json, const SectionResult& section) {
 void writeStudent(std::ostream& out, const StudentResults& student, int depth) {
     JsonStream json(out, depth);
     json.beginObject();
-    json.key("name");
-    json.value(student.name);
-    json.key("directory");
-    json.value(student.directory);
-    json.key("package_title");
-    json.value(student.packageTitle);
+    json.member("name", student.name);
+    json.member("directory", student.directory);
+    json.member("package_title", student.packageTitle);
     json.key("sections");
     json.beginArray();
     for (const SectionResult& section : student.sections) writeSection(json, section);
@@ -116,8 +100,7 @@ void writeStudent(std::ostream& out, const StudentResults& student, int depth) {
         } else {
             json.null();
         }
-        json.key("message");
-        json.value(problem.message);
+        json.member("message", problem.message);
         json.endObject();
     }
     json.endArray();

@@ -32,6 +32,12 @@ class JsonStream {
     void value(const char* text) { value(std::string_view(text)); }
     void value(bool truth);
     void null();
+    // A member whose value is one plain value.
+    template <typename T>
+    void member(std::string_view name, const T& plain) {
+        key(name);
+        value(plain);
+    }
 
   private:
     // Before a value in an array, its separator and line.
