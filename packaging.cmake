@@ -16,6 +16,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libasound2)
 # proctor serve's page runs the terminal emulator from Debian's own files.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS node-xterm)
+# itembank opens libzip and libxml2 only when a package or HTML is read.
+get_property(loaded_packages GLOBAL PROPERTY PROCTOR_LOADED_PACKAGES)
+foreach(package IN LISTS loaded_packages)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
+endforeach()
 # Stripped in the package (make install keeps the symbols).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)

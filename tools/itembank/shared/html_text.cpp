@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/itembank/shared/html_text.h"
 
-#include <libxml/HTMLparser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,6 +8,7 @@
 
 #include "console/printable_text.h"
 #include "tools/itembank/shared/math_text.h"
+#include "tools/itembank/shared/xml_library.h"
 
 namespace itembank {
 
@@ -22,7 +20,8 @@ bool isSpace(char c) {
 
 bool named(const xmlNode* node, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        if (xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0) return true;
+        if (xmlLibrary().strcasecmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+            return true;
     }
     return false;
 }
@@ -36,10 +35,10 @@ std::string localName(const xmlNode* node) {
 }
 
 bool property(const xmlNode* node, const char* name, std::string& value) {
-    xmlChar* found = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* found = xmlLibrary().getProp(node, reinterpret_cast<const xmlChar*>(name));
     if (found == nullptr) return false;
     value = reinterpret_cast<const char*>(found);
-    xmlFree(found);
+    xmlLibrary().free(found);
     return true;
 }
 
@@ -128,10 +127,10 @@ struct Walker {
                 continue;
             }
             if (named(node, {"img"})) {
-                xmlChar* alt = xmlGetProp(node, reinterpret_cast<const xmlChar*>("alt"));
+                xmlChar* alt = xmlLibrary().getProp(node, reinterpret_cast<const xmlChar*>("alt"));
                 const std::string altText =
                     alt != nullptr ? collapseSpaces(reinterpret_cast<const char*>(alt)) : "";
-                xmlFree(alt);
+                xmlLibrary().free(alt);
                 result.images.push_back(altText);
                 text(("[image: " + altText + "]").c_str());
                 continue;
@@ -162,12 +161,13 @@ HtmlText htmlToText(const std::string& html) {
 }
 
 HtmlText htmlPageToText(const std::string& page) {
+    const XmlLibrary& xml = xmlLibrary();
     std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
-        htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
-                       HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
-        xmlFreeDoc);
+        xml.readHtml(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
+                     HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
+        xml.freeDoc);
     Walker walker;
-    if (doc != nullptr) walker.walk(xmlDocGetRootElement(doc.get()));
+    if (doc != nullptr) walker.walk(xml.rootElement(doc.get()));
     walker.breakBlock();
     std::vector<std::string>& lines = walker.result.lines;
     while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -2,7 +2,6 @@
 #include "tools/itembank/shared/zip_package.h"
 
 #include <unistd.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <memory>
@@ -11,17 +10,19 @@
 #include "console/regular_file.h"
 #include "tools/itembank/exchange/imported_item.h"
 #include "tools/itembank/shared/import_bounds.h"
+#include "tools/itembank/shared/zip_library.h"
 
 namespace itembank {
 
 namespace {
 
 std::string zipOpenFailure(const std::string& file, int error) {
+    const ZipLibrary& zip = zipLibrary();
     zip_error_t reason;
-    zip_error_init_with_code(&reason, error);
+    zip.error_init_with_code(&reason, error);
     const std::string message =
-        file + ": not a readable zip package (" + zip_error_strerror(&reason) + ")";
-    zip_error_fini(&reason);
+        file + ": not a readable zip package (" + zip.error_strerror(&reason) + ")";
+    zip.error_fini(&reason);
     return message;
 }
 
@@ -31,13 +32,14 @@ std::string zipOpenFailure(const std::string& file, int error) {
 // at the bound.
 void readEntry(zip_t* archive, zip_uint64_t index, const std::string& where, ByteBudget* package,
                std::string* bytes) {
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(archive, index, 0),
-                                                            zip_fclose);
+    const ZipLibrary& zip = zipLibrary();
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip.fopen_index(archive, index, 0),
+                                                            zip.fclose);
     if (!entry) throw std::runtime_error(where + ": cannot be read");
     size_t total = 0;
     char buffer[65536];
     zip_int64_t got;
-    while ((got = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
+    while ((got = zip.fread(entry.get(), buffer, sizeof buffer)) > 0) {
         const size_t size = static_cast<size_t>(got);
         if (total + size > kMostFileBytes) {
             throw BoundExceeded(where + ": unpacks to more than " + sizeText(kMostFileBytes) +
@@ -52,14 +54,16 @@ void readEntry(zip_t* archive, zip_uint64_t index, const std::string& where, Byt
 
 }  // namespace
 
-ZipPackage::ZipPackage(const std::string& file) : file_(file), archive_(nullptr, zip_close) {
+ZipPackage::ZipPackage(const std::string& file)
+    : file_(file), archive_(nullptr, zipLibrary().close) {
+    const ZipLibrary& zip = zipLibrary();
     int error = 0;
     // A FIFO named as the package would hang zip_open.
     const proctor::OpenedFile opened = proctor::openRegularFileAnywhere(file);
     if (opened.refusal == proctor::FileRefusal::kSystem)
         throw std::runtime_error(file + ": cannot read: " + proctor::refusalText(opened));
     if (!opened.ok()) throw RefusedFile(file + ": " + proctor::refusalText(opened));
-    archive_.reset(zip_fdopen(opened.fd, ZIP_RDONLY, &error));
+    archive_.reset(zip.fdopen(opened.fd, ZIP_RDONLY, &error));
     if (!archive_) {
         ::close(opened.fd);  // zip_fdopen keeps it only on success
         throw std::runtime_error(zipOpenFailure(file, error));
@@ -70,11 +74,11 @@ ZipPackage::ZipPackage(const std::string& file) : file_(file), archive_(nullptr,
     // Every entry is unpacked once to hold the package to its bounds, and
     // none is kept: an entry is unpacked again when it is read, so that the
     // package is never in memory whole.
-    const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
+    const zip_int64_t count = zip.get_num_entries(archive_.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t stat;
-        if (zip_stat_index(archive_.get(), index, 0, &stat) != 0) continue;
+        if (zip.stat_index(archive_.get(), index, 0, &stat) != 0) continue;
         if ((stat.valid & ZIP_STAT_NAME) == 0 || stat.name == nullptr) continue;
         const std::string name = stat.name;
         if (name.empty() || name.back() == '/') continue;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tools/itembank/formats/qti/qti_writer.h"
 
-#include <zip.h>
-
 #include <cctype>
 #include <list>
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "common/info_code.h"
 #include "tools/itembank/shared/whole_file.h"
+#include "tools/itembank/shared/zip_library.h"
 
 namespace itembank {
 
@@ -246,15 +245,16 @@ namespace {
 // The package built in memory: it then reaches the disk as every file the
 // tool writes does.
 std::string zipArchive(const std::map<std::string, std::string>& files, const std::string& path) {
+    const ZipLibrary& zip = zipLibrary();
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip.error_init(&error);
+    zip_source_t* buffer = zip.source_buffer_create(nullptr, 0, 0, &error);
     if (buffer == nullptr) throw std::runtime_error(path + ": cannot write");
     // Kept past zip_close, which leaves the archive in it.
-    zip_source_keep(buffer);
-    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip.source_keep(buffer);
+    zip_t* archive = zip.open_from_source(buffer, ZIP_TRUNCATE, &error);
     if (archive == nullptr) {
-        zip_source_free(buffer);
+        zip.source_free(buffer);
         throw std::runtime_error(path + ": cannot write");
     }
     // The manifest first, as readers of packages look for it there.
@@ -264,33 +264,33 @@ std::string zipArchive(const std::map<std::string, std::string>& files, const st
     }
     for (const std::string& name : order) {
         const std::string& bytes = files.at(name);
-        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        zip_source_t* source = zip.source_buffer(archive, bytes.data(), bytes.size(), 0);
         if (source == nullptr ||
-            zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source != nullptr) zip_source_free(source);
-            zip_discard(archive);
-            zip_source_free(buffer);
+            zip.file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            if (source != nullptr) zip.source_free(source);
+            zip.discard(archive);
+            zip.source_free(buffer);
             throw std::runtime_error(path + ": cannot write " + name);
         }
     }
     // The entries' buffers stay alive until here: zip_close reads them.
-    if (zip_close(archive) != 0) {
-        zip_discard(archive);
-        zip_source_free(buffer);
+    if (zip.close(archive) != 0) {
+        zip.discard(archive);
+        zip.source_free(buffer);
         throw std::runtime_error(path + ": cannot write");
     }
     std::string bytes;
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    const bool read = zip_source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-                      zip_source_open(buffer) == 0;
+    zip.stat_init(&stat);
+    const bool read = zip.source_stat(buffer, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+                      zip.source_open(buffer) == 0;
     if (read) {
         bytes.resize(static_cast<size_t>(stat.size));
-        const zip_int64_t got = zip_source_read(buffer, bytes.data(), stat.size);
-        zip_source_close(buffer);
+        const zip_int64_t got = zip.source_read(buffer, bytes.data(), stat.size);
+        zip.source_close(buffer);
         if (got != static_cast<zip_int64_t>(stat.size)) bytes.clear();
     }
-    zip_source_free(buffer);
+    zip.source_free(buffer);
     if (!read || bytes.empty()) throw std::runtime_error(path + ": cannot write");
     return bytes;
 }
