@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -301,11 +302,13 @@ class PhraseChoice {
         } else {
             // A line's count only falls as entries cover more of it: the
             // lines changed since it was counted are counted again, found
-            // by whichever list is the shorter.
+            // whichever way is quicker: a look at each line it occurs in, or
+            // a search among those for each line changed.
             size_t changedSince = 0;
             for (size_t epoch = exact.epoch; epoch < changed_.size(); ++epoch)
                 changedSince += changed_[epoch].size();
-            if (changedSince > exact.perLine.size()) {
+            const size_t held = exact.perLine.size();
+            if (changedSince * (static_cast<size_t>(std::bit_width(held)) + 2) > held) {
                 for (auto& [i, count] : exact.perLine) {
                     if (lastChange_[i] < exact.epoch + 1) continue;
                     const int now = occurrences(line(i), entry);

@@ -16,8 +16,18 @@ uint32_t hashOf(std::string_view text) {
         hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 29;
     }
+    // The last bytes read as one word where the text is long enough (a
+    // copy of a varying length is a call), else byte by byte.
     uint64_t tail = 0;
-    if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
+    if (i < text.size()) {
+        if (text.size() >= 8) {
+            std::memcpy(&tail, text.data() + text.size() - 8, 8);
+        } else {
+            for (size_t k = text.size(); k-- > 0;) {
+                tail = tail << 8 | static_cast<unsigned char>(text[k]);
+            }
+        }
+    }
     hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53ull;
     return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
