@@ -99,13 +99,37 @@ int savings(std::string_view entry, int count) {
            (static_cast<int>(entry.size()) + kEntryOverhead);
 }
 
+// Where `entry` next occurs in `text` from `from` on, found by its first
+// byte that is not a space: a search by a leading space would stop at every
+// word of a line.
+size_t findShort(std::string_view text, std::string_view entry, size_t from) {
+    if (entry.empty()) return from;
+    if (text.size() - from < entry.size()) return std::string_view::npos;
+    size_t anchor = 0;
+    while (anchor + 1 < entry.size() && entry[anchor] == ' ') ++anchor;
+    const char* const begin = text.data();
+    const char* at = begin + from + anchor;
+    // One past the last place the anchor can stand.
+    const char* const end = begin + text.size() - entry.size() + anchor + 1;
+    while (at < end) {
+        at =
+            static_cast<const char*>(std::memchr(at, entry[anchor], static_cast<size_t>(end - at)));
+        if (at == nullptr) return std::string_view::npos;
+        const char* const start = at - anchor;
+        if (std::memcmp(start, entry.data(), entry.size()) == 0)
+            return static_cast<size_t>(start - begin);
+        ++at;
+    }
+    return std::string_view::npos;
+}
+
 // Where `entry` next occurs in `text` from `from` on: glibc's memmem is
 // quicker through a long line, but costs more to set up than a short
 // line's whole search.
 size_t findFrom(std::string_view text, std::string_view entry, size_t from = 0) {
     if (from > text.size()) return std::string_view::npos;
     constexpr size_t kLongText = 512;
-    if (text.size() - from < kLongText) return text.find(entry, from);
+    if (text.size() - from < kLongText) return findShort(text, entry, from);
     const void* at = memmem(text.data() + from, text.size() - from, entry.data(), entry.size());
     return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data())
               : std::string_view::npos;
