@@ -384,28 +384,39 @@ class PhraseChoice {
             .subspan(pairStarts_[pair], pairStarts_[pair + 1] - pairStarts_[pair]);
     }
 
-    // For each pair of bytes, the lines as given that hold it, in order.
+    // For each pair of bytes, the lines as given that hold it, in order:
+    // counted, summed to where each pair's lines end, then filled back from
+    // there with the lines in reverse, so that each pair's mark is left
+    // where its lines begin.
     void indexPairs() {
-        const size_t lines = lineStarts_.size() - 1;
-        std::vector<uint32_t> last(1 << 16, UINT32_MAX);
-        pairStarts_.assign((1 << 16) + 1, 0);
-        const auto eachPair = [&](auto&& each) {
-            for (uint32_t i = 0; i < lines; ++i) {
-                const std::string_view text = line(i);
-                for (size_t k = 0; k + 1 < text.size(); ++k) {
-                    const uint32_t pair = pairAt(text, k);
-                    if (last[pair] == i) continue;
-                    last[pair] = i;
-                    each(pair, i);
-                }
+        constexpr size_t kPairs = 1 << 16;
+        // Marks a line's pairs seen; the filling pass sets the high bit, so
+        // that it needs no fresh array.
+        constexpr uint32_t kFilling = 1u << 31;
+        const auto lines = static_cast<uint32_t>(lineStarts_.size() - 1);
+        std::vector<uint32_t> last(kPairs, UINT32_MAX);
+        pairStarts_.assign(kPairs + 1, 0);
+        for (uint32_t i = 0; i < lines; ++i) {
+            const std::string_view text = line(i);
+            for (size_t k = 0; k + 1 < text.size(); ++k) {
+                const uint32_t pair = pairAt(text, k);
+                if (last[pair] == i) continue;
+                last[pair] = i;
+                ++pairStarts_[pair];
             }
-        };
-        eachPair([&](uint32_t pair, uint32_t) { ++pairStarts_[pair + 1]; });
-        for (size_t p = 0; p < (1 << 16); ++p) pairStarts_[p + 1] += pairStarts_[p];
-        pairLines_.resize(pairStarts_.back());
-        std::vector<uint32_t> filled(pairStarts_.begin(), pairStarts_.end() - 1);
-        std::fill(last.begin(), last.end(), UINT32_MAX);
-        eachPair([&](uint32_t pair, uint32_t i) { pairLines_[filled[pair]++] = i; });
+        }
+        for (size_t p = 1; p < kPairs; ++p) pairStarts_[p] += pairStarts_[p - 1];
+        pairStarts_[kPairs] = pairStarts_[kPairs - 1];
+        pairLines_.resize(pairStarts_[kPairs]);
+        for (uint32_t i = lines; i-- > 0;) {
+            const std::string_view text = line(i);
+            for (size_t k = 0; k + 1 < text.size(); ++k) {
+                const uint32_t pair = pairAt(text, k);
+                if (last[pair] == (i | kFilling)) continue;
+                last[pair] = i | kFilling;
+                pairLines_[--pairStarts_[pair]] = i;
+            }
+        }
     }
 
     // Covers every occurrence of `entry`. Only the runs that hold one
