@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "common/section_digit.h"
 #include "common/section_format.h"
@@ -36,6 +40,64 @@ std::vector<std::string> linesToPack(const std::vector<proctor::ItemRecord>& ite
     return lines;
 }
 
+enum class PackOutcome { kPacked, kTooManyCodes, kRefused };
+
+struct PackedSection {
+    PackOutcome outcome = PackOutcome::kPacked;
+    proctor::ItemBank bank;
+    std::string data;
+    std::string refusal;  // why the data could not be packed
+};
+
+PackedSection packSection(const SectionSource& section) {
+    PackedSection result;
+    proctor::ItemBank& bank = result.bank;
+    for (const SourceItem& item : section.items) bank.items.push_back(toItemRecord(item));
+    std::optional<std::vector<std::string>> phrases = choosePhrases(linesToPack(bank.items));
+    if (!phrases) {
+        result.outcome = PackOutcome::kTooManyCodes;
+        return result;
+    }
+    bank.phrases = std::move(*phrases);
+    bank.index = proctor::freshSectionIndex(section.title, static_cast<int>(bank.items.size()));
+    try {
+        result.data = proctor::packSectionData(bank);
+    } catch (const std::invalid_argument& e) {
+        result.outcome = PackOutcome::kRefused;
+        result.refusal = e.what();
+    }
+    return result;
+}
+
+// The sections share nothing, and choosing their phrase tables is most of
+// a pack's time: they are packed side by side, each wholly by one thread,
+// so that every section comes out as it would alone. What is reported
+// about them is reported afterwards, in their order.
+std::vector<PackedSection> packSections(const std::vector<SectionSource>& sections) {
+    std::vector<PackedSection> packed(sections.size());
+    std::vector<std::exception_ptr> failures(sections.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t s = next++; s < sections.size(); s = next++) {
+            try {
+                packed[s] = packSection(sections[s]);
+            } catch (...) {
+                failures[s] = std::current_exception();
+            }
+        }
+    };
+    const size_t threads =
+        std::min<size_t>(sections.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    return packed;
+}
+
 // The results files beside a PARMS.TXT are the test's: written for
 // another test's counts, the reports would call a fresh test damaged.
 void checkResultsBeside(const std::string& parms, Diagnostics& diagnostics) {
@@ -63,29 +125,22 @@ int runPack(const Options& options, std::ostream& err) {
     };
     std::vector<Output> outputs;
     if (!diagnostics.hasErrors()) {
-        for (const SectionSource& section : sections) {
-            proctor::ItemBank bank;
-            for (const SourceItem& item : section.items) bank.items.push_back(toItemRecord(item));
-            std::optional<std::vector<std::string>> phrases =
-                choosePhrases(linesToPack(bank.items));
-            if (!phrases) {
+        std::vector<PackedSection> packed = packSections(sections);
+        for (size_t s = 0; s < sections.size(); ++s) {
+            const SectionSource& section = sections[s];
+            PackedSection& result = packed[s];
+            if (result.outcome == PackOutcome::kTooManyCodes) {
                 diagnostics.error(section.file, section.sectionLine,
                                   "the section uses more different characters from 128 up "
                                   "than 127 phrase entries can hold");
                 continue;
             }
-            bank.phrases = std::move(*phrases);
-            bank.index =
-                proctor::freshSectionIndex(section.title, static_cast<int>(bank.items.size()));
-            std::string data;
-            try {
-                data = proctor::packSectionData(bank);
-            } catch (const std::invalid_argument& e) {
-                diagnostics.error(section.file, section.sectionLine, e.what());
+            if (result.outcome == PackOutcome::kRefused) {
+                diagnostics.error(section.file, section.sectionLine, result.refusal);
                 continue;
             }
             const char digit = proctor::sectionDigit(section.section);
-            outputs.push_back({digit, bank.index, std::move(data)});
+            outputs.push_back({digit, result.bank.index, std::move(result.data)});
         }
     }
     report(diagnostics, options, err);
