@@ -17,12 +17,16 @@ enum class GiftFormat { Plain, Html };
 
 // Finds `what` at or after `from`, not preceded by its escape.
 size_t findUnescaped(std::string_view text, std::string_view what, size_t from = 0) {
+    if (what.empty()) return from < text.size() ? from : std::string_view::npos;
+    const char first = what.front();
     for (size_t i = from; i < text.size(); ++i) {
-        if (text[i] == '\\') {
+        const char c = text[i];
+        if (c == '\\') {
             ++i;
             continue;
         }
-        if (text.substr(i, what.size()) == what) return i;
+        // Compared whole only where the first byte agrees.
+        if (c == first && text.compare(i, what.size(), what) == 0) return i;
     }
     return std::string_view::npos;
 }
