@@ -205,6 +205,9 @@ void recoverChanges(const std::string& directory) {
 
 ChangeSet::~ChangeSet() {
     if (journalFd_ >= 0) ::close(journalFd_);
+    for (const StagedFile& file : files_) {
+        if (file.descriptor >= 0) ::close(file.descriptor);
+    }
     // Once journaled, the temporary files are the change: they stay for
     // the journal's recovery.
     if (journaled_) return;
@@ -214,22 +217,40 @@ ChangeSet::~ChangeSet() {
 }
 
 void ChangeSet::add(TextWriter& writer) {
-    StagedFile staged = writer.stage();
+    StagedFile staged = sync_ == FileSync::kAllAtCommit ? writer.stageUnsynced() : writer.stage();
     if (files_.empty()) {
         directory_ = staged.directory;
     } else if (staged.directory != directory_) {
+        if (staged.descriptor >= 0) ::close(staged.descriptor);
         ::unlink(joinName(staged.directory, staged.temporaryName).c_str());
         throw std::logic_error("the files of one change lie in one directory");
     }
     // A file written twice: the later bytes replace the earlier.
     for (StagedFile& file : files_) {
         if (file.finalName == staged.finalName) {
+            if (file.descriptor >= 0) ::close(file.descriptor);
             ::unlink(joinName(file.directory, file.temporaryName).c_str());
             file = std::move(staged);
             return;
         }
     }
     files_.push_back(std::move(staged));
+}
+
+void ChangeSet::syncFiles() {
+    for (StagedFile& file : files_) {
+        if (file.descriptor < 0) continue;
+        const int fd = file.descriptor;
+        file.descriptor = -1;
+        // A file system that cannot sync still holds the data once closed.
+        int error = ::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
+        if (::close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+        if (error != 0) {
+            unsynced_ = joinName(file.directory, file.finalName);
+            unsyncedError_ = error;
+        }
+    }
+    if (!unsynced_.empty()) throw Failure(failureNumberForErrno(unsyncedError_), unsynced_);
 }
 
 void ChangeSet::writeJournal(int dirFd) {
@@ -269,6 +290,8 @@ void ChangeSet::writeJournal(int dirFd) {
 
 void ChangeSet::commit() {
     if (files_.empty()) return;
+    // Every file on the disk before the journal (or the one rename) names it.
+    if (!journaled_) syncFiles();
     if (journaled_) {
         // A commit that failed after its journal was in place: carried out
         // as a recovery would.

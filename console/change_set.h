@@ -5,7 +5,8 @@
 // old files or all of the new ones.
 //
 // Each file is written to a temporary file of its own (a TextWriter,
-// staged instead of committed) and synced. commit() then writes a journal,
+// staged instead of committed) and synced, as it joins or all together
+// before the journal (FileSync). commit() then writes a journal,
 // ".proctor-journal", naming every temporary file and the file it
 // replaces; the journal is synced and renamed into place, and from that
 // moment the change counts as made. The temporary files are renamed over
@@ -27,16 +28,23 @@ namespace proctor {
 // The journal's name in the directory it belongs to.
 inline constexpr const char* kJournalName = ".proctor-journal";
 
+// When the set's files are synced: each as it joins (a failure is the
+// file's own), or all of them at commit, one after another once every one
+// is written, which a journaling file system does with one flush of its
+// log where the other way takes one a file.
+enum class FileSync { kEachAsAdded, kAllAtCommit };
+
 class ChangeSet {
   public:
-    ChangeSet() = default;
+    explicit ChangeSet(FileSync sync = FileSync::kEachAsAdded) : sync_(sync) {}
     // What was added and not committed is removed: the old files stand.
     ~ChangeSet();
     ChangeSet(const ChangeSet&) = delete;
     ChangeSet& operator=(const ChangeSet&) = delete;
 
-    // The writer's file joins the set: its bytes are flushed and synced
-    // into its temporary file, which the set now owns. Every file of a set
+    // The writer's file joins the set: its bytes are flushed (and synced,
+    // unless the set syncs all at commit) into its temporary file, which the
+    // set now owns. Every file of a set
     // lies in one directory. Failure 61, 70, 57, ... as TextWriter::commit.
     void add(TextWriter& writer);
     bool empty() const { return files_.empty(); }
@@ -50,6 +58,11 @@ class ChangeSet {
 
   private:
     void writeJournal(int dirFd);
+    void syncFiles();
+    FileSync sync_;
+    // A file whose sync failed: the set can no longer be made whole.
+    std::string unsynced_;
+    int unsyncedError_ = 0;
     std::string directory_;
     std::vector<StagedFile> files_;
     int journalFd_ = -1;

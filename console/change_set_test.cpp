@@ -99,6 +99,45 @@ TEST_F(ChangeSetTest, FilesOfTwoDirectoriesAreNotOneChange) {
     EXPECT_TRUE(namesIn("sub").empty());
 }
 
+size_t openDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// Files synced together at the commit: the same change as synced one by
+// one, with no descriptor left open whether the set is committed (of
+// several files, of one, with a file written twice) or dropped.
+TEST_F(ChangeSetTest, FilesSyncedAtTheCommitChangeAsOneAndLeaveNoDescriptorOpen) {
+    const size_t before = openDescriptors();
+    {
+        ChangeSet change(FileSync::kAllAtCommit);
+        stage(change, "A", "first");
+        stage(change, "A", "new a");
+        stage(change, "D", "new d");
+        EXPECT_EQ(readFile("A"), "old a");
+        EXPECT_FALSE(fs::exists("D"));
+        change.commit();
+    }
+    EXPECT_EQ(readFile("A"), "new a");
+    EXPECT_EQ(readFile("D"), "new d");
+    {
+        ChangeSet change(FileSync::kAllAtCommit);
+        stage(change, "B", "new b");
+        change.commit();
+    }
+    EXPECT_EQ(readFile("B"), "new b");
+    {
+        ChangeSet change(FileSync::kAllAtCommit);
+        stage(change, "B", "dropped");
+        stage(change, "C", "dropped");
+    }
+    EXPECT_EQ(readFile("B"), "new b");
+    EXPECT_EQ(readFile("C"), "old c");
+    EXPECT_EQ(namesIn(dir_), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // What a writer killed after its journal was in place leaves: the journal
 // and the temporary files not yet renamed. Whichever renames were done, the
 // recovery makes every file new and removes the journal.

@@ -565,14 +565,27 @@ void TextWriter::flushAndClose() {
     if (::close(fd) != 0 && errno != EINTR) fail(errno);
 }
 
-StagedFile TextWriter::stage() {
-    flushAndClose();
+StagedFile TextWriter::stagedNames() {
     const size_t slash = finalPath_.rfind('/');
     StagedFile staged;
     staged.directory = slash == std::string::npos ? "." : finalPath_.substr(0, slash + 1);
     staged.finalName = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
     staged.temporaryName = slash == std::string::npos ? tempPath_ : tempPath_.substr(slash + 1);
     tempPath_.clear();
+    return staged;
+}
+
+StagedFile TextWriter::stage() {
+    flushAndClose();
+    return stagedNames();
+}
+
+StagedFile TextWriter::stageUnsynced() {
+    if (fd_ < 0) throw Failure(err::kIllegalCall, "the file is closed");
+    writePending();
+    StagedFile staged = stagedNames();
+    staged.descriptor = fd_;
+    fd_ = -1;
     return staged;
 }
 

@@ -110,6 +110,8 @@ struct StagedFile {
     std::string directory;
     std::string temporaryName;
     std::string finalName;
+    // The temporary file, still open and not yet synced (stageUnsynced), or -1.
+    int descriptor = -1;
 };
 
 // Writes a file that replaces the old one whole or not at all: the bytes go
@@ -134,12 +136,16 @@ class TextWriter {
     // Flushes and syncs the temporary file without renaming it: the caller
     // (a ChangeSet) takes it over. Failure 61, 70, 57, ...
     StagedFile stage();
+    // As stage(), but the file is handed over open and not yet synced: the
+    // ChangeSet syncs it with the rest of its files. Failure 61, 70, ...
+    StagedFile stageUnsynced();
 
   private:
     // Closes and removes the temporary file; the old file stays as it was.
     void abandon();
     void writePending();
     void flushAndClose();
+    StagedFile stagedNames();
     [[noreturn]] void fail(int errnoValue);
     int fd_ = -1;
     std::string pending_;

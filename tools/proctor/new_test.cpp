@@ -306,7 +306,9 @@ size_t copyInto(const fs::path& stage, const fs::path& dir) {
     fs::create_directories(dir);
     // Not while a student is taking the test there.
     const proctor::SessionLock session(dir.string());
-    proctor::ChangeSet change;
+    // A test is dozens of files: synced together, one flush of the file
+    // system's log, not one a file.
+    proctor::ChangeSet change(proctor::FileSync::kAllAtCommit);
     size_t count = 0;
     for (const auto& entry : fs::directory_iterator(stage)) {
         // Only files are replaced in the test's folder: a pipe or a device

@@ -157,7 +157,7 @@ int runPack(const Options& options, std::ostream& err) {
     // Every section's data and index file are one change: a kill or a full
     // disk leaves all of them old or all new, never new data beside an old
     // index.
-    proctor::ChangeSet change;
+    proctor::ChangeSet change(proctor::FileSync::kAllAtCommit);
     std::string path;
     try {
         for (const Output& o : outputs) {
