@@ -73,9 +73,11 @@ bool toCp437(std::string_view utf8, TextUse use, const std::string& file, int li
     bool ok = true;
     for (size_t i = 0; i < utf8.size();) {
         const auto first = static_cast<unsigned char>(utf8[i]);
-        if (first >= 0x20 && first < 0x7F) {  // ASCII stands for itself
-            out += static_cast<char>(first);
-            ++i;
+        if (first >= 0x20 && first < 0x7F) {  // ASCII stands for itself, a stretch at once
+            size_t end = i + 1;
+            while (end < utf8.size() && utf8[end] >= 0x20 && utf8[end] < 0x7F) ++end;
+            out.append(utf8.data() + i, end - i);
+            i = end;
             continue;
         }
         size_t length = 1;

@@ -80,6 +80,7 @@ class Parser {
                 return;
             }
             std::string text;
+            text.reserve(line.size() - 1);
             toCp437(line.substr(1), TextUse::ItemLine, file_, line_, diagnostics_, text);
             block_->lines.push_back(std::move(text));
             block_->sourceLines.push_back(line_);
