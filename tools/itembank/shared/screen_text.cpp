@@ -208,17 +208,19 @@ std::vector<std::string> wrapLine(const std::string& line, size_t width, size_t 
     const std::string pad(indent, ' ');
     size_t at = current.size();
     const std::string_view whole(line);
+    // Whether `current` holds a word yet, or only its indent.
+    bool fresh = true;
     while (at < line.size()) {
         const size_t end = std::min(line.find(' ', at), line.size());
         std::string_view word = whole.substr(at, end - at);
         at = end == line.size() ? end : line.find_first_not_of(' ', end);
         if (at == std::string::npos) at = line.size();
         if (word.empty()) continue;
-        const bool fresh = current.find_first_not_of(' ') == std::string::npos;
         const size_t need = current.size() + (fresh ? 0 : 1) + word.size();
         if (need <= width) {
             if (!fresh) current += ' ';
             current += word;
+            fresh = false;
             continue;
         }
         if (!fresh) {
@@ -234,8 +236,9 @@ std::vector<std::string> wrapLine(const std::string& line, size_t width, size_t 
             current = pad;
         }
         current += word;
+        fresh = word.empty();
     }
-    if (current.find_first_not_of(' ') != std::string::npos) lines.push_back(current);
+    if (!fresh) lines.push_back(current);
     return lines;
 }
 
