@@ -67,9 +67,17 @@ bool Renderer::tooSmall() const {
            (shown_.columns > 0 && shown_.columns < Screen::kColumns);
 }
 
-// Out of line, so that no caller's frame holds a blank table of cells.
 void Renderer::forgetShown() {
     shown_ = Shown{};
+}
+
+void Renderer::keep(const Screen& screen) {
+    if (&screen != &screen_) screen_ = screen;  // a repaint renders screen_ itself
+}
+
+void Renderer::setShown(const Shown& shown, const Screen& onTerminal) {
+    shown_ = shown;
+    screen_ = onTerminal;
 }
 
 void Renderer::invalidate() {
@@ -153,7 +161,7 @@ std::string Renderer::paintChanges(const Screen& screen, Pen& pen) const {
     for (int row = 1; row <= Screen::kRows; ++row) {
         for (int column = 1; column <= Screen::kColumns; ++column) {
             const int i = index(row, column);
-            if (!looksSame(shown_.cells[i], screen.cells()[i]))
+            if (!looksSame(screen_.cells()[i], screen.cells()[i]))
                 paintCell(out, pen, screen, row, column);
         }
     }
@@ -175,8 +183,14 @@ std::string Renderer::paintWhole(const Screen& screen, Pen& pen) const {
     return out;
 }
 
+std::string Renderer::repaint() {
+    return render(screen_);
+}
+
 std::string Renderer::render(const Screen& screen) {
     if (tooSmall()) {
+        // The notice stands instead; this screen is the one a resize shows.
+        keep(screen);
         if (shown_.notice) return {};
         shown_.notice = true;
         invalidate();
@@ -210,7 +224,7 @@ std::string Renderer::render(const Screen& screen) {
         if (shown_.cursorVisible != 1) out += "\x1b[?25h";
     }
     shown_.known = true;
-    shown_.cells = screen.cells();
+    keep(screen);
     shown_.row = pen.row;
     shown_.column = pen.column;
     shown_.colour = pen.colour;

@@ -152,17 +152,17 @@ void TerminalBackend::actOnSignals() {
         setModes(inFd_, raw);
         renderer_.forgetShown();  // nothing it shows is known, the cursor's state neither
         takeSize();
-        if (lastScreen_) send(renderer_.render(*lastScreen_));
+        if (presented_) send(renderer_.repaint());
     }
     if (terminal_signals::takeResize()) {
         takeSize();
-        if (lastScreen_) send(renderer_.render(*lastScreen_));
+        if (presented_) send(renderer_.repaint());
     }
 }
 
 void TerminalBackend::present(const Screen& screen) {
     actOnSignals();
-    lastScreen_ = screen;
+    presented_ = true;
     send(renderer_.render(screen));
 }
 
@@ -286,7 +286,7 @@ std::string TerminalBackend::saveState() {
 }
 
 bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
-    const std::optional<TerminalState> state = decodeTerminalState(bytes, screen);
+    const std::optional<TerminalState> state = decodeTerminalState(bytes);
     // Modes the package never leaves behind are not put on the terminal.
     if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0) {
         releaseSignals();
@@ -296,7 +296,7 @@ bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen)
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     releaseSignals();
     const Renderer::Shown current = renderer_.shown();
-    renderer_.setShown(state->shown);
+    renderer_.setShown(state->shown, screen);
     // A resize during the hand-off came while no handler was there.
     if (current.rows != state->shown.rows || current.columns != state->shown.columns)
         renderer_.resize(current.rows, current.columns);
