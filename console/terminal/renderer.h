@@ -52,8 +52,10 @@ class Renderer {
     struct Pen {
         int row = 0, column = 0, colour = -1;
     };
-    std::string paintChanges(const Screen& screen, Pen& pen) const;
-    std::string paintWhole(const Screen& screen, Pen& pen) const;
+    // Each appends to `out`. The changes stop, false, once they are longer
+    // than `limit`.
+    bool paintChanges(std::string& out, const Screen& screen, Pen& pen, size_t limit) const;
+    void paintWhole(std::string& out, const Screen& screen, Pen& pen) const;
     void paintCell(std::string& out, Pen& pen, const Screen& screen, int row, int column) const;
     void moveTo(std::string& out, Pen& pen, const Screen& screen, int row, int column) const;
     // The shortest way from column `from` to `to` (not before it) on `row`.

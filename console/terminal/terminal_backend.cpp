@@ -3,6 +3,7 @@
 // and the terminal restored on every way out.
 #include "console/terminal/terminal_backend.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -210,6 +211,13 @@ void TerminalBackend::waitForInput(double deadline) {
     actOnSignals();
     const bool keysHeld = renderer_.tooSmall();
     if (!keysHeld && decoder_.keyReady()) return;
+    if (!heapTrimmed_) {
+        // What the start freed at the top of the heap (a directory's
+        // buffer, the carried state) would stay touched for as long as the
+        // program waits: given back once, one brk, before the first wait.
+        heapTrimmed_ = true;
+        malloc_trim(0);
+    }
     // Deadlines are in the programs' time, which stands still while the
     // notice is up: then wake now and again (a resize or a signal wakes at
     // once) rather than spin on a deadline that does not come nearer.
