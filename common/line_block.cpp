@@ -6,15 +6,14 @@
 
 namespace proctor {
 
-LineBlock::LineBlock(std::string_view text, std::span<const uint32_t> ends)
-    : count_(static_cast<uint32_t>(ends.size())) {
-    const size_t bytes = ends.empty() ? 0 : ends.back();
-    if (bytes > text.size()) throw std::invalid_argument("lines end past their text");
-    if (ends.empty()) return;
+LineBlock::LineBlock(const TextLines& lines) : count_(static_cast<uint32_t>(lines.ends.size())) {
+    if (lines.ends.empty()) return;
+    const size_t bytes = lines.ends.back();
+    if (bytes > lines.text.size()) throw std::invalid_argument("lines end past their text");
     const size_t textWords = (bytes + sizeof(uint32_t) - 1) / sizeof(uint32_t);
-    block_ = std::make_unique_for_overwrite<uint32_t[]>(ends.size() + textWords);
-    std::memcpy(block_.get(), ends.data(), ends.size_bytes());
-    if (bytes > 0) std::memcpy(block_.get() + ends.size(), text.data(), bytes);
+    block_ = std::make_unique_for_overwrite<uint32_t[]>(count_ + textWords);
+    std::memcpy(block_.get(), lines.ends.data(), count_ * sizeof(uint32_t));
+    if (bytes > 0) std::memcpy(block_.get() + count_, lines.text.data(), bytes);
 }
 
 LineList LineBlock::lines(size_t first, size_t count) const {

@@ -9,10 +9,26 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace proctor {
+
+// Lines as they are read: their bytes one after the other in `text`,
+// line i ending at ends[i].
+struct TextLines {
+    std::string text;
+    std::vector<uint32_t> ends;
+
+    size_t size() const { return ends.size(); }
+    std::string_view operator[](size_t i) const {
+        const uint32_t start = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(start, ends[i] - start);
+    }
+    // The next line's bytes go on the end of `text`: it ends there.
+    void endLine() { ends.push_back(static_cast<uint32_t>(text.size())); }
+};
 
 // Some consecutive lines of a block, as views of its bytes.
 class LineList {
@@ -70,9 +86,8 @@ class LineList {
 class LineBlock {
   public:
     LineBlock() = default;
-    // A copy of the lines of `text` that end at `ends` (offsets into it,
-    // each at least the one before, the last at most its size).
-    LineBlock(std::string_view text, std::span<const uint32_t> ends);
+    // A copy of `lines`, exactly as long as they are.
+    explicit LineBlock(const TextLines& lines);
 
     size_t size() const { return count_; }
     std::string_view operator[](size_t i) const { return all()[i]; }

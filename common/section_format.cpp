@@ -14,8 +14,10 @@ namespace proctor {
 namespace {
 // Room for a screen row and then some: one allocation for nearly every line.
 constexpr size_t kLineReserve = 96;
-// Room for the text of most items, kept from item to item while a section loads.
-constexpr size_t kItemTextReserve = 2048;
+// Room for the text of most items, kept from item to item while a section
+// loads, and for a phrase entry: what a section's lines take as it loads.
+constexpr size_t kItemTextReserve = 1024;
+constexpr size_t kPhraseReserve = 16;
 constexpr size_t kItemLines =
     limits::kStemLines + limits::kChoiceLines + limits::kChoices * limits::kExplanationLines;
 }  // namespace
@@ -58,29 +60,29 @@ size_t phraseCount(ByteSource& source) {
 }  // namespace
 
 std::vector<std::string> readPhraseTable(ByteSource& source, SectionBudget& budget) {
-    const LineBlock block = readPhraseBlock(source, budget);
+    const TextLines table = readPhraseLines(source, budget);
     std::vector<std::string> phrases;
-    phrases.reserve(block.size());
-    for (const std::string_view entry : block.all()) phrases.emplace_back(entry);
+    phrases.reserve(table.size());
+    for (size_t e = 0; e < table.size(); ++e) phrases.emplace_back(table[e]);
     return phrases;
 }
 
-LineBlock readPhraseBlock(ByteSource& source, SectionBudget& budget) {
+TextLines readPhraseLines(ByteSource& source, SectionBudget& budget) {
     const size_t count = phraseCount(source);
-    std::string text;
-    std::vector<uint32_t> ends;
-    ends.reserve(count);
+    TextLines table;
+    table.text.reserve(count * kPhraseReserve);
+    table.ends.reserve(count);
     for (size_t e = 0; e < count; ++e) {
-        const size_t start = text.size();
+        const size_t start = table.text.size();
         source.readByte();  // the lead byte carries nothing
         for (uint8_t b = source.readByte(); b != packed::kLineEnd; b = source.readByte()) {
-            checkRoom(text, start, 1);
-            text += static_cast<char>(b);
+            checkRoom(table.text, start, 1);
+            table.text += static_cast<char>(b);
         }
-        budget.take(text.size() - start);
-        ends.push_back(static_cast<uint32_t>(text.size()));
+        budget.take(table.text.size() - start);
+        table.endLine();
     }
-    return LineBlock(text, ends);
+    return table;
 }
 
 namespace {
@@ -88,7 +90,7 @@ namespace {
 std::string_view entryText(const std::vector<std::string>& phrases, size_t i) {
     return phrases[i];
 }
-std::string_view entryText(const LineBlock& phrases, size_t i) {
+std::string_view entryText(const TextLines& phrases, size_t i) {
     return phrases[i];
 }
 
@@ -134,39 +136,39 @@ int readNumericLine(ByteSource& source, const Phrases& phrases, std::string& tex
 template <class Phrases>
 void readList(ByteSource& source, const Phrases& phrases, std::string_view marker, int capacity,
               SectionBudget& budget, ItemLines& item) {
-    const size_t first = item.ends.size();
+    const size_t first = item.lines.ends.size();
     for (;;) {
-        const size_t start = item.text.size();
-        appendPackedLine(source, phrases, item.text, start);
-        if (item.ends.size() - first >= static_cast<size_t>(capacity))
+        const size_t start = item.lines.text.size();
+        appendPackedLine(source, phrases, item.lines.text, start);
+        if (item.lines.ends.size() - first >= static_cast<size_t>(capacity))
             throw Failure(err::kSubscript);
-        budget.take(item.text.size() - start);
-        item.ends.push_back(static_cast<uint32_t>(item.text.size()));
-        if (std::string_view(item.text).substr(start) == marker) break;
+        budget.take(item.lines.text.size() - start);
+        item.lines.endLine();
+        if (std::string_view(item.lines.text).substr(start) == marker) break;
     }
 }
 
 template <class Phrases>
 void readItem(ByteSource& source, const Phrases& phrases, SectionBudget& budget, ItemLines& item) {
-    item.text.clear();
-    item.ends.clear();
+    item.lines.text.clear();
+    item.lines.ends.clear();
     // A section loads item after item into the same room.
-    item.text.reserve(kItemTextReserve);
-    item.ends.reserve(kItemLines);
-    item.storedNumber = readNumericLine(source, phrases, item.text);
-    item.answerKey = readNumericLine(source, phrases, item.text);
-    item.category = readNumericLine(source, phrases, item.text);
-    item.infoCode = readNumericLine(source, phrases, item.text);
+    item.lines.text.reserve(kItemTextReserve);
+    item.lines.ends.reserve(kItemLines);
+    item.storedNumber = readNumericLine(source, phrases, item.lines.text);
+    item.answerKey = readNumericLine(source, phrases, item.lines.text);
+    item.category = readNumericLine(source, phrases, item.lines.text);
+    item.infoCode = readNumericLine(source, phrases, item.lines.text);
     if (item.category < 0 || item.category > limits::kCategories) throw Failure(err::kSubscript);
     item.listStart[0] = 0;
     readList(source, phrases, kStemEnd, limits::kStemLines, budget, item);
-    item.listStart[1] = static_cast<uint8_t>(item.ends.size());
+    item.listStart[1] = static_cast<uint8_t>(item.lines.ends.size());
     readList(source, phrases, kChoicesEnd, limits::kChoiceLines, budget, item);
     for (int c = 1; c <= limits::kChoices; ++c) {
-        item.listStart[static_cast<size_t>(c + 1)] = static_cast<uint8_t>(item.ends.size());
+        item.listStart[static_cast<size_t>(c + 1)] = static_cast<uint8_t>(item.lines.ends.size());
         readList(source, phrases, kExplanationEnd, limits::kExplanationLines, budget, item);
     }
-    item.listStart[ItemLines::kLists] = static_cast<uint8_t>(item.ends.size());
+    item.listStart[ItemLines::kLists] = static_cast<uint8_t>(item.lines.ends.size());
 }
 
 }  // namespace
@@ -201,7 +203,7 @@ void readItemLines(ByteSource& source, const std::vector<std::string>& phrases,
     readItem(source, phrases, budget, item);
 }
 
-void readItemLines(ByteSource& source, const LineBlock& phrases, SectionBudget& budget,
+void readItemLines(ByteSource& source, const TextLines& phrases, SectionBudget& budget,
                    ItemLines& item) {
     readItem(source, phrases, budget, item);
 }
@@ -218,10 +220,7 @@ ItemRecord itemRecordOf(const ItemLines& item) {
         const size_t first = item.listStart[list];
         const size_t last = item.listStart[list + 1];
         lists[list]->reserve(last - first);
-        for (size_t i = first; i < last; ++i) {
-            const size_t start = i == 0 ? 0 : item.ends[i - 1];
-            lists[list]->emplace_back(item.text, start, item.ends[i] - start);
-        }
+        for (size_t i = first; i < last; ++i) lists[list]->emplace_back(item.lines[i]);
     }
     return record;
 }
@@ -235,15 +234,15 @@ ItemLines itemLinesOf(const ItemRecord& record) {
     const std::vector<std::string>* lists[ItemLines::kLists] = {&record.stem, &record.choiceBlock};
     for (int c = 1; c <= limits::kChoices; ++c) lists[c + 1] = &record.explanations[c];
     for (size_t list = 0; list < ItemLines::kLists; ++list) {
-        if (item.ends.size() + lists[list]->size() > std::numeric_limits<uint8_t>::max())
+        if (item.lines.ends.size() + lists[list]->size() > std::numeric_limits<uint8_t>::max())
             throw Failure(err::kSubscript);
-        item.listStart[list] = static_cast<uint8_t>(item.ends.size());
+        item.listStart[list] = static_cast<uint8_t>(item.lines.ends.size());
         for (const std::string& line : *lists[list]) {
-            item.text += line;
-            item.ends.push_back(static_cast<uint32_t>(item.text.size()));
+            item.lines.text += line;
+            item.lines.endLine();
         }
     }
-    item.listStart[ItemLines::kLists] = static_cast<uint8_t>(item.ends.size());
+    item.listStart[ItemLines::kLists] = static_cast<uint8_t>(item.lines.ends.size());
     return item;
 }
 

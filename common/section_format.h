@@ -75,8 +75,8 @@ class SectionBudget {
 // first), then each entry as a skipped byte, its text and LF. More than
 // 382 entries, or an entry beyond limits::kLineBytes, is failure 9.
 std::vector<std::string> readPhraseTable(ByteSource& source, SectionBudget& budget);
-// The same table kept as one block, entry i at [i - 1].
-LineBlock readPhraseBlock(ByteSource& source, SectionBudget& budget);
+// The same table as one buffer, entry i at [i - 1].
+TextLines readPhraseLines(ByteSource& source, SectionBudget& budget);
 
 // The next packed line expanded, without its LF: 128 n gives n spaces,
 // 129-255 give a phrase entry (empty when that entry was not loaded),
@@ -95,24 +95,23 @@ int numericLineValue(std::string_view line);
 ItemRecord readItemRecord(ByteSource& source, const std::vector<std::string>& phrases,
                           SectionBudget& budget);
 
-// One item record as read, its lines one after the other in `text`, line
-// i ending at ends[i]: list L (0 the stem, 1 the choice block, 2-6 the
-// explanations A-E) is its lines listStart[L] up to listStart[L + 1].
+// One item record as read, its lines one after the other: list L (0 the
+// stem, 1 the choice block, 2-6 the explanations A-E) is its lines
+// listStart[L] up to listStart[L + 1].
 struct ItemLines {
     static constexpr int kLists = 2 + limits::kChoices;
     int storedNumber = 0;
     int answerKey = 0;
     int category = 0;
     int infoCode = 0;
-    std::string text;
-    std::vector<uint32_t> ends;
+    TextLines lines;
     std::array<uint8_t, kLists + 1> listStart{};
 };
 // readItemRecord into `item`, which keeps its room from the item before:
 // the same lines, the same failures.
 void readItemLines(ByteSource& source, const std::vector<std::string>& phrases,
                    SectionBudget& budget, ItemLines& item);
-void readItemLines(ByteSource& source, const LineBlock& phrases, SectionBudget& budget,
+void readItemLines(ByteSource& source, const TextLines& phrases, SectionBudget& budget,
                    ItemLines& item);
 // Its lists as ItemRecord holds them.
 ItemRecord itemRecordOf(const ItemLines& item);

@@ -10,7 +10,7 @@ SectionItem::SectionItem(const ItemLines& read)
       answerKey(read.answerKey),
       category(read.category),
       infoCode(read.infoCode),
-      lines_(read.text, read.ends),
+      lines_(read.lines),
       listStart_(read.listStart) {}
 
 LineList SectionItem::explanation(int choice) const {

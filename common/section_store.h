@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A section as the engine holds it while its test runs: the index, the
-// phrase table and each item's lines in a block of exactly their size.
-// The authoring tool and the reports read the same bytes as ItemRecord.
+// A section as the engine holds it while its test runs: the index and
+// each item's lines in a block of exactly their size (the phrase table
+// serves the loading only). The authoring tool and the reports read the
+// same bytes as ItemRecord.
 
 #include <array>
 #include <cstdint>
@@ -43,7 +44,6 @@ class SectionItem {
 
 struct SectionStore {
     SectionIndex index;
-    LineBlock phrases;               // entry i at [i - 1]
     std::vector<SectionItem> items;  // item k at [k - 1], k = 1..itemCount
     const SectionItem& item(int k) const { return items.at(static_cast<size_t>(k - 1)); }
 };

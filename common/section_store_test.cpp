@@ -57,8 +57,9 @@ TEST(SectionStore, ItemsReadThroughOneRoomKeepTheirOwnLines) {
     const ItemBank bank = twoItems();
     MemoryByteSource source(packSectionData(bank));
     SectionBudget budget;
-    const LineBlock phrases = readPhraseBlock(source, budget);
-    EXPECT_EQ(lines(phrases.all()), bank.phrases);
+    const TextLines phrases = readPhraseLines(source, budget);
+    ASSERT_EQ(phrases.size(), bank.phrases.size());
+    for (size_t e = 0; e < phrases.size(); ++e) EXPECT_EQ(phrases[e], bank.phrases[e]) << e;
     std::vector<SectionItem> items;
     ItemLines room;
     for (size_t k = 0; k < bank.items.size(); ++k) {
@@ -80,7 +81,7 @@ TEST(SectionStore, ReadsTheSameLinesAsTheToolsRecord) {
     const std::string data = packSectionData(bank);
     MemoryByteSource compact(data), record(data);
     SectionBudget budgetA, budgetB;
-    const LineBlock block = readPhraseBlock(compact, budgetA);
+    const TextLines block = readPhraseLines(compact, budgetA);
     const std::vector<std::string> table = readPhraseTable(record, budgetB);
     ItemLines room;
     for (size_t k = 0; k < bank.items.size(); ++k) {

@@ -29,22 +29,22 @@ void showLoadingProgress(Console& console, int item) {
 
 void readSectionData(RunState& state, const std::string& fileName) {
     proctor::SectionStore& bank = state.bank;
-    bank.phrases = {};
     bank.items.clear();
     state.tallies.categoryAvailable.fill(0);
 
     proctor::ByteReader reader(fileName);
     proctor::FileByteSource source(reader);
     proctor::SectionBudget budget;
-    bank.phrases = proctor::readPhraseBlock(source, budget);
+    // The phrase table and the room each item is read into serve the
+    // loading only; each item is then kept at its own size.
+    const proctor::TextLines phrases = proctor::readPhraseLines(source, budget);
     bank.items.reserve(
         static_cast<size_t>(std::clamp(bank.index.itemCount, 0, proctor::limits::kItems)));
-    // Each item is read into the same room, then kept at its own size.
     proctor::ItemLines read;
     for (int k = 1; k <= bank.index.itemCount; ++k) {
         showLoadingProgress(state.console, k);
         if (k > proctor::limits::kItems) throw proctor::Failure(proctor::err::kSubscript);
-        proctor::readItemLines(source, bank.phrases, budget, read);
+        proctor::readItemLines(source, phrases, budget, read);
         ++state.tallies.categoryAvailable.at(static_cast<size_t>(read.category));
         bank.items.emplace_back(read);
     }

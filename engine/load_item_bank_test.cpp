@@ -80,7 +80,6 @@ TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
     EXPECT_EQ(bank.index.previousMinutes, " 1 ");
     EXPECT_EQ(bank.index.previousSeconds, " 15 ");
     EXPECT_EQ(bank.index.previousMode, "Tutor");
-    EXPECT_EQ(lines(bank.phrases.all()), (std::vector<std::string>{"the ", "ox", "\xC9"}));
     ASSERT_EQ(bank.items.size(), 2u);
 
     const proctor::SectionItem& item = bank.item(2);
@@ -95,7 +94,6 @@ TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
     for (int c = 2; c <= 5; ++c)
         EXPECT_EQ(lines(item.explanation(c)), std::vector<std::string>{"$"});
     EXPECT_TRUE(item.explanation(0).empty()) << "no choice, no explanation";
-    EXPECT_EQ(lines(bank.item(1).stem()), lines(item.stem())) << "each item its own lines";
 
     EXPECT_EQ(state.tallies.categoryAvailable[2], 2);
     int total = 0;
@@ -183,7 +181,9 @@ TEST_F(LoadFixture, RetriedStepsStartTheirFileAfresh) {
                          {proctor::err::kFileNotFound, location::kLoadSectionIndex},
                          {proctor::err::kInputPastEnd, location::kLoadSectionData}}));
     EXPECT_EQ(state.bank.items.size(), 3u);
-    EXPECT_EQ(state.bank.phrases.size(), 3u);
+    EXPECT_EQ(lines(state.bank.item(3).stem()),
+              (std::vector<std::string>{"the A     ox", "$$", "\xC9", "$"}))
+        << "the retry's own phrase table";
     EXPECT_EQ(state.tallies.categoryAvailable[2], 3);
 }
 
