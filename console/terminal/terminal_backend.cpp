@@ -211,11 +211,13 @@ void TerminalBackend::waitForInput(double deadline) {
     actOnSignals();
     const bool keysHeld = renderer_.tooSmall();
     if (!keysHeld && decoder_.keyReady()) return;
-    if (!heapTrimmed_) {
-        // What the start freed at the top of the heap (a directory's
-        // buffer, the carried state) would stay touched for as long as the
-        // program waits: given back once, one brk, before the first wait.
-        heapTrimmed_ = true;
+    if (trimBeforeWait_) {
+        // A program that starts a chain joined its session and swept the
+        // test's folder: the directory's buffer (32 kB, at the heap's top)
+        // would keep a page touched for as long as it waits. Given back
+        // once, one brk. A program handed the console skips it: what its
+        // start freed lies below what it keeps.
+        trimBeforeWait_ = false;
         malloc_trim(0);
     }
     // Deadlines are in the programs' time, which stands still while the
@@ -301,6 +303,7 @@ bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen)
         return false;
     }
     original_ = state->originalModes;
+    trimBeforeWait_ = false;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     releaseSignals();
     const Renderer::Shown current = renderer_.shown();

@@ -75,7 +75,7 @@ class TerminalBackend : public Backend {
     Renderer renderer_;
     termios original_{};
     bool presented_ = false;        // a screen to repaint after a resize
-    bool heapTrimmed_ = false;      // the first wait gives back what the start freed
+    bool trimBeforeWait_ = true;    // a chain's first program gives back its start's heap
     bool finished_ = false;         // ended or handed off
     bool signalsReleased_ = false;  // the signals held across a hand-off let through
     double lastCollect_ = -1;       // when the signals were last read
