@@ -35,7 +35,7 @@ struct Bench {
     Bench() {
         state.item.state = examrun::ItemState::Answering;
         state.bank.index.itemCount = 1;
-        state.bank.items.push_back(largestItem());
+        state.bank.items.emplace_back(largestItem());
     }
 };
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// A section in memory: its index values and its items, as the engine
-// loads them and the authoring tool writes them.
+// A section in memory: its index values and its items, a string a line,
+// as the authoring tool and the reports read and write them (the engine
+// keeps its items compactly: common/section_store.h).
 
 #include <array>
 #include <cstddef>

@@ -14,6 +14,12 @@ namespace proctor {
 namespace {
 // Room for a screen row and then some: one allocation for nearly every line.
 constexpr size_t kLineReserve = 96;
+// Room for the text of most items, kept from item to item while a section
+// loads, and for a phrase entry: what a section's lines take as it loads.
+constexpr size_t kItemTextReserve = 1024;
+constexpr size_t kPhraseReserve = 16;
+constexpr size_t kItemLines =
+    limits::kStemLines + limits::kChoiceLines + limits::kChoices * limits::kExplanationLines;
 }  // namespace
 
 uint8_t MemoryByteSource::readByte() {
@@ -36,57 +42,133 @@ namespace {
                   "a line longer than " + std::to_string(limits::kLineBytes) + " bytes");
 }
 
-// Refuses a line before it grows past its bound, so that nothing beyond
-// the bound is ever allocated. Every byte of a section passes here: the
-// refusal stays out of line.
-inline void checkRoom(const std::string& line, size_t more) {
-    if (more > limits::kLineBytes - line.size()) refuseLongLine();
+// Refuses a line (the bytes of `text` from `lineStart` on) before it grows
+// past its bound, so that nothing beyond the bound is ever allocated. Every
+// byte of a section passes here: the refusal stays out of line.
+inline void checkRoom(const std::string& text, size_t lineStart, size_t more) {
+    if (more > limits::kLineBytes - (text.size() - lineStart)) refuseLongLine();
+}
+
+size_t phraseCount(ByteSource& source) {
+    const int low = source.readByte();
+    const int high = source.readByte();
+    const int count = high * 256 + low;
+    if (count > limits::kPhrases) throw Failure(err::kSubscript);
+    return static_cast<size_t>(count);
 }
 
 }  // namespace
 
 std::vector<std::string> readPhraseTable(ByteSource& source, SectionBudget& budget) {
-    const int low = source.readByte();
-    const int high = source.readByte();
-    const int count = high * 256 + low;
-    if (count > limits::kPhrases) throw Failure(err::kSubscript);
-    std::vector<std::string> phrases(static_cast<size_t>(count));
-    for (std::string& entry : phrases) {
+    const TextLines table = readPhraseLines(source, budget);
+    std::vector<std::string> phrases;
+    phrases.reserve(table.size());
+    for (size_t e = 0; e < table.size(); ++e) phrases.emplace_back(table[e]);
+    return phrases;
+}
+
+TextLines readPhraseLines(ByteSource& source, SectionBudget& budget) {
+    const size_t count = phraseCount(source);
+    TextLines table;
+    table.text.reserve(count * kPhraseReserve);
+    table.ends.reserve(count);
+    for (size_t e = 0; e < count; ++e) {
+        const size_t start = table.text.size();
         source.readByte();  // the lead byte carries nothing
         for (uint8_t b = source.readByte(); b != packed::kLineEnd; b = source.readByte()) {
-            checkRoom(entry, 1);
-            entry += static_cast<char>(b);
+            checkRoom(table.text, start, 1);
+            table.text += static_cast<char>(b);
         }
-        budget.take(entry.size());
+        budget.take(table.text.size() - start);
+        table.endLine();
     }
-    return phrases;
+    return table;
 }
 
 namespace {
 
-// Decodes one line into `line` (emptied first, its room kept).
-void readPackedLineInto(ByteSource& source, const std::vector<std::string>& phrases,
-                        std::string& line) {
-    line.clear();
+std::string_view entryText(const std::vector<std::string>& phrases, size_t i) {
+    return phrases[i];
+}
+std::string_view entryText(const TextLines& phrases, size_t i) {
+    return phrases[i];
+}
+
+// Decodes one line onto the end of `text` (the line starts at `lineStart`).
+template <class Phrases>
+void appendPackedLine(ByteSource& source, const Phrases& phrases, std::string& text,
+                      size_t lineStart) {
     for (;;) {
         const uint8_t b = source.readByte();
         if (b == packed::kSpaceRun) {
             const uint8_t count = source.readByte();
-            checkRoom(line, count);
-            line.append(count, ' ');
+            checkRoom(text, lineStart, count);
+            text.append(count, ' ');
         } else if (b > packed::kSpaceRun) {
             const size_t entry = b - packed::kSpaceRun;
             if (entry <= phrases.size()) {
-                checkRoom(line, phrases[entry - 1].size());
-                line += phrases[entry - 1];
+                const std::string_view p = entryText(phrases, entry - 1);
+                checkRoom(text, lineStart, p.size());
+                text += p;
             }
         } else if (b == packed::kLineEnd) {
             return;
         } else {
-            checkRoom(line, 1);
-            line += static_cast<char>(b);
+            checkRoom(text, lineStart, 1);
+            text += static_cast<char>(b);
         }
     }
+}
+
+// The number a line stands for, decoded on the end of `text` and taken
+// off it again.
+template <class Phrases>
+int readNumericLine(ByteSource& source, const Phrases& phrases, std::string& text) {
+    const size_t start = text.size();
+    appendPackedLine(source, phrases, text, start);
+    const int value = numericLineValue(std::string_view(text).substr(start));
+    text.resize(start);
+    return value;
+}
+
+// Reads lines onto `item` up to and including `marker`; a line beyond
+// `capacity` lines in the list is a subscript failure, never a longer list.
+template <class Phrases>
+void readList(ByteSource& source, const Phrases& phrases, std::string_view marker, int capacity,
+              SectionBudget& budget, ItemLines& item) {
+    const size_t first = item.lines.ends.size();
+    for (;;) {
+        const size_t start = item.lines.text.size();
+        appendPackedLine(source, phrases, item.lines.text, start);
+        if (item.lines.ends.size() - first >= static_cast<size_t>(capacity))
+            throw Failure(err::kSubscript);
+        budget.take(item.lines.text.size() - start);
+        item.lines.endLine();
+        if (std::string_view(item.lines.text).substr(start) == marker) break;
+    }
+}
+
+template <class Phrases>
+void readItem(ByteSource& source, const Phrases& phrases, SectionBudget& budget, ItemLines& item) {
+    item.lines.text.clear();
+    item.lines.ends.clear();
+    // A section loads item after item into the same room.
+    item.lines.text.reserve(kItemTextReserve);
+    item.lines.ends.reserve(kItemLines);
+    item.storedNumber = readNumericLine(source, phrases, item.lines.text);
+    item.answerKey = readNumericLine(source, phrases, item.lines.text);
+    item.category = readNumericLine(source, phrases, item.lines.text);
+    item.infoCode = readNumericLine(source, phrases, item.lines.text);
+    if (item.category < 0 || item.category > limits::kCategories) throw Failure(err::kSubscript);
+    item.listStart[0] = 0;
+    readList(source, phrases, kStemEnd, limits::kStemLines, budget, item);
+    item.listStart[1] = static_cast<uint8_t>(item.lines.ends.size());
+    readList(source, phrases, kChoicesEnd, limits::kChoiceLines, budget, item);
+    for (int c = 1; c <= limits::kChoices; ++c) {
+        item.listStart[static_cast<size_t>(c + 1)] = static_cast<uint8_t>(item.lines.ends.size());
+        readList(source, phrases, kExplanationEnd, limits::kExplanationLines, budget, item);
+    }
+    item.listStart[ItemLines::kLists] = static_cast<uint8_t>(item.lines.ends.size());
 }
 
 }  // namespace
@@ -94,7 +176,7 @@ void readPackedLineInto(ByteSource& source, const std::vector<std::string>& phra
 std::string ReadPackedLine(ByteSource& source, const std::vector<std::string>& phrases) {
     std::string line;
     line.reserve(kLineReserve);
-    readPackedLineInto(source, phrases, line);
+    appendPackedLine(source, phrases, line, 0);
     return line;
 }
 
@@ -116,44 +198,59 @@ int numericLineValue(std::string_view line) {
     return static_cast<int>(value);
 }
 
-namespace {
-
-// Reads lines into `list` up to and including `marker`; a line beyond
-// `capacity` stored lines is a subscript failure, never a longer list.
-void readList(ByteSource& source, const std::vector<std::string>& phrases, std::string_view marker,
-              int capacity, SectionBudget& budget, std::vector<std::string>& list) {
-    // A section stays in memory while it runs: each line and each list is
-    // kept at its own size (short lines in place), the decoding room reused.
-    list.clear();
-    std::string line;
-    line.reserve(kLineReserve);
-    for (;;) {
-        readPackedLineInto(source, phrases, line);
-        if (static_cast<int>(list.size()) >= capacity) throw Failure(err::kSubscript);
-        budget.take(line.size());
-        list.emplace_back(line);
-        if (list.back() == marker) break;
-    }
-    list.shrink_to_fit();
+void readItemLines(ByteSource& source, const std::vector<std::string>& phrases,
+                   SectionBudget& budget, ItemLines& item) {
+    readItem(source, phrases, budget, item);
 }
 
-}  // namespace
+void readItemLines(ByteSource& source, const TextLines& phrases, SectionBudget& budget,
+                   ItemLines& item) {
+    readItem(source, phrases, budget, item);
+}
+
+ItemRecord itemRecordOf(const ItemLines& item) {
+    ItemRecord record;
+    record.storedNumber = item.storedNumber;
+    record.answerKey = item.answerKey;
+    record.category = item.category;
+    record.infoCode = item.infoCode;
+    std::vector<std::string>* lists[ItemLines::kLists] = {&record.stem, &record.choiceBlock};
+    for (int c = 1; c <= limits::kChoices; ++c) lists[c + 1] = &record.explanations[c];
+    for (size_t list = 0; list < ItemLines::kLists; ++list) {
+        const size_t first = item.listStart[list];
+        const size_t last = item.listStart[list + 1];
+        lists[list]->reserve(last - first);
+        for (size_t i = first; i < last; ++i) lists[list]->emplace_back(item.lines[i]);
+    }
+    return record;
+}
+
+ItemLines itemLinesOf(const ItemRecord& record) {
+    ItemLines item;
+    item.storedNumber = record.storedNumber;
+    item.answerKey = record.answerKey;
+    item.category = record.category;
+    item.infoCode = record.infoCode;
+    const std::vector<std::string>* lists[ItemLines::kLists] = {&record.stem, &record.choiceBlock};
+    for (int c = 1; c <= limits::kChoices; ++c) lists[c + 1] = &record.explanations[c];
+    for (size_t list = 0; list < ItemLines::kLists; ++list) {
+        if (item.lines.ends.size() + lists[list]->size() > std::numeric_limits<uint8_t>::max())
+            throw Failure(err::kSubscript);
+        item.listStart[list] = static_cast<uint8_t>(item.lines.ends.size());
+        for (const std::string& line : *lists[list]) {
+            item.lines.text += line;
+            item.lines.endLine();
+        }
+    }
+    item.listStart[ItemLines::kLists] = static_cast<uint8_t>(item.lines.ends.size());
+    return item;
+}
 
 ItemRecord readItemRecord(ByteSource& source, const std::vector<std::string>& phrases,
                           SectionBudget& budget) {
-    ItemRecord item;
-    item.storedNumber = numericLineValue(ReadPackedLine(source, phrases));
-    item.answerKey = numericLineValue(ReadPackedLine(source, phrases));
-    item.category = numericLineValue(ReadPackedLine(source, phrases));
-    item.infoCode = numericLineValue(ReadPackedLine(source, phrases));
-    if (item.category < 0 || item.category > limits::kCategories) throw Failure(err::kSubscript);
-    readList(source, phrases, kStemEnd, limits::kStemLines, budget, item.stem);
-    readList(source, phrases, kChoicesEnd, limits::kChoiceLines, budget, item.choiceBlock);
-    for (int c = 1; c <= limits::kChoices; ++c) {
-        readList(source, phrases, kExplanationEnd, limits::kExplanationLines, budget,
-                 item.explanations[c]);
-    }
-    return item;
+    ItemLines item;
+    readItem(source, phrases, budget, item);
+    return itemRecordOf(item);
 }
 
 SectionIndex readSectionIndex(TextReader& reader) {

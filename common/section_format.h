@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/item_bank.h"
+#include "common/line_block.h"
 #include "console/files.h"
 
 namespace proctor {
@@ -74,6 +75,8 @@ class SectionBudget {
 // first), then each entry as a skipped byte, its text and LF. More than
 // 382 entries, or an entry beyond limits::kLineBytes, is failure 9.
 std::vector<std::string> readPhraseTable(ByteSource& source, SectionBudget& budget);
+// The same table as one buffer, entry i at [i - 1].
+TextLines readPhraseLines(ByteSource& source, SectionBudget& budget);
 
 // The next packed line expanded, without its LF: 128 n gives n spaces,
 // 129-255 give a phrase entry (empty when that entry was not loaded),
@@ -91,6 +94,30 @@ int numericLineValue(std::string_view line);
 // what `budget` has left is failure 9.
 ItemRecord readItemRecord(ByteSource& source, const std::vector<std::string>& phrases,
                           SectionBudget& budget);
+
+// One item record as read, its lines one after the other: list L (0 the
+// stem, 1 the choice block, 2-6 the explanations A-E) is its lines
+// listStart[L] up to listStart[L + 1].
+struct ItemLines {
+    static constexpr int kLists = 2 + limits::kChoices;
+    int storedNumber = 0;
+    int answerKey = 0;
+    int category = 0;
+    int infoCode = 0;
+    TextLines lines;
+    std::array<uint8_t, kLists + 1> listStart{};
+};
+// readItemRecord into `item`, which keeps its room from the item before:
+// the same lines, the same failures.
+void readItemLines(ByteSource& source, const std::vector<std::string>& phrases,
+                   SectionBudget& budget, ItemLines& item);
+void readItemLines(ByteSource& source, const TextLines& phrases, SectionBudget& budget,
+                   ItemLines& item);
+// Its lists as ItemRecord holds them.
+ItemRecord itemRecordOf(const ItemLines& item);
+// An ItemRecord's lists one after the other; failure 9 for more lines than
+// an item holds.
+ItemLines itemLinesOf(const ItemRecord& record);
 
 // The eight lines of SECTIDX.d; anything after them is not read.
 SectionIndex readSectionIndex(TextReader& reader);

@@ -69,7 +69,7 @@ void recordFirstAnswer(RunState& state, proctor::FirstAnswer first, bool right) 
 }
 
 bool checkAnswer(RunState& state) {
-    const proctor::ItemRecord& item = currentItem(state);
+    const proctor::SectionItem& item = currentItem(state);
     const bool right = item.answerKey == state.item.selectedChoice;
     if (state.item.state == ItemState::Answering) {
         recordFirstAnswer(state, proctor::FirstAnswer::Chosen, right);
@@ -120,7 +120,7 @@ void answerCorrect(RunState& state) {
 
 void answerWrong(RunState& state) {
     Console& console = state.console;
-    const proctor::ItemRecord& item = currentItem(state);
+    const proctor::SectionItem& item = currentItem(state);
     state.tallies.missed[static_cast<size_t>(state.item.number)] = true;
     if (state.mode == Mode::Test) return;
 
@@ -149,13 +149,13 @@ void showExplanation(RunState& state) {
     ClockPause reading(state);
     MessageWindow window(state);
     proctor::withRetry(state.errorHandler, location::kExplanation, [&] {
-        const proctor::ItemRecord& item = currentItem(state);
-        const auto& lines = item.explanations.at(static_cast<size_t>(state.item.selectedChoice));
+        const proctor::SectionItem& item = currentItem(state);
+        const proctor::LineList lines = item.explanation(state.item.selectedChoice);
         console.setColour(15);
         int row = kExplanationRow;
         console.moveCursor(row, kExplanationColumn);
         console.writeLine();
-        for (const std::string& line : lines) {
+        for (const std::string_view line : lines) {
             if (line == kExplanationEnd) break;
             console.moveCursor(++row, kExplanationColumn);
             console.writeLine(line);

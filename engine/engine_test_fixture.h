@@ -242,8 +242,8 @@ struct EngineState {
         state.testNumber = section.testNumber;
         state.sectionNumber = section.sectionNumber;
         state.bank.index = section.index;
-        state.bank.items = section.items;
         for (const proctor::ItemRecord& item : section.items) {
+            state.bank.items.emplace_back(item);
             state.tallies.categoryAvailable[static_cast<size_t>(item.category)] += 1;
         }
         state.item.number = section.itemOnScreen;

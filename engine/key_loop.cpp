@@ -67,7 +67,7 @@ void omit(RunState& state) {
     stopClock(state);
     if (state.item.state != ItemState::Answering) return;
     proctor::withRetry(state.errorHandler, location::kKeyLoop, [&] {
-        const proctor::ItemRecord& item = currentItem(state);
+        const proctor::SectionItem& item = currentItem(state);
         if (item.category < 0 ||
             item.category >= static_cast<int>(state.tallies.categoryMissed.size())) {
             throw proctor::Failure(proctor::err::kSubscript);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/load_item_bank.h"
 
+#include <algorithm>
+
 #include "common/section_format.h"
 #include "console/files.h"
 #include "engine/locations.h"
@@ -26,21 +28,25 @@ void showLoadingProgress(Console& console, int item) {
 }
 
 void readSectionData(RunState& state, const std::string& fileName) {
-    proctor::ItemBank& bank = state.bank;
-    bank.phrases.clear();
+    proctor::SectionStore& bank = state.bank;
     bank.items.clear();
     state.tallies.categoryAvailable.fill(0);
 
     proctor::ByteReader reader(fileName);
     proctor::FileByteSource source(reader);
     proctor::SectionBudget budget;
-    bank.phrases = proctor::readPhraseTable(source, budget);
+    // The phrase table and the room each item is read into serve the
+    // loading only; each item is then kept at its own size.
+    const proctor::TextLines phrases = proctor::readPhraseLines(source, budget);
+    bank.items.reserve(
+        static_cast<size_t>(std::clamp(bank.index.itemCount, 0, proctor::limits::kItems)));
+    proctor::ItemLines read;
     for (int k = 1; k <= bank.index.itemCount; ++k) {
         showLoadingProgress(state.console, k);
         if (k > proctor::limits::kItems) throw proctor::Failure(proctor::err::kSubscript);
-        proctor::ItemRecord item = proctor::readItemRecord(source, bank.phrases, budget);
-        ++state.tallies.categoryAvailable.at(static_cast<size_t>(item.category));
-        bank.items.push_back(std::move(item));
+        proctor::readItemLines(source, phrases, budget, read);
+        ++state.tallies.categoryAvailable.at(static_cast<size_t>(read.category));
+        bank.items.emplace_back(read);
     }
     reader.close();
 }

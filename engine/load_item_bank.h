@@ -7,7 +7,7 @@
 
 namespace examrun {
 
-// Fills state.bank (index, phrase table, items) and state.tallies.categoryAvailable
+// Fills state.bank (index, items) and state.tallies.categoryAvailable
 // from the two files of `sectionNumber`. Each file is read as one step under
 // the error handler; a retried data step starts the data file afresh.
 void loadItemBank(RunState& state, int sectionNumber);

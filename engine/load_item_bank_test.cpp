@@ -16,6 +16,10 @@ namespace {
 using proctor::testing::dosText;
 using proctor::testing::writeFile;
 
+std::vector<std::string> lines(const proctor::LineList& list) {
+    return {list.begin(), list.end()};
+}
+
 std::string indexFile(int itemCount) {
     return dosText(
         {"Geometry", " " + std::to_string(itemCount), " 3", " 2", " 66", " 1 ", " 15 ", "Tutor"});
@@ -67,7 +71,7 @@ TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
     state.tallies.categoryAvailable[2] = 9;  // left from nothing: loading counts afresh
     loadItemBank(state, 1);
 
-    const proctor::ItemBank& bank = state.bank;
+    const proctor::SectionStore& bank = state.bank;
     EXPECT_EQ(bank.index.title, "Geometry");
     EXPECT_EQ(bank.index.itemCount, 2);
     EXPECT_EQ(bank.index.previousAttempted, 3);
@@ -76,19 +80,20 @@ TEST_F(LoadFixture, LoadsIndexItemsAndCategoryCounts) {
     EXPECT_EQ(bank.index.previousMinutes, " 1 ");
     EXPECT_EQ(bank.index.previousSeconds, " 15 ");
     EXPECT_EQ(bank.index.previousMode, "Tutor");
-    EXPECT_EQ(bank.phrases, (std::vector<std::string>{"the ", "ox", "\xC9"}));
     ASSERT_EQ(bank.items.size(), 2u);
 
-    const proctor::ItemRecord& item = bank.item(2);
+    const proctor::SectionItem& item = bank.item(2);
     EXPECT_EQ(item.storedNumber, 12);
     EXPECT_EQ(item.answerKey, 3);
     EXPECT_EQ(item.category, 2);
     EXPECT_EQ(item.infoCode, 0);
-    EXPECT_EQ(item.stem, (std::vector<std::string>{"the A     ox", "$$", "\xC9", "$"}));
-    EXPECT_EQ(item.choiceBlock,
+    EXPECT_EQ(lines(item.stem()), (std::vector<std::string>{"the A     ox", "$$", "\xC9", "$"}));
+    EXPECT_EQ(lines(item.choiceBlock()),
               (std::vector<std::string>{"A. one", "$ ", "B. two", "C. three", "$$"}));
-    EXPECT_EQ(item.explanations[1], (std::vector<std::string>{"No: the one.", "$"}));
-    for (int c = 2; c <= 5; ++c) EXPECT_EQ(item.explanations[c], std::vector<std::string>{"$"});
+    EXPECT_EQ(lines(item.explanation(1)), (std::vector<std::string>{"No: the one.", "$"}));
+    for (int c = 2; c <= 5; ++c)
+        EXPECT_EQ(lines(item.explanation(c)), std::vector<std::string>{"$"});
+    EXPECT_TRUE(item.explanation(0).empty()) << "no choice, no explanation";
 
     EXPECT_EQ(state.tallies.categoryAvailable[2], 2);
     int total = 0;
@@ -176,7 +181,9 @@ TEST_F(LoadFixture, RetriedStepsStartTheirFileAfresh) {
                          {proctor::err::kFileNotFound, location::kLoadSectionIndex},
                          {proctor::err::kInputPastEnd, location::kLoadSectionData}}));
     EXPECT_EQ(state.bank.items.size(), 3u);
-    EXPECT_EQ(state.bank.phrases.size(), 3u);
+    EXPECT_EQ(lines(state.bank.item(3).stem()),
+              (std::vector<std::string>{"the A     ox", "$$", "\xC9", "$"}))
+        << "the retry's own phrase table";
     EXPECT_EQ(state.tallies.categoryAvailable[2], 3);
 }
 

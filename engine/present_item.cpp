@@ -39,7 +39,7 @@ char choiceLetter(int choice) {
     return static_cast<char>('A' + choice - 1);
 }
 
-const proctor::ItemRecord& currentItem(const RunState& state) {
+const proctor::SectionItem& currentItem(const RunState& state) {
     if (state.item.number < 1 || state.item.number > static_cast<int>(state.bank.items.size()) ||
         state.item.number >= static_cast<int>(state.tallies.missed.size())) {
         throw proctor::Failure(proctor::err::kSubscript);
@@ -66,14 +66,14 @@ void presentItem(RunState& state) {
     state.item.presented += 1;
 
     proctor::withRetry(state.errorHandler, location::kPresentItem, [&] {
-        const proctor::ItemRecord& item = currentItem(state);
+        const proctor::SectionItem& item = currentItem(state);
         console.setColour(7);
         for (int row = kItemAreaTop; row < kItemAreaTop + kItemAreaRows; ++row) {
             console.moveCursor(row, kStemColumn);
             console.writeLine(kBlankItemRow);
         }
         int stemLines = 0;
-        for (const std::string& line : item.stem) {
+        for (const std::string_view line : item.stem()) {
             if (line == kStemEnd) break;
             ++stemLines;
             console.moveCursor(kItemAreaTop - 1 + stemLines, kStemColumn);
@@ -81,7 +81,7 @@ void presentItem(RunState& state) {
         }
         // One blank row between the stem and the choices.
         int row = kItemAreaTop + stemLines + 1;
-        for (const std::string& line : item.choiceBlock) {
+        for (const std::string_view line : item.choiceBlock()) {
             if (line == kChoicesEnd) break;
             console.moveCursor(row++, kChoiceColumn);
             console.writeLine(line);

@@ -24,6 +24,6 @@ int choiceRow(const RunState& state, int choice);
 // 'A' for choice 1, ... 'E' for 5.
 char choiceLetter(int choice);
 // The item on screen; failure 9 when there is none.
-const proctor::ItemRecord& currentItem(const RunState& state);
+const proctor::SectionItem& currentItem(const RunState& state);
 
 }  // namespace examrun

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/answer_history.h"
-#include "common/item_bank.h"
 #include "common/parms.h"
+#include "common/section_store.h"
 #include "console/console.h"
 #include "console/retry.h"
 #include "engine/window_stack.h"
@@ -112,7 +112,7 @@ struct RunState {
 
     EngineWindows windows;
 
-    proctor::ItemBank bank;
+    proctor::SectionStore bank;
 };
 
 }  // namespace examrun

@@ -67,9 +67,17 @@ bool Renderer::tooSmall() const {
            (shown_.columns > 0 && shown_.columns < Screen::kColumns);
 }
 
-// Out of line, so that no caller's frame holds a blank table of cells.
 void Renderer::forgetShown() {
     shown_ = Shown{};
+}
+
+void Renderer::keep(const Screen& screen) {
+    if (&screen != &screen_) screen_ = screen;  // a repaint renders screen_ itself
+}
+
+void Renderer::setShown(const Shown& shown, const Screen& onTerminal) {
+    shown_ = shown;
+    screen_ = onTerminal;
 }
 
 void Renderer::invalidate() {
@@ -148,22 +156,24 @@ void Renderer::paintCell(std::string& out, Pen& pen, const Screen& screen, int r
     }
 }
 
-std::string Renderer::paintChanges(const Screen& screen, Pen& pen) const {
-    std::string out;
+bool Renderer::paintChanges(std::string& out, const Screen& screen, Pen& pen, size_t limit) const {
+    const size_t head = out.size();
     for (int row = 1; row <= Screen::kRows; ++row) {
         for (int column = 1; column <= Screen::kColumns; ++column) {
             const int i = index(row, column);
-            if (!looksSame(shown_.cells[i], screen.cells()[i]))
+            if (!looksSame(screen_.cells()[i], screen.cells()[i])) {
                 paintCell(out, pen, screen, row, column);
+                if (out.size() - head > limit) return false;
+            }
         }
     }
-    return out;
+    return true;
 }
 
-std::string Renderer::paintWhole(const Screen& screen, Pen& pen) const {
+void Renderer::paintWhole(std::string& out, const Screen& screen, Pen& pen) const {
     // Erasing takes the pen's background, so the whole terminal goes black;
     // a pen known to be plain grey on black needs no reset first.
-    std::string out = pen.colour == 7 ? "" : "\x1b[0;37;40m";
+    if (pen.colour != 7) out += "\x1b[0;37;40m";
     out += "\x1b[2J\x1b[H";
     pen = Pen{1, 1, 7};
     for (int row = 1; row <= Screen::kRows; ++row) {
@@ -172,11 +182,16 @@ std::string Renderer::paintWhole(const Screen& screen, Pen& pen) const {
                 paintCell(out, pen, screen, row, column);
         }
     }
-    return out;
+}
+
+std::string Renderer::repaint() {
+    return render(screen_);
 }
 
 std::string Renderer::render(const Screen& screen) {
     if (tooSmall()) {
+        // The notice stands instead; this screen is the one a resize shows.
+        keep(screen);
         if (shown_.notice) return {};
         shown_.notice = true;
         invalidate();
@@ -189,20 +204,31 @@ std::string Renderer::render(const Screen& screen) {
     const bool visible = screen.cursorVisible();
     if (!visible && shown_.cursorVisible != 0) out += "\x1b[?25l";
 
-    Pen pen{shown_.row, shown_.column, shown_.colour};
-    std::string changes;
-    if (shown_.known) changes = paintChanges(screen, pen);
+    // Painted straight into `out`. The changes, unless a few, are weighed
+    // against a repaint, which takes them only when strictly shorter: they
+    // are painted no further than the repaint is long, so that neither
+    // string grows past the shorter of the two.
+    const size_t head = out.size();
+    const Pen start{shown_.row, shown_.column, shown_.colour};
+    Pen pen = start;
     // A few changed cells are always shorter than a repaint.
     constexpr size_t kSmallChange = 64;
-    if (!shown_.known || changes.size() > kSmallChange) {
-        Pen wholePen{0, 0, shown_.known ? shown_.colour : -1};
-        std::string whole = paintWhole(screen, wholePen);
-        if (!shown_.known || whole.size() < changes.size()) {
-            changes = std::move(whole);
+    if (!shown_.known) {
+        pen = Pen{0, 0, -1};
+        paintWhole(out, screen, pen);
+    } else if (!paintChanges(out, screen, pen, kSmallChange)) {
+        Pen wholePen{0, 0, shown_.colour};
+        std::string whole(out, 0, head);
+        paintWhole(whole, screen, wholePen);
+        const size_t wholeLength = whole.size() - head;
+        out.resize(head);
+        out.reserve(head + wholeLength + kSmallChange);
+        pen = start;
+        if (!paintChanges(out, screen, pen, wholeLength)) {
+            out = std::move(whole);
             pen = wholePen;
         }
     }
-    out += changes;
 
     if (visible) {
         moveTo(out, pen, screen, screen.cursorRow(),
@@ -210,7 +236,7 @@ std::string Renderer::render(const Screen& screen) {
         if (shown_.cursorVisible != 1) out += "\x1b[?25h";
     }
     shown_.known = true;
-    shown_.cells = screen.cells();
+    keep(screen);
     shown_.row = pen.row;
     shown_.column = pen.column;
     shown_.colour = pen.colour;

@@ -224,12 +224,36 @@ TEST(Renderer, SmallTerminalGetsTheNoticeAndGrowingRepaints) {
         EXPECT_EQ(t.terminal.rowText(row), std::string(80, ' ')) << row;
 }
 
+// The screen drawn last, while the notice stood in its place or after the
+// terminal was drawn over, is the one a repaint shows.
+TEST(Renderer, RepaintShowsTheLastScreenRendered) {
+    Shown t;
+    t.show(menuLikeScreen());
+    t.terminal.resize(24, 79);
+    t.renderer.resize(24, 79);
+    Screen later = menuLikeScreen();
+    later.moveCursor(20, 4);
+    later.writeText("drawn while too small");
+    later.showCursor(true);
+    t.show(later);
+    t.terminal.resize(25, 80);
+    t.renderer.resize(25, 80);
+    t.terminal.write(t.renderer.repaint());
+    EXPECT_EQ(t.terminal.differences(later), "");
+
+    t.terminal.write("\x1b[2J");
+    t.renderer.forgetShown();
+    t.renderer.resize(25, 80);
+    t.terminal.write(t.renderer.repaint());
+    EXPECT_EQ(t.terminal.differences(later), "") << "drawn over, then repainted";
+}
+
 TEST(Renderer, ShownStateLetsTheNextProgramSendNothing) {
     Shown t;
     Screen s = menuLikeScreen();
     t.show(s);
     Renderer next;
-    next.setShown(t.renderer.shown());
+    next.setShown(t.renderer.shown(), s);
     EXPECT_EQ(next.render(s), "");
     s.moveCursor(8, 10);
     s.writeText("changed");

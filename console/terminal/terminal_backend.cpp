@@ -3,6 +3,7 @@
 // and the terminal restored on every way out.
 #include "console/terminal/terminal_backend.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -152,17 +153,17 @@ void TerminalBackend::actOnSignals() {
         setModes(inFd_, raw);
         renderer_.forgetShown();  // nothing it shows is known, the cursor's state neither
         takeSize();
-        if (lastScreen_) send(renderer_.render(*lastScreen_));
+        if (presented_) send(renderer_.repaint());
     }
     if (terminal_signals::takeResize()) {
         takeSize();
-        if (lastScreen_) send(renderer_.render(*lastScreen_));
+        if (presented_) send(renderer_.repaint());
     }
 }
 
 void TerminalBackend::present(const Screen& screen) {
     actOnSignals();
-    lastScreen_ = screen;
+    presented_ = true;
     send(renderer_.render(screen));
 }
 
@@ -210,6 +211,15 @@ void TerminalBackend::waitForInput(double deadline) {
     actOnSignals();
     const bool keysHeld = renderer_.tooSmall();
     if (!keysHeld && decoder_.keyReady()) return;
+    if (trimBeforeWait_) {
+        // A program that starts a chain joined its session and swept the
+        // test's folder: the directory's buffer (32 kB, at the heap's top)
+        // would keep a page touched for as long as it waits. Given back
+        // once, one brk. A program handed the console skips it: what its
+        // start freed lies below what it keeps.
+        trimBeforeWait_ = false;
+        malloc_trim(0);
+    }
     // Deadlines are in the programs' time, which stands still while the
     // notice is up: then wake now and again (a resize or a signal wakes at
     // once) rather than spin on a deadline that does not come nearer.
@@ -286,17 +296,18 @@ std::string TerminalBackend::saveState() {
 }
 
 bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
-    const std::optional<TerminalState> state = decodeTerminalState(bytes, screen);
+    const std::optional<TerminalState> state = decodeTerminalState(bytes);
     // Modes the package never leaves behind are not put on the terminal.
     if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0) {
         releaseSignals();
         return false;
     }
     original_ = state->originalModes;
+    trimBeforeWait_ = false;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     releaseSignals();
     const Renderer::Shown current = renderer_.shown();
-    renderer_.setShown(state->shown);
+    renderer_.setShown(state->shown, screen);
     // A resize during the hand-off came while no handler was there.
     if (current.rows != state->shown.rows || current.columns != state->shown.columns)
         renderer_.resize(current.rows, current.columns);

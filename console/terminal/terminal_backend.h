@@ -74,12 +74,13 @@ class TerminalBackend : public Backend {
     std::optional<std::vector<KeySequence>> lookedUpKeys_;  // carried on
     Renderer renderer_;
     termios original_{};
-    std::optional<Screen> lastScreen_;  // repainted after a resize
-    bool finished_ = false;             // ended or handed off
-    bool signalsReleased_ = false;      // the signals held across a hand-off let through
-    double lastCollect_ = -1;           // when the signals were last read
-    bool wokenForInput_ = false;        // the last wait said a key was there
-    int emptyWakes_ = 0;                // such wakes in a row that read nothing
+    bool presented_ = false;        // a screen to repaint after a resize
+    bool trimBeforeWait_ = true;    // a chain's first program gives back its start's heap
+    bool finished_ = false;         // ended or handed off
+    bool signalsReleased_ = false;  // the signals held across a hand-off let through
+    double lastCollect_ = -1;       // when the signals were last read
+    bool wokenForInput_ = false;    // the last wait said a key was there
+    int emptyWakes_ = 0;            // such wakes in a row that read nothing
     // The programs' clock (now()) stops while the terminal is too small.
     double frozenSince_ = -1;  // monotonic time it stopped, or -1
     double frozenTotal_ = 0;   // seconds it has stood still before

@@ -38,7 +38,7 @@ std::string encodeTerminalState(const TerminalState& state) {
     return w.bytes();
 }
 
-std::optional<TerminalState> decodeTerminalState(std::string_view bytes, const Screen& carried) {
+std::optional<TerminalState> decodeTerminalState(std::string_view bytes) {
     StateReader r(bytes);
     TerminalState state;
     if (r.u32() != kTag) return std::nullopt;
@@ -81,7 +81,6 @@ std::optional<TerminalState> decodeTerminalState(std::string_view bytes, const S
         s.cursorVisible > 1)
         return std::nullopt;
     state.originalModes = *modes;
-    s.cells = carried.cells();
     return state;
 }
 

@@ -29,7 +29,7 @@ struct TerminalState {
 
 std::string encodeTerminalState(const TerminalState& state);
 // Nothing when the bytes are not a whole state of this version or a field
-// is out of range; the cells shown are those of `carried`.
-std::optional<TerminalState> decodeTerminalState(std::string_view bytes, const Screen& carried);
+// is out of range.
+std::optional<TerminalState> decodeTerminalState(std::string_view bytes);
 
 }  // namespace proctor

@@ -27,13 +27,9 @@ TerminalState sampleState() {
 
 TEST(TerminalState, RoundTrip) {
     const TerminalState state = sampleState();
-    Screen carried;
-    carried.setColour(28);
-    carried.writeText("A");
-    const auto back = decodeTerminalState(encodeTerminalState(state), carried);
+    const auto back = decodeTerminalState(encodeTerminalState(state));
     ASSERT_TRUE(back);
     EXPECT_EQ(std::memcmp(&back->originalModes, &state.originalModes, sizeof(termios)), 0);
-    EXPECT_EQ(back->shown.cells, carried.cells()) << "the carried screen's cells";
     EXPECT_TRUE(back->shown.known);
     EXPECT_EQ(back->shown.row, 25);
     EXPECT_EQ(back->shown.column, 80);
@@ -50,29 +46,28 @@ TEST(TerminalState, RoundTrip) {
 
     TerminalState unlooked = state;
     unlooked.terminfoKeys.reset();
-    const auto none = decodeTerminalState(encodeTerminalState(unlooked), carried);
+    const auto none = decodeTerminalState(encodeTerminalState(unlooked));
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->terminfoKeys) << "not looked up yet is not the same as none found";
 }
 
 TEST(TerminalState, RejectsWhatIsNotAWholeState) {
     const std::string bytes = encodeTerminalState(sampleState());
-    const Screen s;
-    EXPECT_FALSE(decodeTerminalState("", s));
-    EXPECT_FALSE(decodeTerminalState(bytes.substr(0, bytes.size() - 1), s)) << "cut short";
-    EXPECT_FALSE(decodeTerminalState(bytes + "x", s)) << "trailing bytes";
+    EXPECT_FALSE(decodeTerminalState(""));
+    EXPECT_FALSE(decodeTerminalState(bytes.substr(0, bytes.size() - 1))) << "cut short";
+    EXPECT_FALSE(decodeTerminalState(bytes + "x")) << "trailing bytes";
     std::string wrongTag = bytes;
     wrongTag[0] ^= 1;
-    EXPECT_FALSE(decodeTerminalState(wrongTag, s));
+    EXPECT_FALSE(decodeTerminalState(wrongTag));
     for (auto field : {&Renderer::Shown::row, &Renderer::Shown::column, &Renderer::Shown::colour,
                        &Renderer::Shown::cursorVisible}) {
         TerminalState out = sampleState();
         out.shown.*field = 99;
-        EXPECT_FALSE(decodeTerminalState(encodeTerminalState(out), s)) << "a field out of range";
+        EXPECT_FALSE(decodeTerminalState(encodeTerminalState(out))) << "a field out of range";
     }
     TerminalState badKey = sampleState();
     (*badKey.terminfoKeys)[0].key.functionKey = 11;
-    EXPECT_FALSE(decodeTerminalState(encodeTerminalState(badKey), s)) << "no F11";
+    EXPECT_FALSE(decodeTerminalState(encodeTerminalState(badKey))) << "no F11";
 }
 
 }  // namespace
