@@ -5,6 +5,8 @@
 // numbered Failure (53 file not found, 62 input past end, 70 permission
 // denied, 71 disk not ready, 76 path not found, ...).
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -106,10 +108,23 @@ class ByteReader {
 
 // A written file waiting in its temporary file: `directory` (a host path,
 // "." for the current one) holds both names.
+// A small file the chain remembers, as just written whole: its path, its
+// bytes and the fstat of the new file (no path: nothing to remember).
+struct WrittenFile {
+    std::string path;
+    std::string bytes;
+    struct stat status {};
+};
+// The memo takes the new bytes once the file is in place (one stat).
+void rememberPlacedFile(const WrittenFile& written);
+
+// A written file waiting in its temporary file: `directory` (a host path,
+// "." for the current one) holds both names.
 struct StagedFile {
     std::string directory;
     std::string temporaryName;
     std::string finalName;
+    WrittenFile written;
 };
 
 // Writes a file that replaces the old one whole or not at all: the bytes go
@@ -143,6 +158,8 @@ class TextWriter {
     [[noreturn]] void fail(int errnoValue);
     int fd_ = -1;
     std::string pending_;
+    bool wroteBefore_ = false;  // bytes went to the file before the last flush
+    WrittenFile written_;
     std::string tempPath_;
     std::string finalPath_;
 };
