@@ -66,6 +66,11 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
     // A raw terminal is most likely a hand-off's: the signals held across
     // it wait until the carried modes are the ones a crash restores.
     if (!looksRaw(current)) releaseSignals();
+    // A terminating signal held until now (across a hand-off too) is read
+    // at the first wait, which watches its descriptor, or once the program
+    // has drawn for kSignalsReadEvery without one: not before the first
+    // frame as well.
+    lastCollect_ = monotonicSeconds();
     takeSize();
 }
 
