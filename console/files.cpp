@@ -508,7 +508,11 @@ TextWriter::TextWriter(std::string_view dosName) {
         tempPath_.clear();
         throw Failure(failureNumberForErrno(e), what);
     }
-    if (replacing) ::fchmod(fd, old.st_mode & 07777);
+    if (replacing && isRemembered(finalPath_)) {
+        keptMode_ = old.st_mode & 07777;
+    } else if (replacing) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     fd_ = fd;
 }
 
@@ -568,9 +572,17 @@ void TextWriter::flushAndClose() {
         !wroteBefore_ && pending_.size() <= kMemoFileBytes && isRemembered(finalPath_);
     if (remember) written_ = {finalPath_, pending_, {}};
     writePending();
+    // Once written (a mode change moves no modification time) and before
+    // the sync, which makes the mode as durable as the bytes.
+    struct stat status {};
+    const bool looked = remember && ::fstat(fd_, &status) == 0;
+    if (remember && !looked) written_ = {};
+    if (looked) written_.status = status;
+    if (keptMode_ && (!looked || (status.st_mode & 07777) != *keptMode_))
+        ::fchmod(fd_, *keptMode_);
+    keptMode_.reset();
     // A file system that cannot sync still holds the data once closed.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
-    if (remember && ::fstat(fd_, &written_.status) != 0) written_ = {};
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR) fail(errno);

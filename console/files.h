@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -159,6 +160,9 @@ class TextWriter {
     int fd_ = -1;
     std::string pending_;
     bool wroteBefore_ = false;  // bytes went to the file before the last flush
+    // The old file's mode, given to the new one once written (only where the
+    // memo may take the file, whose fstat then shows whether it has it).
+    std::optional<mode_t> keptMode_;
     WrittenFile written_;
     std::string tempPath_;
     std::string finalPath_;

@@ -310,18 +310,23 @@ TEST_F(FilesTest, ARememberedFileIsReadAgainOnceItChanges) {
 }
 
 // A remembered file that this process writes is remembered as written,
-// by itself and as one of a set; a change on the disk after that is read.
+// by itself and as one of a set, and keeps its mode; a change on the disk
+// after that is read.
 TEST_F(FilesTest, ARememberedFileWrittenHereIsReadAsWrittenAndAgainOnceItChanges) {
     const auto firstLine = [](const char* name) { return TextReader(name).readLine(); };
     writeFile("ONE.TXT", "one\r\n");
     writeFile("TWO.TXT", "two\r\n");
     EXPECT_EQ(firstLine("ONE.TXT"), "one");
     EXPECT_EQ(firstLine("TWO.TXT"), "two");
+    ::chmod("ONE.TXT", 0640);
     {
         TextWriter out("ONE.TXT");
         out.writeRecord("uno");
         out.commit();
     }
+    struct stat st;
+    ASSERT_EQ(::stat("ONE.TXT", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's mode, as for any file
     {
         ChangeSet set;
         for (const char* name : {"ONE.TXT", "TWO.TXT"}) {
