@@ -122,8 +122,8 @@ void rememberProgram(const std::string& path, const struct stat& status) {
 }
 
 void rememberSessionFile(int fd, const struct stat& status) {
-    theMemo().session = {fd, {static_cast<int64_t>(status.st_dev),
-                              static_cast<int64_t>(status.st_ino)}};
+    theMemo().session = {
+        fd, {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino)}};
 }
 
 std::optional<OpenFileKey> rememberedSessionFile(int fd) {

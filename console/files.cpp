@@ -578,8 +578,7 @@ void TextWriter::flushAndClose() {
     const bool looked = remember && ::fstat(fd_, &status) == 0;
     if (remember && !looked) written_ = {};
     if (looked) written_.status = status;
-    if (keptMode_ && (!looked || (status.st_mode & 07777) != *keptMode_))
-        ::fchmod(fd_, *keptMode_);
+    if (keptMode_ && (!looked || (status.st_mode & 07777) != *keptMode_)) ::fchmod(fd_, *keptMode_);
     keptMode_.reset();
     // A file system that cannot sync still holds the data once closed.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);

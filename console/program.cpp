@@ -149,7 +149,7 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         if (const char* keys = std::getenv("PROCTOR_KEYS")) {
             backend = makeHeadless(programName, keys, handedOff);
         } else {
-            backend = makeTerminalBackend(programName);
+            backend = makeTerminalBackend(programName, handedOff);
         }
     } catch (const std::exception& e) {
         report(programName, e.what());

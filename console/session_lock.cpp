@@ -62,8 +62,7 @@ bool isFileAt(int fd, const std::string& path, struct stat* status = nullptr) {
 // file when it was taken, and an inode keeps its type).
 bool isKnownFileAt(const OpenFileKey& key, const std::string& path) {
     struct stat named {};
-    return ::lstat(path.c_str(), &named) == 0 &&
-           static_cast<int64_t>(named.st_dev) == key.device &&
+    return ::lstat(path.c_str(), &named) == 0 && static_cast<int64_t>(named.st_dev) == key.device &&
            static_cast<int64_t>(named.st_ino) == key.inode;
 }
 
@@ -228,8 +227,7 @@ void endSession() {
     if (path.size() < name.size() ||
         path.compare(path.size() - name.size(), name.size(), name) != 0)
         return;
-    if (known ? isKnownFileAt(*known, path) : isFileAt(descriptor, path))
-        ::unlink(path.c_str());
+    if (known ? isKnownFileAt(*known, path) : isFileAt(descriptor, path)) ::unlink(path.c_str());
     ::close(descriptor);
 }
 
