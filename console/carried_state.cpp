@@ -3,10 +3,15 @@
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "console/failure.h"
 #include "console/file_memo.h"
@@ -43,13 +48,28 @@ HandedFile& handedFile() {
     return file;
 }
 
-bool writeAllAt(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
+// The parts one after the other from offset 0: in one call where the file
+// takes them whole, and with no copy of them all made first.
+bool writeAllAt(int fd, std::initializer_list<std::string_view> parts) {
+    std::vector<iovec> left;
+    for (std::string_view part : parts)
+        if (!part.empty()) left.push_back({const_cast<char*>(part.data()), part.size()});
+    off_t offset = 0;
+    size_t first = 0;
+    while (first < left.size()) {
         const ssize_t n =
-            pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+            pwritev(fd, left.data() + first, static_cast<int>(left.size() - first), offset);
         if (n <= 0) return false;
-        done += static_cast<size_t>(n);
+        offset += n;
+        // Past the parts written whole, into the one written in part.
+        for (size_t done = static_cast<size_t>(n); done > 0;) {
+            iovec& part = left[first];
+            const size_t taken = std::min(done, part.iov_len);
+            part.iov_base = static_cast<char*>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            done -= taken;
+            if (part.iov_len == 0) ++first;
+        }
     }
     return true;
 }
@@ -227,15 +247,15 @@ void stashCarriedState(const CarriedState& state) {
     frame.u32(kFramedMark);
     frame.u32(static_cast<uint32_t>(own.size()));
     frame.u32(static_cast<uint32_t>(memo.size()));
-    const std::string bytes = frame.bytes() + own + memo;
     int fd = handed.fd;
     if (fd >= 0) {
-        if (!writeAllAt(fd, bytes)) throw Failure(err::kDeviceIo, "cannot carry the console state");
+        if (!writeAllAt(fd, {frame.bytes(), own, memo}))
+            throw Failure(err::kDeviceIo, "cannot carry the console state");
     } else {
         // No MFD_CLOEXEC: the descriptor must survive the execv.
         fd = memfd_create("proctor-console", 0);
         if (fd < 0) throw Failure(err::kDeviceIo, "cannot carry the console state");
-        if (!writeAllAt(fd, bytes)) {
+        if (!writeAllAt(fd, {frame.bytes(), own, memo})) {
             close(fd);
             throw Failure(err::kDeviceIo, "cannot carry the console state");
         }

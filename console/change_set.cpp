@@ -296,6 +296,7 @@ void ChangeSet::commit() {
         // A commit that failed after its journal was in place: carried out
         // as a recovery would.
         recoverChanges(directory_);
+        for (const StagedFile& file : files_) rememberPlacedFile(file.written);
     } else if (files_.size() == 1) {
         // One file: its rename replaces it whole or not at all, so it needs
         // no journal; synced, then renamed, then the directory synced.
@@ -305,6 +306,7 @@ void ChangeSet::commit() {
         if (::renameat(dir.get(), file.temporaryName.c_str(), dir.get(), file.finalName.c_str()) !=
             0)
             throw Failure(failureNumberForErrno(errno), joinName(directory_, file.finalName));
+        rememberPlacedFile(file.written);
         files_.clear();
         syncDirectory(dir.get());
     } else {
@@ -326,6 +328,7 @@ void ChangeSet::commit() {
             if (changesFinished(directory_)) forgetFinishedChanges();
             throw;
         }
+        for (const StagedFile& file : files_) rememberPlacedFile(file.written);
     }
     files_.clear();
     if (journalFd_ >= 0) ::close(journalFd_);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -39,10 +40,47 @@ struct Remembered {
     std::string bytes;
 };
 
-std::vector<Remembered>& memo() {
-    static std::vector<Remembered> files;
-    return files;
+struct RememberedProgram {
+    std::string path;
+    Identity identity;
+};
+
+struct SessionFile {
+    int fd = -1;
+    OpenFileKey key;
+};
+
+struct Memo {
+    std::vector<Remembered> files;
+    std::vector<RememberedProgram> programs;
+    SessionFile session;
+};
+
+Memo& theMemo() {
+    static Memo memo;
+    return memo;
 }
+
+std::vector<Remembered>& memo() {
+    return theMemo().files;
+}
+
+void writeIdentity(StateWriter& w, const Identity& id) {
+    for (int64_t v : {id.device, id.inode, id.size, id.modifiedSeconds, id.modifiedNanoseconds,
+                      id.changedSeconds, id.changedNanoseconds})
+        w.i64(v);
+}
+
+Identity readIdentity(StateReader& r) {
+    Identity id;
+    for (int64_t* v : {&id.device, &id.inode, &id.size, &id.modifiedSeconds,
+                       &id.modifiedNanoseconds, &id.changedSeconds, &id.changedNanoseconds})
+        *v = r.i64();
+    return id;
+}
+
+// A chain runs a handful of programs.
+constexpr size_t kMostPrograms = 16;
 
 }  // namespace
 
@@ -69,38 +107,103 @@ void rememberFile(const std::string& path, const struct stat& status, std::strin
     files.push_back({path, identityOf(status), std::string(bytes)});
 }
 
+bool isRememberedProgram(const std::string& path, const struct stat& status) {
+    const std::vector<RememberedProgram>& programs = theMemo().programs;
+    return std::any_of(programs.begin(), programs.end(), [&](const RememberedProgram& p) {
+        return p.path == path && p.identity == identityOf(status);
+    });
+}
+
+void rememberProgram(const std::string& path, const struct stat& status) {
+    std::vector<RememberedProgram>& programs = theMemo().programs;
+    std::erase_if(programs, [&](const RememberedProgram& p) { return p.path == path; });
+    if (programs.size() >= kMostPrograms) programs.erase(programs.begin());
+    programs.push_back({path, identityOf(status)});
+}
+
+void rememberSessionFile(int fd, const struct stat& status) {
+    theMemo().session = {
+        fd, {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino)}};
+}
+
+std::optional<OpenFileKey> rememberedSessionFile(int fd) {
+    const SessionFile& session = theMemo().session;
+    if (fd < 0 || session.fd != fd) return std::nullopt;
+    return session.key;
+}
+
+void forgetSessionFile() {
+    theMemo().session = {};
+}
+
+bool isRemembered(const std::string& path) {
+    const std::vector<Remembered>& files = memo();
+    return std::any_of(files.begin(), files.end(),
+                       [&](const Remembered& r) { return r.path == path; });
+}
+
+void rememberWrittenFile(const std::string& path, const struct stat& written,
+                         std::string_view bytes) {
+    std::erase_if(memo(), [&](const Remembered& r) { return r.path == path; });
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0 || !S_ISREG(now.st_mode)) return;
+    // The same inode, as written: the rename has moved only its change time.
+    if (now.st_dev != written.st_dev || now.st_ino != written.st_ino ||
+        now.st_size != written.st_size || now.st_mtim.tv_sec != written.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
+        return;
+    rememberFile(path, now, bytes);
+}
+
 std::string encodeFileMemo() {
+    const Memo& m = theMemo();
     StateWriter w;
-    w.u32(static_cast<uint32_t>(memo().size()));
-    for (const Remembered& r : memo()) {
+    w.u32(static_cast<uint32_t>(m.files.size()));
+    for (const Remembered& r : m.files) {
         w.str(r.path);
-        for (int64_t v : {r.identity.device, r.identity.inode, r.identity.size,
-                          r.identity.modifiedSeconds, r.identity.modifiedNanoseconds,
-                          r.identity.changedSeconds, r.identity.changedNanoseconds})
-            w.i64(v);
+        writeIdentity(w, r.identity);
         w.str(r.bytes);
     }
+    w.u32(static_cast<uint32_t>(m.programs.size()));
+    for (const RememberedProgram& p : m.programs) {
+        w.str(p.path);
+        writeIdentity(w, p.identity);
+    }
+    w.i64(m.session.fd);
+    w.i64(m.session.key.device);
+    w.i64(m.session.key.inode);
     return w.bytes();
 }
 
 void restoreFileMemo(std::string_view bytes) {
     StateReader r(bytes);
+    Memo m;
     const uint32_t count = r.u32();
-    std::vector<Remembered> files;
     for (uint32_t i = 0; i < count && i < kMostFiles && !r.failed(); ++i) {
         Remembered file;
         file.path = r.str();
-        Identity& id = file.identity;
-        for (int64_t* v : {&id.device, &id.inode, &id.size, &id.modifiedSeconds,
-                           &id.modifiedNanoseconds, &id.changedSeconds, &id.changedNanoseconds})
-            *v = r.i64();
+        file.identity = readIdentity(r);
         file.bytes = r.str();
-        if (file.bytes.size() != static_cast<size_t>(id.size) || file.bytes.size() > kMemoFileBytes)
+        if (file.bytes.size() != static_cast<size_t>(file.identity.size) ||
+            file.bytes.size() > kMemoFileBytes)
             return;
-        files.push_back(std::move(file));
+        m.files.push_back(std::move(file));
     }
-    if (r.failed() || !r.atEnd() || count > kMostFiles) return;
-    memo() = std::move(files);
+    if (count > kMostFiles) return;
+    const uint32_t programs = r.u32();
+    for (uint32_t i = 0; i < programs && i < kMostPrograms && !r.failed(); ++i) {
+        RememberedProgram program;
+        program.path = r.str();
+        program.identity = readIdentity(r);
+        m.programs.push_back(std::move(program));
+    }
+    if (programs > kMostPrograms) return;
+    const int64_t fd = r.i64();
+    m.session.key.device = r.i64();
+    m.session.key.inode = r.i64();
+    if (r.failed() || !r.atEnd() || fd < -1 || fd > INT_MAX) return;
+    m.session.fd = static_cast<int>(fd);
+    theMemo() = std::move(m);
 }
 
 }  // namespace proctor

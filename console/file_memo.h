@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,32 @@ std::optional<std::string> recallFile(const std::string& path);
 // The bytes of the regular file at `path`, whose fstat gave `status`, as
 // just read whole.
 void rememberFile(const std::string& path, const struct stat& status, std::string_view bytes);
+
+// The executable at `path`, whose stat gave `status`, was found to be a
+// regular file this process may execute, and is still that file unchanged
+// (its identity covers its mode and owner: a change of either moves its
+// change time). The user's rights carry across execv, so the answer does.
+bool isRememberedProgram(const std::string& path, const struct stat& status);
+void rememberProgram(const std::string& path, const struct stat& status);
+
+// The session's lock file as open on descriptor `fd`: an open file stays
+// the file it is, so a program handed the descriptor knows its identity
+// without asking.
+struct OpenFileKey {
+    int64_t device = 0, inode = 0;
+};
+void rememberSessionFile(int fd, const struct stat& status);
+std::optional<OpenFileKey> rememberedSessionFile(int fd);
+void forgetSessionFile();
+
+// A file this process has just written whole and put in place, when the
+// chain remembers the file it replaced: `written` is the fstat of the new
+// file before it was renamed into place, so that only that very file is
+// remembered with `bytes` (one stat; nothing when another file stands
+// there by now).
+bool isRemembered(const std::string& path);
+void rememberWrittenFile(const std::string& path, const struct stat& written,
+                         std::string_view bytes);
 
 // The memo as bytes, and back (nothing is kept from bytes that do not
 // decode).

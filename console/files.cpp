@@ -457,6 +457,10 @@ bool ByteReader::atEnd() {
 
 // ---- TextWriter
 
+void rememberPlacedFile(const WrittenFile& written) {
+    if (!written.path.empty()) rememberWrittenFile(written.path, written.status, written.bytes);
+}
+
 TextWriter::TextWriter(std::string_view dosName) {
     checkName(dosName);
     // The name as spelled first; a file it does not find is looked up
@@ -504,7 +508,11 @@ TextWriter::TextWriter(std::string_view dosName) {
         tempPath_.clear();
         throw Failure(failureNumberForErrno(e), what);
     }
-    if (replacing) ::fchmod(fd, old.st_mode & 07777);
+    if (replacing && isRemembered(finalPath_)) {
+        keptMode_ = old.st_mode & 07777;
+    } else if (replacing) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     fd_ = fd;
 }
 
@@ -533,6 +541,7 @@ void TextWriter::writeBytes(std::string_view bytes) {
 
 void TextWriter::writePending() {
     std::string_view rest = pending_;
+    wroteBefore_ = wroteBefore_ || !rest.empty();
     while (!rest.empty()) {
         const ssize_t n = ::write(fd_, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
@@ -557,7 +566,20 @@ void TextWriter::writeNumberTextRecord(long number) {
 
 void TextWriter::flushAndClose() {
     if (fd_ < 0) throw Failure(err::kIllegalCall, "the file is closed");
+    // A small file that the chain read before goes into the memo once in
+    // place, so that the next program need not read it back.
+    const bool remember =
+        !wroteBefore_ && pending_.size() <= kMemoFileBytes && isRemembered(finalPath_);
+    if (remember) written_ = {finalPath_, pending_, {}};
     writePending();
+    // Once written (a mode change moves no modification time) and before
+    // the sync, which makes the mode as durable as the bytes.
+    struct stat status {};
+    const bool looked = remember && ::fstat(fd_, &status) == 0;
+    if (remember && !looked) written_ = {};
+    if (looked) written_.status = status;
+    if (keptMode_ && (!looked || (status.st_mode & 07777) != *keptMode_)) ::fchmod(fd_, *keptMode_);
+    keptMode_.reset();
     // A file system that cannot sync still holds the data once closed.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
     const int fd = fd_;
@@ -571,6 +593,8 @@ StagedFile TextWriter::stagedNames() {
     staged.directory = slash == std::string::npos ? "." : finalPath_.substr(0, slash + 1);
     staged.finalName = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
     staged.temporaryName = slash == std::string::npos ? tempPath_ : tempPath_.substr(slash + 1);
+    staged.written = std::move(written_);
+    written_ = {};
     tempPath_.clear();
     return staged;
 }
@@ -583,6 +607,8 @@ StagedFile TextWriter::stage() {
 StagedFile TextWriter::stageUnsynced() {
     if (fd_ < 0) throw Failure(err::kIllegalCall, "the file is closed");
     writePending();
+    if (keptMode_) ::fchmod(fd_, *keptMode_);
+    keptMode_.reset();
     StagedFile staged = stagedNames();
     staged.descriptor = fd_;
     fd_ = -1;
@@ -593,6 +619,8 @@ void TextWriter::commit() {
     flushAndClose();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) fail(errno);
     tempPath_.clear();
+    rememberPlacedFile(written_);
+    written_ = {};
 
     // Make the new name itself durable; the file is in place already, so a
     // directory that cannot be synced is no failure of the write.

@@ -5,8 +5,11 @@
 // numbered Failure (53 file not found, 62 input past end, 70 permission
 // denied, 71 disk not ready, 76 path not found, ...).
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +107,16 @@ class ByteReader {
     FileInput input_;
 };
 
+// A small file the chain remembers, as just written whole: its path, its
+// bytes and the fstat of the new file (no path: nothing to remember).
+struct WrittenFile {
+    std::string path;
+    std::string bytes;
+    struct stat status {};
+};
+// The memo takes the new bytes once the file is in place (one stat).
+void rememberPlacedFile(const WrittenFile& written);
+
 // A written file waiting in its temporary file: `directory` (a host path,
 // "." for the current one) holds both names.
 struct StagedFile {
@@ -112,6 +125,7 @@ struct StagedFile {
     std::string finalName;
     // The temporary file, still open and not yet synced (stageUnsynced), or -1.
     int descriptor = -1;
+    WrittenFile written;
 };
 
 // Writes a file that replaces the old one whole or not at all: the bytes go
@@ -149,6 +163,11 @@ class TextWriter {
     [[noreturn]] void fail(int errnoValue);
     int fd_ = -1;
     std::string pending_;
+    bool wroteBefore_ = false;  // bytes went to the file before the last flush
+    // The old file's mode, given to the new one once written (only where the
+    // memo may take the file, whose fstat then shows whether it has it).
+    std::optional<mode_t> keptMode_;
+    WrittenFile written_;
     std::string tempPath_;
     std::string finalPath_;
 };

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/change_set.h"
 #include "console/failure.h"
 #include "tests/support/failures.h"
 #include "tests/support/permissions.h"
@@ -306,6 +307,43 @@ TEST_F(FilesTest, ARememberedFileIsReadAgainOnceItChanges) {
     EXPECT_EQ(firstLine(), "six");
     fs::remove("MEMO.TXT");
     EXPECT_EQ(failureOf([&] { firstLine(); }), err::kFileNotFound);
+}
+
+// A remembered file that this process writes is remembered as written,
+// by itself and as one of a set, and keeps its mode; a change on the disk
+// after that is read.
+TEST_F(FilesTest, ARememberedFileWrittenHereIsReadAsWrittenAndAgainOnceItChanges) {
+    const auto firstLine = [](const char* name) { return TextReader(name).readLine(); };
+    writeFile("ONE.TXT", "one\r\n");
+    writeFile("TWO.TXT", "two\r\n");
+    EXPECT_EQ(firstLine("ONE.TXT"), "one");
+    EXPECT_EQ(firstLine("TWO.TXT"), "two");
+    ::chmod("ONE.TXT", 0640);
+    {
+        TextWriter out("ONE.TXT");
+        out.writeRecord("uno");
+        out.commit();
+    }
+    struct stat st;
+    ASSERT_EQ(::stat("ONE.TXT", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's mode, as for any file
+    {
+        ChangeSet set;
+        for (const char* name : {"ONE.TXT", "TWO.TXT"}) {
+            TextWriter out(name);
+            out.writeRecord(std::string(name) == "ONE.TXT" ? "eins" : "zwei");
+            set.add(out);
+        }
+        set.commit();
+    }
+    EXPECT_EQ(firstLine("ONE.TXT"), "eins");
+    EXPECT_EQ(firstLine("TWO.TXT"), "zwei");
+    // In place, to bytes of the same length.
+    writeFile("ONE.TXT", "EINS\r\n");
+    EXPECT_EQ(firstLine("ONE.TXT"), "EINS");
+    writeFile("NEW.TXT", "drei\r\n");
+    fs::rename("NEW.TXT", "TWO.TXT");
+    EXPECT_EQ(firstLine("TWO.TXT"), "drei");
 }
 
 // ---- names and paths

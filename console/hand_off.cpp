@@ -7,16 +7,22 @@
 
 #include <vector>
 
+#include "console/file_memo.h"
 #include "console/files.h"
 
 namespace proctor {
 
 namespace {
 
+// A program of the chain that is still the file it was when this user
+// could run it needs no second look at the rights.
 bool isRegularExecutable(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           access(path.c_str(), X_OK) == 0;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (isRememberedProgram(path, info)) return true;
+    if (access(path.c_str(), X_OK) != 0) return false;
+    rememberProgram(path, info);
+    return true;
 }
 
 std::string directoryOf(const std::string& path) {

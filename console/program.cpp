@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,18 +34,22 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
                                       bool scriptCarried) {
     std::vector<ScriptToken> script;
     if (!scriptCarried) {
-        // Through stdio: a stream here would link the C++ locale machinery
-        // into every program, and its relocated tables cost each start.
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(scriptPath, "rb"),
-                                                           std::fclose);
-        if (!in) {
+        // Read straight, to its end: any file the user names (a pipe too),
+        // with no stream buffer between. As before, a read that fails
+        // ends the text where it stopped.
+        const int fd = ::open(scriptPath, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
             throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
                                  std::strerror(errno));
         }
         std::string text;
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;)
-            text.append(buffer, n);
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        ::close(fd);
         script = parseKeyScript(text, scriptPath);
     }
     const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");
@@ -144,7 +149,7 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         if (const char* keys = std::getenv("PROCTOR_KEYS")) {
             backend = makeHeadless(programName, keys, handedOff);
         } else {
-            backend = makeTerminalBackend(programName);
+            backend = makeTerminalBackend(programName, handedOff);
         }
     } catch (const std::exception& e) {
         report(programName, e.what());

@@ -64,7 +64,13 @@ OpenedFile openByKernel(int folderFd, const std::string& name, bool& unsupported
     open_how how{};
     how.flags = static_cast<unsigned long long>(kOpenFlags);
     how.resolve = RESOLVE_BENEATH;
-    const long fd = ::syscall(SYS_openat2, folderFd, name.c_str(), &how, sizeof how);
+    // EAGAIN: a rename somewhere in the system raced a ".." on the way, and
+    // the kernel could not be sure it stayed inside; it asks to be tried again.
+    long fd = -1;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        fd = ::syscall(SYS_openat2, folderFd, name.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN) break;
+    }
     if (fd < 0) {
         unsupported = errno == ENOSYS;
         if (errno == EXDEV) return refused(FileRefusal::kLeavesFolder);

@@ -9,10 +9,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "console/change_set.h"
 #include "console/failure.h"
+#include "console/file_memo.h"
 #include "console/files.h"
 #include "console/hand_off.h"
 #include "console/process_id.h"
@@ -45,15 +47,23 @@ bool lockWrite(int fd) {
     return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
-// `size`, when given, is the size of the open file.
-bool isFileAt(int fd, const std::string& path, off_t* size = nullptr) {
+// `status`, when given, is the fstat of the open file.
+bool isFileAt(int fd, const std::string& path, struct stat* status = nullptr) {
     struct stat open {};
     struct stat named {};
     if (::fstat(fd, &open) != 0 || ::lstat(path.c_str(), &named) != 0 || !S_ISREG(open.st_mode) ||
         open.st_dev != named.st_dev || open.st_ino != named.st_ino)
         return false;
-    if (size) *size = open.st_size;
+    if (status) *status = open;
     return true;
+}
+
+// The same for an open file whose identity is known already (a regular
+// file when it was taken, and an inode keeps its type).
+bool isKnownFileAt(const OpenFileKey& key, const std::string& path) {
+    struct stat named {};
+    return ::lstat(path.c_str(), &named) == 0 && static_cast<int64_t>(named.st_dev) == key.device &&
+           static_cast<int64_t>(named.st_ino) == key.inode;
 }
 
 // The holder's process id as it wrote it, or "" when the file holds none.
@@ -71,8 +81,8 @@ std::string holderOf(int fd) {
 enum class AcrossExec { kClosed, kKept };
 
 // A locked descriptor of the directory's lock file, or -1 when the file
-// cannot be made there. Throws SessionInUse.
-int takeLock(const std::string& directory, AcrossExec across) {
+// cannot be made there; `status` is its fstat. Throws SessionInUse.
+int takeLock(const std::string& directory, AcrossExec across, struct stat& status) {
     const std::string path = lockPath(directory);
     const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | (across == AcrossExec::kKept ? 0 : O_CLOEXEC);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -86,14 +96,13 @@ int takeLock(const std::string& directory, AcrossExec across) {
         }
         // The last holder removed the file while we opened it: the lock
         // is on a file no one else will find, so take the one that stands.
-        off_t size = 0;
-        if (!isFileAt(fd, path, &size)) {
+        if (!isFileAt(fd, path, &status)) {
             ::close(fd);
             continue;
         }
         const std::string pid = std::to_string(processId()) + "\n";
         // A file the last session removed comes new and empty.
-        if (size == 0 || ::ftruncate(fd, 0) == 0) {
+        if (status.st_size == 0 || ::ftruncate(fd, 0) == 0) {
             [[maybe_unused]] const ssize_t n = ::pwrite(fd, pid.data(), pid.size(), 0);
         }
         return fd;
@@ -115,11 +124,25 @@ int sessionDescriptor() {
 // file of `directory` and still holds the lock; else -1.
 int handedOver(const std::string& directory) {
     const int descriptor = sessionDescriptor();
-    if (descriptor < 0 || !isFileAt(descriptor, lockPath(directory))) return -1;
+    if (descriptor < 0) return -1;
+    // The open file is the one the program before found at the path (its
+    // identity came along in the carried state): only the path is looked
+    // at again, in case the file there was removed or replaced since.
+    const std::string path = lockPath(directory);
+    const std::optional<OpenFileKey> known = rememberedSessionFile(descriptor);
+    struct stat status {};
+    if (known ? !isKnownFileAt(*known, path) : !isFileAt(descriptor, path, &status)) {
+        forgetSessionFile();
+        return -1;
+    }
     // Locking again through the same open file keeps the lock it has. The
     // descriptor stays open across the next exec as it came: the one
     // helper this package starts closes every descriptor it was not given.
-    if (!lockWrite(descriptor)) return -1;
+    if (!lockWrite(descriptor)) {
+        forgetSessionFile();
+        return -1;
+    }
+    if (!known) rememberSessionFile(descriptor, status);
     return descriptor;
 }
 
@@ -143,8 +166,10 @@ void clearUnderLock(const std::string& directory, Joined joined) {
 
 }  // namespace
 
-SessionLock::SessionLock(const std::string& directory)
-    : fd_(takeLock(directory, AcrossExec::kClosed)), path_(lockPath(directory)) {}
+SessionLock::SessionLock(const std::string& directory) : path_(lockPath(directory)) {
+    struct stat status {};
+    fd_ = takeLock(directory, AcrossExec::kClosed, status);
+}
 
 SessionLock::~SessionLock() {
     if (fd_ < 0) return;
@@ -158,8 +183,9 @@ Joined joinSession(const std::string& directory) {
         return Joined::HandedOver;
     }
     int fd = -1;
+    struct stat status {};
     try {
-        fd = takeLock(directory, AcrossExec::kKept);
+        fd = takeLock(directory, AcrossExec::kKept, status);
     } catch (const SessionInUse& e) {
         throw ProgramEnd{1, e.what()};
     }
@@ -168,6 +194,7 @@ Joined joinSession(const std::string& directory) {
         return Joined::WithoutLock;
     }
     ::setenv(kSessionVariable, std::to_string(fd).c_str(), 1);
+    rememberSessionFile(fd, status);
     clearUnderLock(directory, Joined::Taken);
     return Joined::Taken;
 }
@@ -184,6 +211,8 @@ void keepSessionAcrossExec() {
 void endSession() {
     forgetFinishedChanges();
     const int descriptor = sessionDescriptor();
+    const std::optional<OpenFileKey> known = rememberedSessionFile(descriptor);
+    forgetSessionFile();
     ::unsetenv(kSessionVariable);
     if (descriptor < 0) return;
     // Only our own lock file: the descriptor is checked against the path
@@ -198,7 +227,7 @@ void endSession() {
     if (path.size() < name.size() ||
         path.compare(path.size() - name.size(), name.size(), name) != 0)
         return;
-    if (isFileAt(descriptor, path)) ::unlink(path.c_str());
+    if (known ? isKnownFileAt(*known, path) : isFileAt(descriptor, path)) ::unlink(path.c_str());
     ::close(descriptor);
 }
 

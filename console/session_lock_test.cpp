@@ -86,6 +86,24 @@ TEST_F(SessionLockTest, ASecondSessionIsRefusedWhileTheChainRunsAndTheLockGoesWi
     EXPECT_FALSE(fs::exists(dir_ + "/" + kSessionLockName));
 }
 
+// The next program of the chain knows the descriptor it was handed, but
+// still looks at the path: a lock file removed or replaced meanwhile is no
+// longer the session's, and the program takes the one that stands.
+TEST_F(SessionLockTest, ALockFileReplacedDuringAHandOffIsTakenAnew) {
+    writeFile(dir_ + "/HOLD", "");
+    const pid_t chain = startSession(dir_, dir_ + "/chain.err");
+    ASSERT_TRUE(waitForFile(dir_ + "/HANDED")) << readFile(dir_ + "/chain.err");
+    const std::string lock = dir_ + "/" + kSessionLockName;
+    writeFile(dir_ + "/other", "");
+    fs::rename(dir_ + "/other", lock);
+    fs::remove(dir_ + "/HOLD");
+    ASSERT_TRUE(waitForFile(dir_ + "/READY")) << readFile(dir_ + "/chain.err");
+    EXPECT_EQ(readFile(dir_ + "/READY"), "taken");
+    EXPECT_EQ(readFile(lock), std::to_string(chain) + "\n");
+    writeFile(dir_ + "/GO", "");
+    EXPECT_EQ(statusOf(chain), 0) << readFile(dir_ + "/chain.err");
+}
+
 TEST_F(SessionLockTest, TheLockOfAKilledSessionIsNoObstacle) {
     const pid_t chain = startSession(dir_, dir_ + "/chain.err");
     ASSERT_TRUE(waitForFile(dir_ + "/READY"));

@@ -10,6 +10,8 @@
 
 namespace proctor {
 
-std::unique_ptr<Backend> makeTerminalBackend(std::string_view programName);
+// `handedOff`: started by a hand-off from a program of the chain, whose
+// terminal backend blocked the signals it reads (the mask survives execv).
+std::unique_ptr<Backend> makeTerminalBackend(std::string_view programName, bool handedOff = false);
 
 }  // namespace proctor

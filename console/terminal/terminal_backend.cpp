@@ -46,7 +46,8 @@ bool looksRaw(const termios& t) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> speaker,
-                                 const std::vector<KeySequence>& extraKeys, KeyLookup lookUpKeys)
+                                 const std::vector<KeySequence>& extraKeys, KeyLookup lookUpKeys,
+                                 bool handedOff)
     : inFd_(inFd),
       outFd_(outFd),
       speaker_(std::move(speaker)),
@@ -62,11 +63,16 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
     // when a hand-off left it so already.
     const termios raw = rawModes(original_);
     if (!sameModes(current, raw)) setModes(inFd_, raw);
-    terminal_signals::install();
+    terminal_signals::install(handedOff);
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     // A raw terminal is most likely a hand-off's: the signals held across
     // it wait until the carried modes are the ones a crash restores.
     if (!looksRaw(current)) releaseSignals();
+    // A terminating signal held until now (across a hand-off too) is read
+    // at the first wait, which watches its descriptor, or once the program
+    // has drawn for kSignalsReadEvery without one: not before the first
+    // frame as well.
+    lastCollect_ = monotonicSeconds();
     takeSize();
 }
 
@@ -339,7 +345,7 @@ void TerminalBackend::end(int status, const Screen& screen) {
     restoreTerminal("\x1b[0m\x1b[?25h\x1b[" + std::to_string(screen.cursorRow()) + ";1H\x1b[J");
 }
 
-std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
+std::unique_ptr<Backend> makeTerminalBackend(std::string_view, bool handedOff) {
     // The locale stays "C": our bytes are UTF-8 from our own table, keys are
     // read as bytes, and nothing of the C library that a locale would
     // change is used, while loading one (four files and a 350 kB table)
@@ -355,7 +361,8 @@ std::unique_ptr<Backend> makeTerminalBackend(std::string_view) {
             [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
         });
     return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, std::move(speaker),
-                                             std::vector<KeySequence>{}, terminfoKeySequences);
+                                             std::vector<KeySequence>{}, terminfoKeySequences,
+                                             handedOff);
 }
 
 }  // namespace proctor

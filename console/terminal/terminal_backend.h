@@ -28,9 +28,11 @@ class TerminalBackend : public Backend {
     // makes it raw. Nothing is written until the first present. Throws
     // std::runtime_error when `inFd` is not a terminal. `lookUpKeys` runs
     // when the first escape sequence arrives, unless a carried state
-    // brought its answer.
+    // brought its answer. `handedOff`: the program before blocked the
+    // signals read from the descriptor, and the mask came along.
     TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> speaker,
-                    const std::vector<KeySequence>& extraKeys = {}, KeyLookup lookUpKeys = {});
+                    const std::vector<KeySequence>& extraKeys = {}, KeyLookup lookUpKeys = {},
+                    bool handedOff = false);
     // Restores the terminal unless the package ended or handed off.
     ~TerminalBackend() override;
 

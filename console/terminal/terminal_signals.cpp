@@ -114,11 +114,11 @@ void handle(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-void install() {
+void install(bool blockedAlready) {
     // Blocked signals are never ignored, whatever disposition the parent
     // left: each one waits to be read.
     const sigset_t terminating = terminatingSignals();
-    sigprocmask(SIG_BLOCK, &terminating, nullptr);
+    if (!blockedAlready) sigprocmask(SIG_BLOCK, &terminating, nullptr);
     if (gSignalFd < 0) {
         gSignalFd = signalfd(-1, &terminating, SFD_NONBLOCK | SFD_CLOEXEC);
         if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;

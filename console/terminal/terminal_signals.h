@@ -17,9 +17,10 @@
 
 namespace proctor::terminal_signals {
 
-// Blocks the terminating signals and installs the handlers; again after an
-// earlier install is harmless.
-void install();
+// Blocks the terminating signals (unless `blockedAlready`: a hand-off's
+// mask holds them) and installs the handlers; again after an earlier
+// install is harmless.
+void install(bool blockedAlready = false);
 // Lets through the signals held across a hand-off: once the handlers
 // stand and the crash reset knows the modes to restore.
 void releaseHeld();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // SESSION: joins the session of its directory, hands off to itself once,
 // and then says how it holds the session and waits for the file GO: a chain of two
-// programs for the tests of the session lock.
+// programs for the tests of the session lock. While the file HOLD stands, the
+// first program waits before it hands off.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +33,7 @@ int main() {
         const proctor::Joined joined = proctor::joinSession(".");
         if (::access("HANDED", F_OK) != 0) {
             touch("HANDED");
+            while (::access("HOLD", F_OK) == 0) ::usleep(5000);
             c.runProgram("session");
         }
         touch("READY", joined == proctor::Joined::HandedOver ? "handed over" : "taken");
