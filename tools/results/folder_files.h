@@ -4,7 +4,8 @@
 // as its size needs: the refusals of the package's readers hold (only a
 // regular file, never through a link out of the folder), a name is found
 // without regard to case by the package's rule, and the folder is listed
-// at most once however many names are looked for in it.
+// once, before its first file, so that a name it does not hold costs no
+// open at all.
 
 #include <optional>
 #include <string>
@@ -28,10 +29,21 @@ class FolderFiles {
     // thrown as the package's readers throw it.
     bool read(std::string_view dosName, size_t limit, std::string& bytes);
 
+    // Whether the folder held an entry spelled exactly `name` when it was
+    // listed; none when it has not been listed or cannot be.
+    std::optional<bool> listed(std::string_view name) const;
+    // The folder's entries changed (a change left half made was finished):
+    // it is listed again before the next file.
+    void forgetListing() { listing_ = Listing::kNotRead; }
+
   private:
+    enum class Listing { kNotRead, kRead, kUnreadable };
+    void list();
+    bool holdsExactly(std::string_view name) const;
     // The entry the package's lookup takes for `name`, "" when none.
-    std::string spelling(const std::string& name);
-    std::optional<std::vector<std::string>> listing_;  // read on the first miss
+    std::string spelling(const std::string& name) const;
+    Listing listing_ = Listing::kNotRead;
+    std::vector<std::string> names_;  // the entries, when listed
 };
 
 }  // namespace results

@@ -72,11 +72,7 @@ class StudentReader {
         // A change of the results that a killed program left half made is
         // finished before anything is read (where the directory can be
         // written; else the files are read as they are).
-        try {
-            proctor::recoverChanges(parms_.dataDirectory());
-        } catch (const Failure&) {
-            // The files themselves say what is wrong when they are read.
-        }
+        recoverHalfMadeChange();
         student_.packageTitle = utf8(parms_.packageTitle);
         readCategoryNames();
         readNextSection();
@@ -102,6 +98,20 @@ class StudentReader {
             throw Failure(proctor::err::kFileNotFound, file);
         if (bytes.size() > kTextFileBytes) return std::make_unique<proctor::TextReader>(file);
         return std::make_unique<proctor::TextReader>(file, std::move(bytes));
+    }
+
+    // A journal is looked for where the data lie; in the student's own
+    // folder the listing just read says whether there is one.
+    void recoverHalfMadeChange() {
+        const std::string directory = parms_.dataDirectory();
+        if (directory == "." && files_.listed(proctor::kJournalName) == false) return;
+        try {
+            proctor::recoverChanges(directory);
+        } catch (const Failure&) {
+            // The files themselves say what is wrong when they are read.
+        }
+        // Finishing the change may have made files the listing lacks.
+        files_.forgetListing();
     }
 
     // What `parse` makes of a text file, or what it made of the same bytes

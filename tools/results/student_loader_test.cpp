@@ -253,6 +253,29 @@ TEST(StudentLoader, AChangeLeftHalfMadeIsFinishedBeforeTheResultsAreRead) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + proctor::kJournalName));
 }
 
+// The folder is listed before its first file is read; a change finished
+// after that may bring a file the listing never held, and it is read.
+TEST(StudentLoader, AFileThatFinishingAChangeBringsIsRead) {
+    const std::string dir = proctor::testing::makeTempDir(false) + "/ben";
+    testing::copyStudent(smallClass().ben, dir);
+    ASSERT_FALSE(std::filesystem::exists(dir + "/ANSWERS.1"));
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    std::string journal = "PROCTOR CHANGE 1\n";
+    for (const std::string name : {"SECTIDX.1", "SECTRES.1", "SECT.NUM", "ANSWERS.1"}) {
+        const std::string temporary = ".~" + name + "." + std::to_string(dead) + ".0";
+        std::filesystem::copy_file(smallClass().ada + "/" + name, dir + "/" + temporary);
+        journal += temporary + "\t" + name + "\n";
+    }
+    proctor::testing::writeFile(dir + "/" + proctor::kJournalName, journal + "END 4\n");
+
+    const StudentResults ben = loadStudent(dir, "Ben");
+    EXPECT_TRUE(ben.problems.empty());
+    ASSERT_EQ(ben.histories.size(), 1u);
+    EXPECT_EQ(ben.histories[0].section, 1);
+}
+
 // Left early: the items never shown count as missed in the results file,
 // so the section has its score but gives no topic figures.
 TEST(StudentLoader, IncompleteSectionIsScoredButKeptOutOfTheTopics) {
