@@ -23,6 +23,7 @@
 #include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
 #include "tools/results/item_analysis.h"
+#include "tools/results/printable_output.h"
 #include "tools/results/student_loader.h"
 
 #ifndef PROCTOR_VERSION
@@ -304,7 +305,7 @@ void writeReport(std::ostream& out, const Options& options,
     const CsvStyle csv = {options.csvRaw, options.bom};
     // The page always has the item analysis: --items --format html is the page.
     if (options.listing != Listing::Results && options.format != Format::Html) {
-        proctor::PrintableLines filter(out);
+        PrintableOutput filter(out);
         std::ostream text(&filter);
         std::ostream& to = options.format == Format::Text ? text : out;
         if (options.listing == Listing::Attempts) {
@@ -323,7 +324,7 @@ void writeReport(std::ostream& out, const Options& options,
             break;
         case Format::Text: {
             // Filtered a line at a time as it is written, never held whole.
-            proctor::PrintableLines filter(out);
+            PrintableOutput filter(out);
             std::ostream text(&filter);
             if (options.byTest) {
                 writeTextByTest(text, tests);
