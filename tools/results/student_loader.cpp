@@ -17,6 +17,7 @@
 #include "console/files.h"
 #include "reports/common/percentages.h"
 #include "reports/common/results_loader.h"
+#include "tools/results/engine_results_file.h"
 #include "tools/results/folder_files.h"
 #include "tools/results/working_directory.h"
 
@@ -207,11 +208,38 @@ class StudentReader {
         }
     }
 
+    // The file as the engine writes it is read straight from its bytes;
+    // any other shape, by the package's loader.
+    void loadResultsFile(const std::string& file, int s, proctor::ResultsTable& table) {
+        if (!FolderFiles::readsItself(file)) {
+            proctor::loadSectionResults(*openText(file), s, table);
+            return;
+        }
+        if (!files_.read(file, kTextFileBytes, scratch_))
+            throw Failure(proctor::err::kFileNotFound, file);
+        if (scratch_.size() > kTextFileBytes) {
+            proctor::TextReader in(file);
+            proctor::loadSectionResults(in, s, table);
+            return;
+        }
+        if (readEngineResults(scratch_, s, table)) return;
+        table = emptyTable();  // nothing of the straight reading stays
+        proctor::TextReader in(file, scratch_);
+        proctor::loadSectionResults(in, s, table);
+    }
+
+    proctor::ResultsTable emptyTable() const {
+        proctor::ResultsTable table;
+        table.sectionCount = parms_.sectionCount;
+        table.categoryCount = parms_.categoryCount;
+        return table;
+    }
+
     // The results file read whole and making sense, or a problem.
     bool readResults(int s, proctor::ResultsTable& table) {
         const std::string file = parms_.sectionFile("SECTRES.", s);
         try {
-            proctor::loadSectionResults(*openText(file), s, table);
+            loadResultsFile(file, s, table);
         } catch (const Failure& failure) {
             problem(s, describe(file, failure));
             return false;
@@ -298,9 +326,7 @@ class StudentReader {
             section.items = index->itemCount;
         }
 
-        proctor::ResultsTable table;
-        table.sectionCount = parms_.sectionCount;
-        table.categoryCount = parms_.categoryCount;
+        proctor::ResultsTable table = emptyTable();
         if (!readResults(s, table)) {
             section.status = SectionStatus::Damaged;
             return section;
@@ -500,6 +526,7 @@ class StudentReader {
     std::vector<std::string> categoryNames_;
     std::optional<int> nextSection_;  // none when SECT.NUM makes no sense
     std::string figuresFault_;
+    std::string scratch_;  // a file's bytes while they are read
 };
 
 }  // namespace
