@@ -105,10 +105,19 @@ void JsonStream::writeString(std::string_view text) {
         put('"');
         return;
     }
+    const auto known = escaped_.find(text);
+    if (known != escaped_.end()) {
+        put(known->second);
+        return;
+    }
     // Escapes, and bytes that are not UTF-8 after all (U+FFFD for them
     // rather than an exception half-way through), as the library writes them.
-    put(nlohmann::json(std::string(text))
-            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    std::string written = nlohmann::json(std::string(text))
+                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    put(written);
+    // A few hundred kept at most: names a class repeats, not every stem.
+    constexpr size_t kKept = 256;
+    if (escaped_.size() < kKept) escaped_.emplace(std::string(text), std::move(written));
 }
 
 void JsonStream::value(bool truth) {

@@ -4,6 +4,7 @@
 // library's dump with an indent of 2 lays out the same tree: no tree is
 // built, so that a class's report costs the time of writing it.
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ class JsonStream {
     };
     std::vector<Open> open_;
     bool afterKey_ = false;
+    // Texts that needed the library, as it wrote them: a class's topic
+    // names come again with every student.
+    std::map<std::string, std::string, std::less<>> escaped_;
 };
 
 }  // namespace results
