@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,29 +37,31 @@ bool sameLetters(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Up to `limit` + 1 bytes of `fd`, which is closed. `size` is what the
-// open's fstat gave: once that much is in, a read that comes up short is
-// the end of a regular file, and no read is made to hear it say so.
-void readAll(int fd, size_t limit, off_t size, std::string& bytes) {
+// Up to `limit` + 1 bytes of `fd`, which is closed; 0, or the errno of a
+// read that failed. `size` is what an fstat gave, 0 when none was asked
+// for: once that much is in, a read that comes up short is the end of a
+// regular file, and no read is made to hear it say so.
+int readAll(int fd, size_t limit, off_t size, std::string& bytes) {
     bytes.clear();
     const size_t known = size > 0 ? static_cast<size_t>(size) : 0;
     // Read on the stack and kept as long as the file is: a string grown to
     // a read's size first would be cleared for every file.
     char chunk[1 << 16];
+    int error = 0;
     while (bytes.size() <= limit) {
         const size_t want = std::min(sizeof chunk, limit + 1 - bytes.size());
         const ssize_t n = ::read(fd, chunk, want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw Failure(proctor::failureNumberForErrno(error));
+            error = errno;
+            break;
         }
         if (n == 0) break;
         bytes.append(chunk, static_cast<size_t>(n));
         if (static_cast<size_t>(n) < want && known > 0 && bytes.size() >= known) break;
     }
     ::close(fd);
+    return error;
 }
 
 // A name with a drive or folders: the package's reader, a byte at a time.
@@ -76,7 +80,7 @@ bool readThroughReader(std::string_view dosName, size_t limit, std::string& byte
 }  // namespace
 
 void FolderFiles::list() {
-    names_.clear();
+    entries_.clear();
     listing_ = Listing::kUnreadable;
     const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
@@ -87,13 +91,13 @@ void FolderFiles::list() {
         const ssize_t n = ::getdents64(dir, buffer, sizeof buffer);
         if (n < 0) {
             ::close(dir);
-            names_.clear();
+            entries_.clear();
             return;
         }
         if (n == 0) break;
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            names_.emplace_back(entry->d_name);
+            entries_.push_back({entry->d_name, entry->d_type});
             at += entry->d_reclen;
         }
     }
@@ -101,26 +105,43 @@ void FolderFiles::list() {
     listing_ = Listing::kRead;
 }
 
-bool FolderFiles::holdsExactly(std::string_view name) const {
-    for (const std::string& entry : names_)
-        if (entry == name) return true;
-    return false;
+const FolderFiles::Entry* FolderFiles::exactly(std::string_view name) const {
+    for (const Entry& entry : entries_)
+        if (entry.name == name) return &entry;
+    return nullptr;
 }
 
 std::optional<bool> FolderFiles::listed(std::string_view name) const {
     if (listing_ != Listing::kRead) return std::nullopt;
-    return holdsExactly(name);
+    return exactly(name) != nullptr;
 }
 
 std::string FolderFiles::spelling(const std::string& name) const {
     // As the package's lookup: the name as spelled, else the first in byte order.
     std::string best;
-    for (const std::string& entry : names_) {
-        if (!sameLetters(entry, name)) continue;
-        if (entry == name) return entry;
-        if (best.empty() || entry < best) best = entry;
+    for (const Entry& entry : entries_) {
+        if (!sameLetters(entry.name, name)) continue;
+        if (entry.name == name) return entry.name;
+        if (best.empty() || entry.name < best) best = entry.name;
     }
     return best;
+}
+
+bool FolderFiles::readListedFile(const std::string& path, const std::string& what, size_t limit,
+                                 std::string& bytes) {
+    // The listing said a regular file; what the open takes must still be
+    // no link (a link is looked at in full), and inside the folder.
+    // O_NONBLOCK: were a FIFO put in its place since, neither the open nor
+    // a read waits on it.
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (fd < 0) return false;
+    const int error = readAll(static_cast<int>(fd), limit, 0, bytes);
+    if (error == EISDIR) throw Failure(proctor::err::kPathFileAccess, what + " is a directory");
+    if (error != 0) throw Failure(proctor::failureNumberForErrno(error));
+    return true;
 }
 
 bool FolderFiles::readsItself(std::string_view dosName) {
@@ -132,26 +153,34 @@ bool FolderFiles::read(std::string_view dosName, size_t limit, std::string& byte
     if (listing_ == Listing::kNotRead) list();
     const std::string name(dosName);
     std::string path = name;
-    proctor::OpenedFile opened;
+    const Entry* listed = listing_ == Listing::kRead ? exactly(name) : nullptr;
     // A name the listing does not hold as spelled is not opened as spelled.
-    const bool asSpelled = listing_ != Listing::kRead || holdsExactly(name);
-    if (asSpelled) opened = proctor::openRegularFileIn(".", path);
-    if (!asSpelled || (!opened.ok() && opened.refusal == proctor::FileRefusal::kSystem &&
-                       opened.error == ENOENT)) {
+    if (listing_ == Listing::kRead && listed == nullptr) {
+        path = spelling(name);
+        if (path.empty()) return false;
+        listed = exactly(path);
+    }
+    // "SECTDAT.1 (sectdat.1)": the name asked for, and the one found.
+    const auto what = [&] { return path == name ? name : name + " (" + path + ")"; };
+    // A regular file as listed needs no fstat to say so.
+    if (listed != nullptr && listed->type == DT_REG && readListedFile(path, what(), limit, bytes))
+        return true;
+    proctor::OpenedFile opened = proctor::openRegularFileIn(".", path);
+    if (!opened.ok() && opened.refusal == proctor::FileRefusal::kSystem &&
+        opened.error == ENOENT && path == name) {
         path = spelling(name);
         if (path.empty()) return false;
         if (path != name) opened = proctor::openRegularFileIn(".", path);
     }
     if (!opened.ok()) {
-        // "SECTDAT.1 (sectdat.1)": the name asked for, and the one found.
-        const std::string what = path == name ? name : name + " (" + path + ")";
         if (opened.refusal == proctor::FileRefusal::kSystem) {
             if (opened.error == ENOENT && path == name) return false;
-            throw Failure(proctor::failureNumberForErrno(opened.error), what);
+            throw Failure(proctor::failureNumberForErrno(opened.error), what());
         }
-        throw Failure(proctor::err::kPathFileAccess, what + " " + proctor::refusalText(opened));
+        throw Failure(proctor::err::kPathFileAccess, what() + " " + proctor::refusalText(opened));
     }
-    readAll(opened.fd, limit, opened.status.st_size, bytes);
+    const int error = readAll(opened.fd, limit, opened.status.st_size, bytes);
+    if (error != 0) throw Failure(proctor::failureNumberForErrno(error));
     return true;
 }
 

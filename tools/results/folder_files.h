@@ -38,12 +38,20 @@ class FolderFiles {
 
   private:
     enum class Listing { kNotRead, kRead, kUnreadable };
+    struct Entry {
+        std::string name;
+        unsigned char type;  // as the listing gave it (DT_REG, DT_LNK, ...)
+    };
     void list();
-    bool holdsExactly(std::string_view name) const;
+    const Entry* exactly(std::string_view name) const;
     // The entry the package's lookup takes for `name`, "" when none.
     std::string spelling(const std::string& name) const;
+    // Opens `path`, which the listing showed as a regular file, and reads
+    // it; false when it is no longer one that a plain open may take.
+    bool readListedFile(const std::string& path, const std::string& what, size_t limit,
+                        std::string& bytes);
     Listing listing_ = Listing::kNotRead;
-    std::vector<std::string> names_;  // the entries, when listed
+    std::vector<Entry> entries_;  // when listed
 };
 
 }  // namespace results
