@@ -189,7 +189,11 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
                     " is a class of " + std::to_string(tests.size());
             return {};
         }
-        std::sort(tests.begin(), tests.end());
+        // All in one folder: their paths' order is their names' order, which
+        // a comparison of the whole strings finds sooner than one of paths.
+        std::sort(tests.begin(), tests.end(), [](const fs::path& a, const fs::path& b) {
+            return a.native() < b.native();
+        });
         // A folder that is no link lies where the class really is.
         const std::string classReal = realPath(student.path);
         for (const fs::path& test : tests) {
