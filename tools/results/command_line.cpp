@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "console/failure.h"
 #include "console/files.h"
@@ -24,6 +25,7 @@
 #include "tools/results/formats.h"
 #include "tools/results/item_analysis.h"
 #include "tools/results/printable_output.h"
+#include "tools/results/read_ahead.h"
 #include "tools/results/student_loader.h"
 
 #ifndef PROCTOR_VERSION
@@ -552,8 +554,24 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     {
         // Every student's reading comes back here: one descriptor for the class.
         const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (const StudentDirectory& student : students)
-            results.students.push_back(loadStudent(student.path, student.name, &sectionData, here));
+        // The first student shows which files a student of the class has;
+        // the others' are read ahead while the ones before are worked on.
+        std::optional<ReadAhead> ahead;
+        for (size_t i = 0; i < students.size(); ++i) {
+            if (i == 1 && here >= 0 && !sectionData.filesRead.empty()) {
+                std::vector<std::string> folders;
+                for (size_t j = 1; j < students.size(); ++j) folders.push_back(students[j].path);
+                try {
+                    ahead.emplace(here, std::move(folders), sectionData.filesRead);
+                } catch (const std::system_error&) {
+                    // No thread to be had: each student is read in turn.
+                }
+            }
+            results.students.push_back(loadStudent(students[i].path, students[i].name,
+                                                   &sectionData, here,
+                                                   ahead ? ahead->next() : FolderSnapshot{}));
+        }
+        ahead.reset();
         if (here >= 0) ::close(here);
     }
     if (!options.byTest) {

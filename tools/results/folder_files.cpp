@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "console/failure.h"
@@ -77,32 +78,82 @@ bool readThroughReader(std::string_view dosName, size_t limit, std::string& byte
     return true;
 }
 
+
+// The entries of the open folder `dir` straight from the kernel (a
+// directory stream would ask the folder's size first, for nothing); false
+// when they cannot be read.
+bool listEntries(int dir, std::vector<FolderSnapshot::Entry>& entries) {
+    alignas(dirent64) char buffer[1 << 15];
+    for (;;) {
+        const ssize_t n = ::getdents64(dir, buffer, sizeof buffer);
+        if (n < 0) {
+            entries.clear();
+            return false;
+        }
+        if (n == 0) return true;
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            entries.push_back({entry->d_name, entry->d_type});
+            at += entry->d_reclen;
+        }
+    }
+}
+
+// `name` in the folder `dir`, which its listing showed as a regular file,
+// opened with no link on the way (a link is looked at in full elsewhere)
+// and inside the folder, and read: -1 when the open fails, else 0 or the
+// errno of a read that failed. O_NONBLOCK: were a FIFO put in its place
+// since the listing, neither the open nor a read waits on it.
+int readRegular(int dir, const std::string& name, size_t limit, std::string& bytes) {
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, dir, name.c_str(), &how, sizeof how);
+    if (fd < 0) return -1;
+    return readAll(static_cast<int>(fd), limit, 0, bytes);
+}
+
 }  // namespace
+
+void snapshotFolder(int from, const std::string& path, const std::vector<WantedFile>& wanted,
+                    FolderSnapshot& into) {
+    into.listed = false;
+    into.entries.clear();
+    into.files.resize(wanted.size());
+    for (auto& file : into.files) {
+        file.first.name.clear();
+        file.second.clear();  // its room stays for the next folder
+    }
+    const int dir = ::openat(from, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    into.listed = listEntries(dir, into.entries);
+    for (size_t k = 0; into.listed && k < wanted.size(); ++k) {
+        const WantedFile& file = wanted[k];
+        const auto entry = std::find_if(
+            into.entries.begin(), into.entries.end(),
+            [&](const FolderSnapshot::Entry& e) { return e.name == file.name; });
+        if (entry == into.entries.end() || entry->type != DT_REG) continue;
+        if (readRegular(dir, file.name, file.limit, into.files[k].second) == 0)
+            into.files[k].first = file;
+    }
+    ::close(dir);
+}
+
+FolderFiles::FolderFiles(const FolderSnapshot& snapshot) {
+    if (!snapshot.listed) return;
+    listing_ = Listing::kRead;
+    entries_ = snapshot.entries;
+    for (const auto& file : snapshot.files)
+        if (!file.first.name.empty()) ahead_.push_back(file);
+}
 
 void FolderFiles::list() {
     entries_.clear();
     listing_ = Listing::kUnreadable;
     const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return;
-    // The entries straight from the kernel: a directory stream would ask
-    // the folder's size of it first, for nothing.
-    alignas(dirent64) char buffer[1 << 15];
-    for (;;) {
-        const ssize_t n = ::getdents64(dir, buffer, sizeof buffer);
-        if (n < 0) {
-            ::close(dir);
-            entries_.clear();
-            return;
-        }
-        if (n == 0) break;
-        for (ssize_t at = 0; at < n;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            entries_.push_back({entry->d_name, entry->d_type});
-            at += entry->d_reclen;
-        }
-    }
+    if (listEntries(dir, entries_)) listing_ = Listing::kRead;
     ::close(dir);
-    listing_ = Listing::kRead;
 }
 
 const FolderFiles::Entry* FolderFiles::exactly(std::string_view name) const {
@@ -129,16 +180,14 @@ std::string FolderFiles::spelling(const std::string& name) const {
 
 bool FolderFiles::readListedFile(const std::string& path, const std::string& what, size_t limit,
                                  std::string& bytes) {
-    // The listing said a regular file; what the open takes must still be
-    // no link (a link is looked at in full), and inside the folder.
-    // O_NONBLOCK: were a FIFO put in its place since, neither the open nor
-    // a read waits on it.
-    open_how how{};
-    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
-    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-    if (fd < 0) return false;
-    const int error = readAll(static_cast<int>(fd), limit, 0, bytes);
+    for (auto read = ahead_.begin(); read != ahead_.end(); ++read) {
+        if (read->first.name != path || read->first.limit != limit) continue;
+        bytes = std::move(read->second);
+        ahead_.erase(read);
+        return true;
+    }
+    const int error = readRegular(AT_FDCWD, path, limit, bytes);
+    if (error < 0) return false;
     if (error == EISDIR) throw Failure(proctor::err::kPathFileAccess, what + " is a directory");
     if (error != 0) throw Failure(proctor::failureNumberForErrno(error));
     return true;
@@ -163,8 +212,10 @@ bool FolderFiles::read(std::string_view dosName, size_t limit, std::string& byte
     // "SECTDAT.1 (sectdat.1)": the name asked for, and the one found.
     const auto what = [&] { return path == name ? name : name + " (" + path + ")"; };
     // A regular file as listed needs no fstat to say so.
-    if (listed != nullptr && listed->type == DT_REG && readListedFile(path, what(), limit, bytes))
+    if (listed != nullptr && listed->type == DT_REG && readListedFile(path, what(), limit, bytes)) {
+        read_.push_back({path, limit});
         return true;
+    }
     proctor::OpenedFile opened = proctor::openRegularFileIn(".", path);
     if (!opened.ok() && opened.refusal == proctor::FileRefusal::kSystem &&
         opened.error == ENOENT && path == name) {

@@ -14,11 +14,40 @@
 
 namespace results {
 
+// A file a student's reading asked for by the name the folder holds, and
+// the limit it was read to.
+struct WantedFile {
+    std::string name;
+    size_t limit = 0;
+};
+
+// A folder read ahead of its student's reading: its listing, and the
+// bytes of the regular files among those wanted that read whole without
+// a fault. Anything else is left for the reading itself to meet.
+struct FolderSnapshot {
+    struct Entry {
+        std::string name;
+        unsigned char type;  // as the listing gave it (DT_REG, DT_LNK, ...)
+    };
+    bool listed = false;
+    std::vector<Entry> entries;
+    // One a file wanted, its name "" where it was not read.
+    std::vector<std::pair<WantedFile, std::string>> files;
+};
+
+// The folder `path` (relative to the open folder `from`) read ahead into
+// `into` as FolderFiles would read it, the room `into` holds used again;
+// nothing listed when it cannot be opened.
+void snapshotFolder(int from, const std::string& path, const std::vector<WantedFile>& wanted,
+                    FolderSnapshot& into);
+
 class FolderFiles {
   public:
     // The current folder's files; a name with a drive or a folder in it
     // is read by the package's own reader.
     FolderFiles() = default;
+    // With what was read ahead of this student, if anything.
+    explicit FolderFiles(const FolderSnapshot& snapshot);
 
     // Whether read() reads `dosName` itself: a name of the current folder.
     static bool readsItself(std::string_view dosName);
@@ -34,14 +63,17 @@ class FolderFiles {
     std::optional<bool> listed(std::string_view name) const;
     // The folder's entries changed (a change left half made was finished):
     // it is listed again before the next file.
-    void forgetListing() { listing_ = Listing::kNotRead; }
+    void forgetListing() {
+        listing_ = Listing::kNotRead;
+        ahead_.clear();
+    }
+    // The files read whole by their own names in the folder, and the limit
+    // each was read to, in the order read.
+    const std::vector<WantedFile>& filesRead() const { return read_; }
 
   private:
     enum class Listing { kNotRead, kRead, kUnreadable };
-    struct Entry {
-        std::string name;
-        unsigned char type;  // as the listing gave it (DT_REG, DT_LNK, ...)
-    };
+    using Entry = FolderSnapshot::Entry;
     void list();
     const Entry* exactly(std::string_view name) const;
     // The entry the package's lookup takes for `name`, "" when none.
@@ -52,6 +84,8 @@ class FolderFiles {
                         std::string& bytes);
     Listing listing_ = Listing::kNotRead;
     std::vector<Entry> entries_;  // when listed
+    std::vector<std::pair<WantedFile, std::string>> ahead_;  // read ahead, not yet taken
+    std::vector<WantedFile> read_;
 };
 
 }  // namespace results

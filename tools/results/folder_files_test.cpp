@@ -2,13 +2,16 @@
 #include "tools/results/folder_files.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "console/failure.h"
 #include "tests/support/test_files.h"
+#include "tools/results/read_ahead.h"
 #include "tools/results/working_directory.h"
 
 namespace results {
@@ -71,6 +74,53 @@ TEST(FolderFiles, EveryKindOfEntryIsReadOrRefusedAsThePackageDoes) {
     writeFile(in + "ANSWERS.2", "new");
     files.forgetListing();
     EXPECT_EQ(outcome(files, "ANSWERS.2"), "new");
+}
+
+bool sameSnapshot(const FolderSnapshot& a, const FolderSnapshot& b) {
+    if (a.listed != b.listed || a.entries.size() != b.entries.size()) return false;
+    for (size_t i = 0; i < a.entries.size(); ++i)
+        if (a.entries[i].name != b.entries[i].name || a.entries[i].type != b.entries[i].type)
+            return false;
+    if (a.files.size() != b.files.size()) return false;
+    for (size_t i = 0; i < a.files.size(); ++i)
+        if (a.files[i].first.name != b.files[i].first.name || a.files[i].second != b.files[i].second)
+            return false;
+    return true;
+}
+
+// More folders than the reader keeps ahead, of files of every size: each
+// comes out whole and in its turn, the ring's room used again between.
+TEST(ReadAhead, EveryFolderComesInOrderAsItWouldBeReadAlone) {
+    const std::string dir = proctor::testing::makeTempDir(false);
+    std::vector<std::string> folders;
+    for (int f = 0; f < 300; ++f) {
+        const std::string folder = "s" + std::to_string(f);
+        fs::create_directories(dir + "/" + folder);
+        writeFile(dir + "/" + folder + "/A", std::string(static_cast<size_t>(f * 37 % 5000), 'a'));
+        if (f % 3 != 0) writeFile(dir + "/" + folder + "/B", folder);
+        if (f % 7 == 0) fs::create_directories(dir + "/" + folder + "/C");
+        folders.push_back(f % 50 == 0 ? folder + "-missing" : folder);
+    }
+    const std::vector<WantedFile> wanted = {{"A", 4000}, {"B", 100}, {"C", 100}};
+    const int from = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(from, 0);
+    {
+        ReadAhead ahead(from, folders, wanted);
+        for (const std::string& folder : folders) {
+            SCOPED_TRACE(folder);
+            FolderSnapshot alone;
+            snapshotFolder(from, folder, wanted, alone);
+            const FolderSnapshot read = ahead.next();
+            EXPECT_TRUE(sameSnapshot(read, alone));
+            EXPECT_EQ(read.listed, folder.find("-missing") == std::string::npos);
+        }
+    }
+    {
+        // Given up half-way: the reader stops.
+        ReadAhead ahead(from, folders, wanted);
+        ahead.next();
+    }
+    ::close(from);
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ std::string describe(const std::string& file, const std::exception& failure) {
 
 class StudentReader {
   public:
-    StudentReader(StudentResults& student, SectionDataCache* cache)
-        : student_(student), cache_(cache) {}
+    StudentReader(StudentResults& student, SectionDataCache* cache, const FolderSnapshot& ahead)
+        : student_(student), cache_(cache), files_(ahead) {}
 
     void read() {
         try {
@@ -87,6 +87,7 @@ class StudentReader {
             student_.testIdentity += "|" + identities_[static_cast<size_t>(s)];
         poolTopics();
         for (int s = 1; s <= parms_.sectionCount; ++s) readHistory(s);
+        if (cache_ != nullptr && cache_->filesRead.empty()) cache_->filesRead = files_.filesRead();
     }
 
   private:
@@ -532,7 +533,8 @@ class StudentReader {
 }  // namespace
 
 StudentResults loadStudent(const std::string& directory, const std::string& name,
-                           SectionDataCache* cache, int startDirectory) {
+                           SectionDataCache* cache, int startDirectory,
+                           const FolderSnapshot& ahead) {
     StudentResults student;
     student.name = name;
     student.directory = directory;
@@ -543,7 +545,7 @@ StudentResults loadStudent(const std::string& directory, const std::string& name
         } else {
             inside.emplace(directory, startDirectory);
         }
-        StudentReader(student, cache).read();
+        StudentReader(student, cache, ahead).read();
     } catch (const std::exception& error) {
         // The directory cannot be entered, or a failure no reader above
         // expected: either way the student's report says so.

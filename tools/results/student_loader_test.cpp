@@ -2,6 +2,7 @@
 #include "tools/results/student_loader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,10 +271,17 @@ TEST(StudentLoader, AFileThatFinishingAChangeBringsIsRead) {
     }
     proctor::testing::writeFile(dir + "/" + proctor::kJournalName, journal + "END 4\n");
 
-    const StudentResults ben = loadStudent(dir, "Ben");
+    // Read ahead too, as a class is: what was read before the change is
+    // finished is not what the results are read from.
+    FolderSnapshot ahead;
+    snapshotFolder(AT_FDCWD, dir,
+                   {{"PARMS.TXT", 1 << 20}, {"SECTRES.1", 1 << 20}, {"SECT.NUM", 1 << 20}}, ahead);
+    ASSERT_TRUE(ahead.listed);
+    const StudentResults ben = loadStudent(dir, "Ben", nullptr, -1, ahead);
     EXPECT_TRUE(ben.problems.empty());
     ASSERT_EQ(ben.histories.size(), 1u);
     EXPECT_EQ(ben.histories[0].section, 1);
+    EXPECT_EQ(ben.sections[0].status, SectionStatus::Complete);
 }
 
 // Left early: the items never shown count as missed in the results file,
