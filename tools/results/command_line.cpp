@@ -193,9 +193,8 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
         }
         // All in one folder: their paths' order is their names' order, which
         // a comparison of the whole strings finds sooner than one of paths.
-        std::sort(tests.begin(), tests.end(), [](const fs::path& a, const fs::path& b) {
-            return a.native() < b.native();
-        });
+        std::sort(tests.begin(), tests.end(),
+                  [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
         // A folder that is no link lies where the class really is.
         const std::string classReal = realPath(student.path);
         for (const fs::path& test : tests) {
@@ -567,9 +566,8 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
                     // No thread to be had: each student is read in turn.
                 }
             }
-            results.students.push_back(loadStudent(students[i].path, students[i].name,
-                                                   &sectionData, here,
-                                                   ahead ? ahead->next() : FolderSnapshot{}));
+            results.students.push_back(loadStudent(students[i].path, students[i].name, &sectionData,
+                                                   here, ahead ? ahead->next() : FolderSnapshot{}));
         }
         ahead.reset();
         if (here >= 0) ::close(here);

@@ -57,14 +57,15 @@ TEST(EngineResultsFile, TheEnginesShapesAreReadAsTheLoaderReadsThem) {
     const std::vector<std::string> files = {
         kTaken,
         // A new test's file: every place 0, written without spaces.
-        "0 , 0\r\n0 , 0\r\n0 , 0\r\n$\r\n" + [] {
-            std::string zeros;
-            for (int k = 0; k < 45; ++k) zeros += "0\r\n";
-            return zeros;
-        }(),
-        " 2 , 3 \n 0 , 4 \n 1 , 1 \n\n 7 \n",  // LF alone
-        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",  // nothing missed
-        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n 5",  // no last line end
+        "0 , 0\r\n0 , 0\r\n0 , 0\r\n$\r\n" +
+            [] {
+                std::string zeros;
+                for (int k = 0; k < 45; ++k) zeros += "0\r\n";
+                return zeros;
+            }(),
+        " 2 , 3 \n 0 , 4 \n 1 , 1 \n\n 7 \n",             // LF alone
+        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",         // nothing missed
+        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n 5",       // no last line end
         "-1 , 3 \r 32767 , 00004 \r 1 , 1 \r sep, 4 \r",  // CR alone, a comma after the separator
     };
     for (const std::string& bytes : files) {
@@ -84,17 +85,17 @@ TEST(EngineResultsFile, TheEnginesShapesAreReadAsTheLoaderReadsThem) {
 TEST(EngineResultsFile, AnyOtherShapeIsLeftToTheLoader) {
     const std::vector<std::string> files = {
         "",
-        " 2 , 3 \r\n 0 , 4 \r\n",                               // ends before its records do
-        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n",                     // no separator
-        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n 1 \r\n\r\n",     // a blank line at the end
-        " 2.5 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",              // a decimal point
-        " +2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",               // a plus sign
-        " 2x , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",               // text stuck to a number
-        " 2 3 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",              // two numbers in a field
-        " 40000 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",            // beyond 16 bits
-        " 000002 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",           // six digits
+        " 2 , 3 \r\n 0 , 4 \r\n",                                    // ends before its records do
+        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n",                         // no separator
+        " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n 1 \r\n\r\n",         // a blank line at the end
+        " 2.5 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",                  // a decimal point
+        " +2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",                   // a plus sign
+        " 2x , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",                   // text stuck to a number
+        " 2 3 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",                  // two numbers in a field
+        " 40000 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",                // beyond 16 bits
+        " 000002 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",               // six digits
         " 2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n 1 \r\n\x1a 3 \r\n",  // an end-of-file mark
-        "\t2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",               // a tab
+        "\t2 , 3 \r\n 0 , 4 \r\n 1 , 1 \r\n$\r\n",                   // a tab
     };
     for (const std::string& bytes : files) {
         SCOPED_TRACE(bytes);

@@ -78,7 +78,6 @@ bool readThroughReader(std::string_view dosName, size_t limit, std::string& byte
     return true;
 }
 
-
 // The entries of the open folder `dir` straight from the kernel (a
 // directory stream would ask the folder's size first, for nothing); false
 // when they cannot be read.
@@ -129,9 +128,9 @@ void snapshotFolder(int from, const std::string& path, const std::vector<WantedF
     into.listed = listEntries(dir, into.entries);
     for (size_t k = 0; into.listed && k < wanted.size(); ++k) {
         const WantedFile& file = wanted[k];
-        const auto entry = std::find_if(
-            into.entries.begin(), into.entries.end(),
-            [&](const FolderSnapshot::Entry& e) { return e.name == file.name; });
+        const auto entry =
+            std::find_if(into.entries.begin(), into.entries.end(),
+                         [&](const FolderSnapshot::Entry& e) { return e.name == file.name; });
         if (entry == into.entries.end() || entry->type != DT_REG) continue;
         if (readRegular(dir, file.name, file.limit, into.files[k].second) == 0)
             into.files[k].first = file;
@@ -217,8 +216,8 @@ bool FolderFiles::read(std::string_view dosName, size_t limit, std::string& byte
         return true;
     }
     proctor::OpenedFile opened = proctor::openRegularFileIn(".", path);
-    if (!opened.ok() && opened.refusal == proctor::FileRefusal::kSystem &&
-        opened.error == ENOENT && path == name) {
+    if (!opened.ok() && opened.refusal == proctor::FileRefusal::kSystem && opened.error == ENOENT &&
+        path == name) {
         path = spelling(name);
         if (path.empty()) return false;
         if (path != name) opened = proctor::openRegularFileIn(".", path);

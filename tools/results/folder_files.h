@@ -83,7 +83,7 @@ class FolderFiles {
     bool readListedFile(const std::string& path, const std::string& what, size_t limit,
                         std::string& bytes);
     Listing listing_ = Listing::kNotRead;
-    std::vector<Entry> entries_;  // when listed
+    std::vector<Entry> entries_;                             // when listed
     std::vector<std::pair<WantedFile, std::string>> ahead_;  // read ahead, not yet taken
     std::vector<WantedFile> read_;
 };

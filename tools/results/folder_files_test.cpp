@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/results/folder_files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +83,8 @@ bool sameSnapshot(const FolderSnapshot& a, const FolderSnapshot& b) {
             return false;
     if (a.files.size() != b.files.size()) return false;
     for (size_t i = 0; i < a.files.size(); ++i)
-        if (a.files[i].first.name != b.files[i].first.name || a.files[i].second != b.files[i].second)
+        if (a.files[i].first.name != b.files[i].first.name ||
+            a.files[i].second != b.files[i].second)
             return false;
     return true;
 }

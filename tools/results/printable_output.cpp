@@ -40,7 +40,8 @@ void PrintableOutput::passLines() {
     // through printableText.
     size_t plainFrom = 0;
     const auto passPlain = [&](size_t upTo) {
-        if (upTo > plainFrom) out_.write(lines.data() + plainFrom, static_cast<std::streamsize>(upTo - plainFrom));
+        if (upTo > plainFrom)
+            out_.write(lines.data() + plainFrom, static_cast<std::streamsize>(upTo - plainFrom));
     };
     for (size_t start = 0; start < lines.size();) {
         const size_t end = lines.find('\n', start);

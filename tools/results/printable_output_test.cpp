@@ -23,8 +23,8 @@ std::string through(const std::string& text, size_t piece) {
             if (piece == 0) {
                 in.put(text[at]);
             } else {
-                in.write(text.data() + at, static_cast<std::streamsize>(
-                                               std::min(piece, text.size() - at)));
+                in.write(text.data() + at,
+                         static_cast<std::streamsize>(std::min(piece, text.size() - at)));
             }
         }
         in.flush();

@@ -57,9 +57,8 @@ FolderSnapshot ReadAhead::next() {
     if (read_ == taken_) {
         takerWaits_ = true;
         // A batch, not each folder as it comes.
-        changed_.wait(lock, [&] {
-            return read_ - taken_ >= kAhead / 2 || read_ == folders_.size();
-        });
+        changed_.wait(lock,
+                      [&] { return read_ - taken_ >= kAhead / 2 || read_ == folders_.size(); });
         takerWaits_ = false;
     }
     lock.unlock();
