@@ -25,6 +25,10 @@ JsonStream::~JsonStream() {
 
 void JsonStream::put(std::string_view text) {
     text_.append(text);
+    passOnWhenLarge();
+}
+
+void JsonStream::passOnWhenLarge() {
     constexpr size_t kPiece = 1 << 16;
     if (text_.size() >= kPiece) {
         out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
@@ -34,7 +38,8 @@ void JsonStream::put(std::string_view text) {
 
 void JsonStream::newLine(size_t levels) {
     put('\n');
-    for (size_t i = 0; i < levels; ++i) put("  ");
+    text_.append(2 * levels, ' ');
+    passOnWhenLarge();
 }
 
 void JsonStream::beforeValue() {
@@ -101,8 +106,9 @@ void JsonStream::value(std::string_view text) {
 void JsonStream::writeString(std::string_view text) {
     if (plainText(text)) {
         put('"');
-        put(text);
+        text_.append(text);
         put('"');
+        passOnWhenLarge();
         return;
     }
     const auto known = escaped_.find(text);

@@ -48,6 +48,7 @@ class JsonStream {
     // What is written gathers here and goes to `out_` in large pieces.
     void put(char c) { text_.push_back(c); }
     void put(std::string_view text);
+    void passOnWhenLarge();
     std::string text_;
     std::ostream& out_;
     int depth_;
