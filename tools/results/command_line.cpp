@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -555,21 +556,28 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
         const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         // The first student shows which files a student of the class has;
         // the others' are read ahead while the ones before are worked on.
-        std::optional<ReadAhead> ahead;
+        // Two readers, each with every other folder.
+        constexpr size_t kReaders = 2;
+        std::vector<std::unique_ptr<ReadAhead>> ahead;
         for (size_t i = 0; i < students.size(); ++i) {
             if (i == 1 && here >= 0 && !sectionData.filesRead.empty()) {
-                std::vector<std::string> folders;
-                for (size_t j = 1; j < students.size(); ++j) folders.push_back(students[j].path);
                 try {
-                    ahead.emplace(here, std::move(folders), sectionData.filesRead);
+                    for (size_t r = 0; r < kReaders; ++r) {
+                        std::vector<std::string> folders;
+                        for (size_t j = 1 + r; j < students.size(); j += kReaders)
+                            folders.push_back(students[j].path);
+                        ahead.push_back(std::make_unique<ReadAhead>(here, std::move(folders),
+                                                                    sectionData.filesRead));
+                    }
                 } catch (const std::system_error&) {
-                    // No thread to be had: each student is read in turn.
+                    ahead.clear();  // no thread to be had: each student is read in turn
                 }
             }
-            results.students.push_back(loadStudent(students[i].path, students[i].name, &sectionData,
-                                                   here, ahead ? ahead->next() : FolderSnapshot{}));
+            results.students.push_back(
+                loadStudent(students[i].path, students[i].name, &sectionData, here,
+                            ahead.empty() ? FolderSnapshot{} : ahead[(i - 1) % kReaders]->next()));
         }
-        ahead.reset();
+        ahead.clear();
         if (here >= 0) ::close(here);
     }
     if (!options.byTest) {
