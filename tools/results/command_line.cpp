@@ -10,10 +10,12 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "console/failure.h"
 #include "console/files.h"
@@ -23,6 +25,8 @@
 #include "tools/results/answer_reports.h"
 #include "tools/results/formats.h"
 #include "tools/results/item_analysis.h"
+#include "tools/results/printable_output.h"
+#include "tools/results/read_ahead.h"
 #include "tools/results/student_loader.h"
 
 #ifndef PROCTOR_VERSION
@@ -188,7 +192,10 @@ std::vector<StudentDirectory> expandClasses(const std::vector<StudentDirectory>&
                     " is a class of " + std::to_string(tests.size());
             return {};
         }
-        std::sort(tests.begin(), tests.end());
+        // All in one folder: their paths' order is their names' order, which
+        // a comparison of the whole strings finds sooner than one of paths.
+        std::sort(tests.begin(), tests.end(),
+                  [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
         // A folder that is no link lies where the class really is.
         const std::string classReal = realPath(student.path);
         for (const fs::path& test : tests) {
@@ -304,7 +311,7 @@ void writeReport(std::ostream& out, const Options& options,
     const CsvStyle csv = {options.csvRaw, options.bom};
     // The page always has the item analysis: --items --format html is the page.
     if (options.listing != Listing::Results && options.format != Format::Html) {
-        proctor::PrintableLines filter(out);
+        PrintableOutput filter(out);
         std::ostream text(&filter);
         std::ostream& to = options.format == Format::Text ? text : out;
         if (options.listing == Listing::Attempts) {
@@ -323,7 +330,7 @@ void writeReport(std::ostream& out, const Options& options,
             break;
         case Format::Text: {
             // Filtered a line at a time as it is written, never held whole.
-            proctor::PrintableLines filter(out);
+            PrintableOutput filter(out);
             std::ostream text(&filter);
             if (options.byTest) {
                 writeTextByTest(text, tests);
@@ -547,8 +554,30 @@ int runResults(const std::vector<std::string>& arguments, std::ostream& out, std
     {
         // Every student's reading comes back here: one descriptor for the class.
         const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (const StudentDirectory& student : students)
-            results.students.push_back(loadStudent(student.path, student.name, &sectionData, here));
+        // The first student shows which files a student of the class has;
+        // the others' are read ahead while the ones before are worked on.
+        // Two readers, each with every other folder.
+        constexpr size_t kReaders = 2;
+        std::vector<std::unique_ptr<ReadAhead>> ahead;
+        for (size_t i = 0; i < students.size(); ++i) {
+            if (i == 1 && here >= 0 && !sectionData.filesRead.empty()) {
+                try {
+                    for (size_t r = 0; r < kReaders; ++r) {
+                        std::vector<std::string> folders;
+                        for (size_t j = 1 + r; j < students.size(); j += kReaders)
+                            folders.push_back(students[j].path);
+                        ahead.push_back(std::make_unique<ReadAhead>(here, std::move(folders),
+                                                                    sectionData.filesRead));
+                    }
+                } catch (const std::system_error&) {
+                    ahead.clear();  // no thread to be had: each student is read in turn
+                }
+            }
+            results.students.push_back(
+                loadStudent(students[i].path, students[i].name, &sectionData, here,
+                            ahead.empty() ? FolderSnapshot{} : ahead[(i - 1) % kReaders]->next()));
+        }
+        ahead.clear();
         if (here >= 0) ::close(here);
     }
     if (!options.byTest) {

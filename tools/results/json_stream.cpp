@@ -25,6 +25,10 @@ JsonStream::~JsonStream() {
 
 void JsonStream::put(std::string_view text) {
     text_.append(text);
+    passOnWhenLarge();
+}
+
+void JsonStream::passOnWhenLarge() {
     constexpr size_t kPiece = 1 << 16;
     if (text_.size() >= kPiece) {
         out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
@@ -34,7 +38,8 @@ void JsonStream::put(std::string_view text) {
 
 void JsonStream::newLine(size_t levels) {
     put('\n');
-    for (size_t i = 0; i < levels; ++i) put("  ");
+    text_.append(2 * levels, ' ');
+    passOnWhenLarge();
 }
 
 void JsonStream::beforeValue() {
@@ -101,14 +106,24 @@ void JsonStream::value(std::string_view text) {
 void JsonStream::writeString(std::string_view text) {
     if (plainText(text)) {
         put('"');
-        put(text);
+        text_.append(text);
         put('"');
+        passOnWhenLarge();
+        return;
+    }
+    const auto known = escaped_.find(text);
+    if (known != escaped_.end()) {
+        put(known->second);
         return;
     }
     // Escapes, and bytes that are not UTF-8 after all (U+FFFD for them
     // rather than an exception half-way through), as the library writes them.
-    put(nlohmann::json(std::string(text))
-            .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    std::string written = nlohmann::json(std::string(text))
+                              .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    put(written);
+    // A few hundred kept at most: names a class repeats, not every stem.
+    constexpr size_t kKept = 256;
+    if (escaped_.size() < kKept) escaped_.emplace(std::string(text), std::move(written));
 }
 
 void JsonStream::value(bool truth) {

@@ -4,6 +4,7 @@
 // library's dump with an indent of 2 lays out the same tree: no tree is
 // built, so that a class's report costs the time of writing it.
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -47,6 +48,7 @@ class JsonStream {
     // What is written gathers here and goes to `out_` in large pieces.
     void put(char c) { text_.push_back(c); }
     void put(std::string_view text);
+    void passOnWhenLarge();
     std::string text_;
     std::ostream& out_;
     int depth_;
@@ -56,6 +58,9 @@ class JsonStream {
     };
     std::vector<Open> open_;
     bool afterKey_ = false;
+    // Texts that needed the library, as it wrote them: a class's topic
+    // names come again with every student.
+    std::map<std::string, std::string, std::less<>> escaped_;
 };
 
 }  // namespace results

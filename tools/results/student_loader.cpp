@@ -17,6 +17,7 @@
 #include "console/files.h"
 #include "reports/common/percentages.h"
 #include "reports/common/results_loader.h"
+#include "tools/results/engine_results_file.h"
 #include "tools/results/folder_files.h"
 #include "tools/results/working_directory.h"
 
@@ -57,8 +58,8 @@ std::string describe(const std::string& file, const std::exception& failure) {
 
 class StudentReader {
   public:
-    StudentReader(StudentResults& student, SectionDataCache* cache)
-        : student_(student), cache_(cache) {}
+    StudentReader(StudentResults& student, SectionDataCache* cache, const FolderSnapshot& ahead)
+        : student_(student), cache_(cache), files_(ahead) {}
 
     void read() {
         try {
@@ -72,11 +73,7 @@ class StudentReader {
         // A change of the results that a killed program left half made is
         // finished before anything is read (where the directory can be
         // written; else the files are read as they are).
-        try {
-            proctor::recoverChanges(parms_.dataDirectory());
-        } catch (const Failure&) {
-            // The files themselves say what is wrong when they are read.
-        }
+        recoverHalfMadeChange();
         student_.packageTitle = utf8(parms_.packageTitle);
         readCategoryNames();
         readNextSection();
@@ -90,6 +87,7 @@ class StudentReader {
             student_.testIdentity += "|" + identities_[static_cast<size_t>(s)];
         poolTopics();
         for (int s = 1; s <= parms_.sectionCount; ++s) readHistory(s);
+        if (cache_ != nullptr && cache_->filesRead.empty()) cache_->filesRead = files_.filesRead();
     }
 
   private:
@@ -102,6 +100,20 @@ class StudentReader {
             throw Failure(proctor::err::kFileNotFound, file);
         if (bytes.size() > kTextFileBytes) return std::make_unique<proctor::TextReader>(file);
         return std::make_unique<proctor::TextReader>(file, std::move(bytes));
+    }
+
+    // A journal is looked for where the data lie; in the student's own
+    // folder the listing just read says whether there is one.
+    void recoverHalfMadeChange() {
+        const std::string directory = parms_.dataDirectory();
+        if (directory == "." && files_.listed(proctor::kJournalName) == false) return;
+        try {
+            proctor::recoverChanges(directory);
+        } catch (const Failure&) {
+            // The files themselves say what is wrong when they are read.
+        }
+        // Finishing the change may have made files the listing lacks.
+        files_.forgetListing();
     }
 
     // What `parse` makes of a text file, or what it made of the same bytes
@@ -197,11 +209,38 @@ class StudentReader {
         }
     }
 
+    // The file as the engine writes it is read straight from its bytes;
+    // any other shape, by the package's loader.
+    void loadResultsFile(const std::string& file, int s, proctor::ResultsTable& table) {
+        if (!FolderFiles::readsItself(file)) {
+            proctor::loadSectionResults(*openText(file), s, table);
+            return;
+        }
+        if (!files_.read(file, kTextFileBytes, scratch_))
+            throw Failure(proctor::err::kFileNotFound, file);
+        if (scratch_.size() > kTextFileBytes) {
+            proctor::TextReader in(file);
+            proctor::loadSectionResults(in, s, table);
+            return;
+        }
+        if (readEngineResults(scratch_, s, table)) return;
+        table = emptyTable();  // nothing of the straight reading stays
+        proctor::TextReader in(file, scratch_);
+        proctor::loadSectionResults(in, s, table);
+    }
+
+    proctor::ResultsTable emptyTable() const {
+        proctor::ResultsTable table;
+        table.sectionCount = parms_.sectionCount;
+        table.categoryCount = parms_.categoryCount;
+        return table;
+    }
+
     // The results file read whole and making sense, or a problem.
     bool readResults(int s, proctor::ResultsTable& table) {
         const std::string file = parms_.sectionFile("SECTRES.", s);
         try {
-            proctor::loadSectionResults(*openText(file), s, table);
+            loadResultsFile(file, s, table);
         } catch (const Failure& failure) {
             problem(s, describe(file, failure));
             return false;
@@ -288,9 +327,7 @@ class StudentReader {
             section.items = index->itemCount;
         }
 
-        proctor::ResultsTable table;
-        table.sectionCount = parms_.sectionCount;
-        table.categoryCount = parms_.categoryCount;
+        proctor::ResultsTable table = emptyTable();
         if (!readResults(s, table)) {
             section.status = SectionStatus::Damaged;
             return section;
@@ -490,12 +527,14 @@ class StudentReader {
     std::vector<std::string> categoryNames_;
     std::optional<int> nextSection_;  // none when SECT.NUM makes no sense
     std::string figuresFault_;
+    std::string scratch_;  // a file's bytes while they are read
 };
 
 }  // namespace
 
 StudentResults loadStudent(const std::string& directory, const std::string& name,
-                           SectionDataCache* cache, int startDirectory) {
+                           SectionDataCache* cache, int startDirectory,
+                           const FolderSnapshot& ahead) {
     StudentResults student;
     student.name = name;
     student.directory = directory;
@@ -506,7 +545,7 @@ StudentResults loadStudent(const std::string& directory, const std::string& name
         } else {
             inside.emplace(directory, startDirectory);
         }
-        StudentReader(student, cache).read();
+        StudentReader(student, cache, ahead).read();
     } catch (const std::exception& error) {
         // The directory cannot be entered, or a failure no reader above
         // expected: either way the student's report says so.

@@ -12,6 +12,7 @@
 #include "common/parms.h"
 #include "console/failure.h"
 #include "tools/results/class_results.h"
+#include "tools/results/folder_files.h"
 
 namespace results {
 
@@ -38,6 +39,9 @@ struct SectionDataCache {
     std::map<int, std::pair<std::string, std::string>> last;
     Remembered<proctor::InstallationParameters> parms;
     Remembered<std::vector<std::string>> categoryNames;  // UTF-8; variant: their count
+    // The files the first student's reading read whole: those to read
+    // ahead for the others.
+    std::vector<WantedFile> filesRead;
 };
 
 // `directory` holds the student's PARMS.TXT, as the package runs there;
@@ -45,7 +49,9 @@ struct SectionDataCache {
 // data file whose bytes were read for another student is not decoded again.
 // `startDirectory`, when given, is an open descriptor of the current
 // directory, which the reading comes back to (one for a whole class).
+// `ahead` is what was read of the directory before, if anything.
 StudentResults loadStudent(const std::string& directory, const std::string& name,
-                           SectionDataCache* cache = nullptr, int startDirectory = -1);
+                           SectionDataCache* cache = nullptr, int startDirectory = -1,
+                           const FolderSnapshot& ahead = {});
 
 }  // namespace results

@@ -2,6 +2,7 @@
 #include "tools/results/student_loader.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,6 +252,36 @@ TEST(StudentLoader, AChangeLeftHalfMadeIsFinishedBeforeTheResultsAreRead) {
     ASSERT_TRUE(ben.sections[0].figures);
     EXPECT_EQ(ben.sections[0].figures->correct, 9);
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + proctor::kJournalName));
+}
+
+// The folder is listed before its first file is read; a change finished
+// after that may bring a file the listing never held, and it is read.
+TEST(StudentLoader, AFileThatFinishingAChangeBringsIsRead) {
+    const std::string dir = proctor::testing::makeTempDir(false) + "/ben";
+    testing::copyStudent(smallClass().ben, dir);
+    ASSERT_FALSE(std::filesystem::exists(dir + "/ANSWERS.1"));
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    std::string journal = "PROCTOR CHANGE 1\n";
+    for (const std::string name : {"SECTIDX.1", "SECTRES.1", "SECT.NUM", "ANSWERS.1"}) {
+        const std::string temporary = ".~" + name + "." + std::to_string(dead) + ".0";
+        std::filesystem::copy_file(smallClass().ada + "/" + name, dir + "/" + temporary);
+        journal += temporary + "\t" + name + "\n";
+    }
+    proctor::testing::writeFile(dir + "/" + proctor::kJournalName, journal + "END 4\n");
+
+    // Read ahead too, as a class is: what was read before the change is
+    // finished is not what the results are read from.
+    FolderSnapshot ahead;
+    snapshotFolder(AT_FDCWD, dir,
+                   {{"PARMS.TXT", 1 << 20}, {"SECTRES.1", 1 << 20}, {"SECT.NUM", 1 << 20}}, ahead);
+    ASSERT_TRUE(ahead.listed);
+    const StudentResults ben = loadStudent(dir, "Ben", nullptr, -1, ahead);
+    EXPECT_TRUE(ben.problems.empty());
+    ASSERT_EQ(ben.histories.size(), 1u);
+    EXPECT_EQ(ben.histories[0].section, 1);
+    EXPECT_EQ(ben.sections[0].status, SectionStatus::Complete);
 }
 
 // Left early: the items never shown count as missed in the results file,

@@ -17,12 +17,6 @@ size_t characters(std::string_view text) {
     return count;
 }
 
-std::string padded(std::string_view text, size_t width) {
-    std::string out(text);
-    for (size_t n = characters(text); n < width; ++n) out += ' ';
-    return out;
-}
-
 // Rows of cells printed with each column as wide as its widest cell.
 void writeTable(std::ostream& out, const std::vector<std::vector<std::string>>& rows,
                 std::string_view indent) {
@@ -31,11 +25,15 @@ void writeTable(std::ostream& out, const std::vector<std::vector<std::string>>& 
         widths.resize(std::max(widths.size(), row.size()));
         for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], characters(row[i]));
     }
+    std::string line;
     for (const auto& row : rows) {
-        std::string line(indent);
-        for (size_t i = 0; i < row.size(); ++i)
-            line += i + 1 < row.size() ? padded(row[i], widths[i] + 2) : row[i];
-        out << line << '\n';
+        line.assign(indent);
+        for (size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line.append(widths[i] + 2 - characters(row[i]), ' ');
+        }
+        line += '\n';
+        out << line;
     }
 }
 
