@@ -8,12 +8,12 @@
 //       time under ptrace, and appends to OUT, for each start, the offsets
 //       into its file of the code it ran. With --keys it runs on a 25 x 80
 //       pseudo-terminal and types each key once the program waits for one.
-//   start_order layout MAPDIR OUTDIR RECORD...
+//   start_order layout MAPDIR BINDIR OUTDIR RECORD...
 //       for each program recorded, writes OUTDIR/<PROGRAM>.ld: a linker
 //       script fragment that puts the input sections holding that code
-//       first, the most often run first, and the constants of the same
-//       files beside the unwinding tables, found in the program's link map
-//       MAPDIR/<PROGRAM>.map.
+//       first, the most often run first, then the constants and zeroed data
+//       that code names, found in the program's link map MAPDIR/<PROGRAM>.map
+//       and its disassembly (BINDIR/<PROGRAM>, by objdump).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -116,9 +117,24 @@ int record(const std::string& out, const std::vector<std::string>& keys, char** 
     Image image = imageOf(pid);
     starts.push_back({image.path, {}});
     size_t nextKey = 0;
+    auto lastKey = std::chrono::steady_clock::now();
+    const auto type = [&] {
+        const std::string& key = keys[nextKey++];
+        if (write(master, key.data(), key.size()) < 0) kill(pid, SIGKILL);
+        lastKey = std::chrono::steady_clock::now();
+    };
+    // A screen with a clock, a branch at a time, may never catch up with its
+    // ticks to wait for a key: the next key is typed anyway after a while (it
+    // waits in the terminal as any key typed early does; a lone Esc still
+    // stands alone, the next key coming long after).
+    const auto overdue = [&] {
+        return nextKey < keys.size() &&
+               std::chrono::steady_clock::now() - lastKey > std::chrono::seconds(20);
+    };
     int signal = 0;
     const timespec patience{0, 300 * 1000 * 1000};
-    for (;;) {
+    for (unsigned long steps = 0;; ++steps) {
+        if (onPty && steps % 4096 == 0 && overdue()) type();
         if (ptrace(PTRACE_SINGLEBLOCK, pid, nullptr, signal) != 0) break;
         signal = 0;
         pid_t stopped = 0;
@@ -132,8 +148,7 @@ int record(const std::string& out, const std::vector<std::string>& keys, char** 
                 kill(pid, SIGKILL);
                 continue;
             }
-            const std::string& key = keys[nextKey++];
-            if (write(master, key.data(), key.size()) < 0) kill(pid, SIGKILL);
+            type();
         }
         if (stopped != pid || WIFEXITED(status) || WIFSIGNALED(status)) break;
         if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
@@ -151,6 +166,7 @@ int record(const std::string& out, const std::vector<std::string>& keys, char** 
         if (rip >= image.start && rip < image.end) starts.back().offsets.insert(rip - image.start);
     }
     std::ofstream file(out, std::ios::app);
+    file << (onPty ? "terminal" : "headless") << "\n";
     for (const Start& s : starts) {
         if (s.offsets.empty()) continue;
         file << "start " << s.path << "\n";
@@ -231,25 +247,133 @@ std::string patternOf(const Input& input) {
     return filePatternOf(input.file) + "(" + input.section + ")";
 }
 
+// Which backend's runs ran a piece of code: what a start on a terminal runs
+// and what one headless runs are laid out apart, after what both run.
+enum Runs : unsigned { kHeadless = 1, kTerminal = 2, kBoth = 3 };
+
 struct Hot {
-    int starts = 0;  // how many recorded starts ran it
+    int starts = 0;  // how many recorded starts ran it (or code that names it)
+    unsigned runs = 0;
     unsigned long address = 0, size = 0;
 };
 
-int layout(const std::string& mapDir, const std::vector<std::string>& records,
-           const std::string& outDir) {
+// The input section that holds an address, or null.
+const Input* sectionAt(const std::vector<Input>& map, unsigned long address) {
+    auto s = std::upper_bound(map.begin(), map.end(), address,
+                              [](unsigned long v, const Input& i) { return v < i.address; });
+    if (s == map.begin()) return nullptr;
+    --s;
+    return address < s->address + s->size ? &*s : nullptr;
+}
+
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+void count(std::map<std::string, Hot>& all, const std::string& pattern, const Input& input,
+           const Hot& by) {
+    Hot& h = all[pattern];
+    h.starts = std::max(h.starts, by.starts);
+    h.runs |= by.runs;
+    h.address = input.address;
+    h.size = input.size;
+}
+
+// The constants and zeroed data that the code ran names (its operands
+// relative to the instruction pointer, as objdump shows them), each as
+// often as the most often run code that names it.
+void addDataNamed(const std::string& binary, const std::vector<Input>& map,
+                  const std::map<unsigned long, const Hot*>& ran,
+                  std::map<std::string, Hot>& constants, std::map<std::string, Hot>& zeroed) {
+    const std::string command = "objdump -d --no-show-raw-insn -w '" + binary + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) {
+        const std::string line = buffer;
+        const size_t mark = line.find("# ");
+        if (mark == std::string::npos || line.find(" <", mark) == std::string::npos) continue;
+        const unsigned long at = std::strtoul(line.c_str(), nullptr, 16);
+        auto code = ran.upper_bound(at);
+        if (code == ran.begin()) continue;
+        --code;
+        if (at >= code->first + code->second->size) continue;
+        const Input* data = sectionAt(map, std::strtoul(line.c_str() + mark + 2, nullptr, 16));
+        if (!data) continue;
+        if (startsWith(data->section, ".rodata"))
+            count(constants, patternOf(*data), *data, *code->second);
+        if (startsWith(data->section, ".bss"))
+            count(zeroed, patternOf(*data), *data, *code->second);
+    }
+    pclose(pipe);
+}
+
+// The constants and zeroed data of the files whose code ran (reached through
+// pointers as well as named): glibc's objects hold one function or a few.
+void addDataOfFiles(const std::vector<Input>& map, const std::map<unsigned long, const Hot*>& ran,
+                    std::map<std::string, Hot>& constants, std::map<std::string, Hot>& zeroed) {
+    std::map<std::string, Hot> files;
+    for (const auto& [address, h] : ran) {
+        const Input* code = sectionAt(map, address);
+        if (code) count(files, code->file, *code, *h);
+    }
+    for (const Input& data : map) {
+        auto file = files.find(data.file);
+        if (file == files.end()) continue;
+        const std::string pattern = filePatternOf(data.file) + "(" + data.section + ")";
+        if (startsWith(data.section, ".rodata")) count(constants, pattern, data, file->second);
+        if (startsWith(data.section, ".bss")) count(zeroed, pattern, data, file->second);
+    }
+}
+
+// What both backends run, then what a headless start runs, then what one on
+// a terminal runs; in each the most often run first, then in link order.
+std::vector<std::pair<std::string, Hot>> ordered(const std::map<std::string, Hot>& all) {
+    std::vector<std::pair<std::string, Hot>> order(all.begin(), all.end());
+    const auto rank = [](unsigned runs) { return runs == kBoth ? 0 : runs == kHeadless ? 1 : 2; };
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (rank(a.second.runs) != rank(b.second.runs))
+            return rank(a.second.runs) < rank(b.second.runs);
+        if (a.second.starts != b.second.starts) return a.second.starts > b.second.starts;
+        return a.second.address < b.second.address;
+    });
+    return order;
+}
+
+unsigned long kibibytes(const std::map<std::string, Hot>& all) {
+    unsigned long bytes = 0;
+    for (const auto& [pattern, h] : all) bytes += h.size;
+    return (bytes + 1023) / 1024;
+}
+
+// One output section of the patterns, the most often run first, or last
+// where what follows it is the more often read.
+void writeSection(std::ostream& out, const char* name, const std::map<std::string, Hot>& all,
+                  const char* where, bool mostRunLast = false) {
+    auto order = ordered(all);
+    if (mostRunLast) std::reverse(order.begin(), order.end());
+    out << "SECTIONS {\n  " << name << " : {\n";
+    for (const auto& [pattern, h] : order) out << "    " << pattern << "\n";
+    out << "  }\n} INSERT " << where << ";\n";
+}
+
+int layout(const std::string& mapDir, const std::string& binDir, const std::string& outDir,
+           const std::vector<std::string>& records) {
     std::map<std::string, std::vector<Input>> maps;
-    std::map<std::string, std::map<std::string, Hot>> hot;  // program -> pattern
-    // program -> the files whose code it ran, and how many starts ran it
-    std::map<std::string, std::map<std::string, Hot>> hotFiles;
+    std::map<std::string, std::map<std::string, Hot>> code;  // program -> pattern
     std::map<std::string, int> startsOf;
     for (const std::string& record : records) {
         std::ifstream in(record);
         std::string program;
-        std::set<std::string> seen, seenFiles;
+        std::set<std::string> seen;
         const std::vector<Input>* map = nullptr;
+        Runs runs = kHeadless;
         for (std::string line; std::getline(in, line);) {
-            if (line.rfind("start ", 0) == 0) {
+            if (line == "terminal" || line == "headless") {
+                runs = line == "terminal" ? kTerminal : kHeadless;
+                continue;
+            }
+            if (startsWith(line, "start ")) {
                 program = line.substr(line.rfind('/') + 1);
                 auto it = maps.find(program);
                 if (it == maps.end())
@@ -257,61 +381,44 @@ int layout(const std::string& mapDir, const std::vector<std::string>& records,
                 map = &it->second;
                 if (map->empty()) std::cerr << "start_order: no map for " << program << "\n";
                 seen.clear();
-                seenFiles.clear();
                 ++startsOf[program];
                 continue;
             }
             if (!map) continue;
-            const unsigned long offset = std::stoul(line, nullptr, 16);
-            auto s =
-                std::upper_bound(map->begin(), map->end(), offset,
-                                 [](unsigned long v, const Input& i) { return v < i.address; });
-            if (s == map->begin()) continue;
-            --s;
-            if (offset >= s->address + s->size || s->section.rfind(".text", 0) != 0) continue;
-            if (seenFiles.insert(s->file).second) {
-                Hot& f = hotFiles[program][filePatternOf(s->file)];
-                ++f.starts;
-                f.address = std::min(f.address ? f.address : s->address, s->address);
-            }
-            const std::string pattern = patternOf(*s);
-            if (!seen.insert(pattern).second) continue;
-            Hot& h = hot[program][pattern];
+            const Input* s = sectionAt(*map, std::stoul(line, nullptr, 16));
+            if (!s || !startsWith(s->section, ".text")) continue;
+            if (!seen.insert(patternOf(*s)).second) continue;
+            Hot& h = code[program][patternOf(*s)];
             ++h.starts;
+            h.runs |= runs;
             h.address = s->address;
             h.size = s->size;
         }
     }
-    // The most often run first, then in the order the link gave them.
-    const auto ordered = [](const std::map<std::string, Hot>& all) {
-        std::vector<std::pair<std::string, Hot>> order(all.begin(), all.end());
-        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-            if (a.second.starts != b.second.starts) return a.second.starts > b.second.starts;
-            return a.second.address < b.second.address;
-        });
-        return order;
-    };
-    for (const auto& [program, sections] : hot) {
-        const auto order = ordered(sections);
-        unsigned long bytes = 0;
-        for (const auto& [pattern, h] : order) bytes += h.size;
+    for (const auto& [program, sections] : code) {
+        std::map<unsigned long, const Hot*> ran;
+        for (const auto& [pattern, h] : sections) ran[h.address] = &h;
+        std::map<std::string, Hot> constants, zeroed;
+        addDataNamed(binDir + "/" + program, maps[program], ran, constants, zeroed);
+        addDataOfFiles(maps[program], ran, constants, zeroed);
         std::ofstream out(outDir + "/" + program + ".ld");
+        const int starts = startsOf[program];
         out << "/* SPDX-License-Identifier: MIT */\n"
-            << "/* What " << program << " runs from its start to its hand-off, laid out\n"
-            << "   first (made by scripts/start-order from " << startsOf[program]
-            << " recorded starts; " << order.size() << " sections, " << bytes / 1024
-            << " KiB). */\n"
-            << "SECTIONS {\n  .text.start : {\n";
-        for (const auto& [pattern, h] : order) out << "    " << pattern << "\n";
-        out << "  }\n} INSERT BEFORE .text;\n";
-        // The constants of the same files, beside the unwinding tables that
-        // every hand-off reads.
-        out << "SECTIONS {\n  .rodata.start : {\n";
-        for (const auto& [file, h] : ordered(hotFiles[program]))
-            out << "    " << file << "(.rodata .rodata.*)\n";
-        out << "  }\n} INSERT AFTER .rodata;\n";
-        std::cerr << "start_order: " << program << ": " << order.size() << " sections, "
-                  << bytes / 1024 << " KiB\n";
+            << "/* What " << program << " runs from its start to its hand-off comes first, the\n"
+            << "   most often run first; then the constants and zeroed data that code names.\n"
+            << "   Made by scripts/start-order from " << starts << " recorded start"
+            << (starts == 1 ? "" : "s") << ": " << kibibytes(sections) << " KiB of code,\n   "
+            << kibibytes(constants) << " KiB of constants, " << kibibytes(zeroed)
+            << " KiB of zeroed data. */\n";
+        writeSection(out, ".text.start", sections, "BEFORE .text");
+        // Against the unwinding tables, which every hand-off reads.
+        writeSection(out, ".rodata.start", constants, "AFTER .rodata", true);
+        // Beside the last page of the data, which the kernel zeroes from
+        // there anyway.
+        writeSection(out, ".bss.start", zeroed, "BEFORE .bss");
+        std::cerr << "start_order: " << program << ": " << kibibytes(sections) << " KiB of code, "
+                  << kibibytes(constants) << " KiB of constants, " << kibibytes(zeroed)
+                  << " KiB of zeroed data\n";
         if (!out) return 1;
     }
     return 0;
@@ -329,9 +436,9 @@ int main(int argc, char** argv) {
         if (i < argc - 1 && std::string(argv[i]) == "--")
             return record(argv[2], keys, argv + i + 1);
     }
-    if (mode == "layout" && argc > 4)
-        return layout(argv[2], std::vector<std::string>(argv + 4, argv + argc), argv[3]);
+    if (mode == "layout" && argc > 5)
+        return layout(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
     std::cerr << "usage: start_order record OUT [--keys KEY...] -- PROGRAM ARGS...\n"
-                 "       start_order layout MAPDIR OUTDIR RECORD...\n";
+                 "       start_order layout MAPDIR BINDIR OUTDIR RECORD...\n";
     return 2;
 }
