@@ -66,14 +66,25 @@ Image imageOf(pid_t pid) {
     return image;
 }
 
-// Whether the process sleeps in a call that waits for input.
+// Whether the process sleeps waiting for a key: a read of the terminal, or a
+// poll that watches it (a pause polls only the signal descriptor).
 bool waitsForInput(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::ifstream in(proc + "/syscall");
     long number = -1;
-    in >> number;
-    // read, poll, select, pselect6, ppoll, epoll_wait, epoll_pwait
-    return number == 0 || number == 7 || number == 23 || number == 270 || number == 271 ||
-           number == 232 || number == 281;
+    unsigned long first = 0, second = 0;
+    in >> number >> std::hex >> first >> second;
+    if (number == 0) return first == 0;              // read
+    if (number != 7 && number != 271) return false;  // poll, ppoll
+    std::vector<pollfd> watched(std::min(second, 16UL));
+    const int memory = open((proc + "/mem").c_str(), O_RDONLY);
+    const size_t bytes = watched.size() * sizeof(pollfd);
+    const bool read =
+        memory >= 0 && pread(memory, watched.data(), bytes, static_cast<off_t>(first)) ==
+                           static_cast<ssize_t>(bytes);
+    if (memory >= 0) close(memory);
+    return read && std::any_of(watched.begin(), watched.end(),
+                               [](const pollfd& p) { return p.fd == 0 && (p.events & POLLIN); });
 }
 
 void drain(int master) {
@@ -128,13 +139,15 @@ int record(const std::string& out, const std::vector<std::string>& keys, char** 
     // waits in the terminal as any key typed early does; a lone Esc still
     // stands alone, the next key coming long after).
     const auto overdue = [&] {
-        return nextKey < keys.size() &&
-               std::chrono::steady_clock::now() - lastKey > std::chrono::seconds(20);
+        return std::chrono::steady_clock::now() - lastKey > std::chrono::seconds(60);
     };
     int signal = 0;
     const timespec patience{0, 300 * 1000 * 1000};
     for (unsigned long steps = 0;; ++steps) {
-        if (onPty && steps % 4096 == 0 && overdue()) type();
+        if (onPty && steps % 4096 == 0 && overdue()) {
+            if (nextKey == keys.size()) break;  // done, though it never waits
+            type();
+        }
         if (ptrace(PTRACE_SINGLEBLOCK, pid, nullptr, signal) != 0) break;
         signal = 0;
         pid_t stopped = 0;
@@ -252,7 +265,8 @@ std::string patternOf(const Input& input) {
 enum Runs : unsigned { kHeadless = 1, kTerminal = 2, kBoth = 3 };
 
 struct Hot {
-    int starts = 0;  // how many recorded starts ran it (or code that names it)
+    int records = 0;  // how many recorded runs ran it (or code that names it)
+    int starts = 0;   // how many recorded starts
     unsigned runs = 0;
     unsigned long address = 0, size = 0;
 };
@@ -273,6 +287,7 @@ bool startsWith(const std::string& s, const char* prefix) {
 void count(std::map<std::string, Hot>& all, const std::string& pattern, const Input& input,
            const Hot& by) {
     Hot& h = all[pattern];
+    h.records = std::max(h.records, by.records);
     h.starts = std::max(h.starts, by.starts);
     h.runs |= by.runs;
     h.address = input.address;
@@ -327,13 +342,16 @@ void addDataOfFiles(const std::vector<Input>& map, const std::map<unsigned long,
 }
 
 // What both backends run, then what a headless start runs, then what one on
-// a terminal runs; in each the most often run first, then in link order.
+// a terminal runs; in each what more of the recorded runs ran first (the
+// figures' chains before what only the whole sample runs), then what more
+// starts ran, then in link order.
 std::vector<std::pair<std::string, Hot>> ordered(const std::map<std::string, Hot>& all) {
     std::vector<std::pair<std::string, Hot>> order(all.begin(), all.end());
     const auto rank = [](unsigned runs) { return runs == kBoth ? 0 : runs == kHeadless ? 1 : 2; };
     std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
         if (rank(a.second.runs) != rank(b.second.runs))
             return rank(a.second.runs) < rank(b.second.runs);
+        if (a.second.records != b.second.records) return a.second.records > b.second.records;
         if (a.second.starts != b.second.starts) return a.second.starts > b.second.starts;
         return a.second.address < b.second.address;
     });
@@ -357,6 +375,29 @@ void writeSection(std::ostream& out, const char* name, const std::map<std::strin
     out << "  }\n} INSERT " << where << ";\n";
 }
 
+// The terminal's code that other programs ran on a terminal, where a program
+// links it and ran it only headless: its start on a terminal runs the same
+// console code (after its own, as the least run).
+void borrowTerminalCode(const std::map<std::string, std::vector<Input>>& maps,
+                        std::map<std::string, std::map<std::string, Hot>>& code) {
+    std::set<std::string> ranOnTerminal;
+    for (const auto& [program, sections] : code)
+        for (const auto& [pattern, h] : sections)
+            if (h.runs & kTerminal) ranOnTerminal.insert(pattern);
+    for (auto& [program, sections] : code) {
+        for (const Input& input : maps.at(program)) {
+            if (!startsWith(input.section, ".text")) continue;
+            const std::string pattern = patternOf(input);
+            if (!ranOnTerminal.count(pattern)) continue;
+            Hot& h = sections[pattern];
+            if (h.runs & kTerminal) continue;
+            h.runs |= kTerminal;
+            h.address = input.address;
+            h.size = input.size;
+        }
+    }
+}
+
 int layout(const std::string& mapDir, const std::string& binDir, const std::string& outDir,
            const std::vector<std::string>& records) {
     std::map<std::string, std::vector<Input>> maps;
@@ -365,7 +406,7 @@ int layout(const std::string& mapDir, const std::string& binDir, const std::stri
     for (const std::string& record : records) {
         std::ifstream in(record);
         std::string program;
-        std::set<std::string> seen;
+        std::set<std::string> seen, inRecord;
         const std::vector<Input>* map = nullptr;
         Runs runs = kHeadless;
         for (std::string line; std::getline(in, line);) {
@@ -389,12 +430,14 @@ int layout(const std::string& mapDir, const std::string& binDir, const std::stri
             if (!s || !startsWith(s->section, ".text")) continue;
             if (!seen.insert(patternOf(*s)).second) continue;
             Hot& h = code[program][patternOf(*s)];
+            if (inRecord.insert(program + " " + patternOf(*s)).second) ++h.records;
             ++h.starts;
             h.runs |= runs;
             h.address = s->address;
             h.size = s->size;
         }
     }
+    borrowTerminalCode(maps, code);
     for (const auto& [program, sections] : code) {
         std::map<unsigned long, const Hot*> ran;
         for (const auto& [pattern, h] : sections) ran[h.address] = &h;

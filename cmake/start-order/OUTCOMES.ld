@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* What OUTCOMES runs from its start to its hand-off comes first, the
    most often run first; then the constants and zeroed data that code names.
-   Made by scripts/start-order from 10 recorded starts: 390 KiB of code,
+   Made by scripts/start-order from 10 recorded starts: 393 KiB of code,
    54 KiB of constants, 9 KiB of zeroed data. */
 SECTIONS {
   .text.start : {
@@ -412,6 +412,14 @@ SECTIONS {
     *libc.a:isatty.o(.text)
     *libc.a:sprintf_chk.o(.text)
     *libc.a:memcpy_chk-nonshared.o(.text)
+    *(.text._ZNK7proctor22InstallationParameters8dataFileB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEE)
+    *(.text._ZN7proctor15TerminalBackend4toneEii)
+    *(.text._ZN7proctor10sleepUntilEdiPb)
+    *(.text._ZNK7proctor10KeyDecoder10incompleteEv)
+    *(.text._ZN7proctor12_GLOBAL__N_113SilentSpeaker4toneEiid)
+    *(.text._ZN7proctor7Console8playToneEii)
+    *libm-2.36.a:s_floor-sse4_1.o(.text.sse4.1)
+    *libc.a:ppoll.o(.text)
   }
 } INSERT BEFORE .text;
 SECTIONS {
