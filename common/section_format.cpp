@@ -208,14 +208,26 @@ void readItemLines(ByteSource& source, const TextLines& phrases, SectionBudget& 
     readItem(source, phrases, budget, item);
 }
 
+namespace {
+
+// A record's lists in the order an item's lines hold them: the stem, the
+// choices, then each choice's explanation.
+template <typename Record>
+auto listsOf(Record& record) {
+    std::array<decltype(&record.stem), ItemLines::kLists> lists{&record.stem, &record.choiceBlock};
+    for (int c = 1; c <= limits::kChoices; ++c) lists[c + 1] = &record.explanations[c];
+    return lists;
+}
+
+}  // namespace
+
 ItemRecord itemRecordOf(const ItemLines& item) {
     ItemRecord record;
     record.storedNumber = item.storedNumber;
     record.answerKey = item.answerKey;
     record.category = item.category;
     record.infoCode = item.infoCode;
-    std::vector<std::string>* lists[ItemLines::kLists] = {&record.stem, &record.choiceBlock};
-    for (int c = 1; c <= limits::kChoices; ++c) lists[c + 1] = &record.explanations[c];
+    const auto lists = listsOf(record);
     for (size_t list = 0; list < ItemLines::kLists; ++list) {
         const size_t first = item.listStart[list];
         const size_t last = item.listStart[list + 1];
@@ -231,8 +243,7 @@ ItemLines itemLinesOf(const ItemRecord& record) {
     item.answerKey = record.answerKey;
     item.category = record.category;
     item.infoCode = record.infoCode;
-    const std::vector<std::string>* lists[ItemLines::kLists] = {&record.stem, &record.choiceBlock};
-    for (int c = 1; c <= limits::kChoices; ++c) lists[c + 1] = &record.explanations[c];
+    const auto lists = listsOf(record);
     for (size_t list = 0; list < ItemLines::kLists; ++list) {
         if (item.lines.ends.size() + lists[list]->size() > std::numeric_limits<uint8_t>::max())
             throw Failure(err::kSubscript);
