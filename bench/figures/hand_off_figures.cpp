@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,19 +50,36 @@ void enterChild(const fs::path& dir, const std::vector<std::string>& environment
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
 }
 
+// Started as a shell's vfork would start it: the benchmark's own pages are
+// not copied on write into the program's faults (a fork's child touches a
+// score of them before its exec).
 Cost runHeadless(const std::vector<std::string>& argv, const fs::path& dir,
                  const std::vector<std::string>& environment) {
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        enterChild(dir, environment);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[0].c_str(), argvOf(argv).data());
-        _exit(127);
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        if (entry.rfind("PROCTOR_KEYS=", 0) == 0 || entry.rfind("PROCTOR_TRANSCRIPT=", 0) == 0) {
+            continue;
+        }
+        env.emplace_back(entry);
     }
+    for (const std::string& e : environment) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    for (int fd = 0; fd < 3; ++fd) {
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    }
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvOf(argv).data(),
+                                   argvOf(env).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return {secondsSince(start), 0};
     rusage usage{};
     wait4(pid, nullptr, 0, &usage);
     return {secondsSince(start), static_cast<double>(usage.ru_minflt)};
@@ -103,9 +121,17 @@ std::pair<Cost, int> headlessRun(const Contender& who, const fs::path& dir, int 
     argv.insert(argv.end(), who.argv.begin(), who.argv.end());
     std::vector<std::string> environment = who.environment;
     if (who.cycleScript.empty()) {
-        argv.push_back(std::to_string(cycles));
-        environment.push_back("HOP_JOB=hop " + std::to_string(cycles));
-        return {runHeadless(argv, dir, environment), cycles + 1};
+        const int hops = who.onePerProcess ? who.startsPerCycle - 1 : cycles;
+        argv.push_back(std::to_string(hops));
+        environment.push_back("HOP_JOB=hop " + std::to_string(hops));
+        if (!who.onePerProcess) return {runHeadless(argv, dir, environment), cycles + 1};
+        Cost all;
+        for (int c = 0; c < cycles; ++c) {
+            const Cost one = runHeadless(argv, dir, environment);
+            all.seconds += one.seconds;
+            all.faults += one.faults;
+        }
+        return {all, cycles * who.startsPerCycle};
     }
     const std::string script = (dir / "bench.keys").string();
     {
@@ -273,6 +299,17 @@ std::vector<Contender> contenders(const std::string& binDir, const std::string& 
                    true});
     all.push_back(
         {"bare static exec", {binDir + "/BARE_STATIC"}, {}, "", 1, {{"x", true}}, false, true});
+    // The splash row's like: a new process each cycle, which starts once
+    // and hands off once.
+    all.push_back({"bare static exec, a new process",
+                   {binDir + "/BARE_STATIC"},
+                   {},
+                   "",
+                   2,
+                   {},
+                   true,
+                   true,
+                   false});
     all.push_back(
         {"bare dynamic exec", {binDir + "/BARE_DYNAMIC"}, {}, "", 1, {{"x", true}}, false, true});
     all.push_back({"ncurses peer",
@@ -300,7 +337,7 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
     for (Contender& c : all) {
         if (c.cycleScript.empty() && c.name.rfind("bare", 0) == 0) c.argv.push_back("hop");
     }
-    const size_t staticFloor = 4;
+    const size_t staticFloor = 4, newProcessFloor = 5;
 
     // The section's save syncs its files to the disk, a flush that costs
     // more than the exec itself: the same chain with the test in memory
@@ -352,18 +389,25 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
 
     std::vector<Row> rows;
     const double floorMs = median(ms[staticFloor]), floorKey = median(keyMs[staticFloor]);
+    // A chain started afresh each cycle also pays for a new process and its
+    // end: it is measured against a floor started the same way, and its
+    // faults may exceed that floor's by what the aim allows over the chain's.
+    const double floorFaults = median(faults[staticFloor]);
     for (size_t i = 0; i < all.size(); ++i) {
         const bool program = !all[i].cycleScript.empty();
-        const bool floor = i == staticFloor;
+        const bool floor = i == staticFloor || i == newProcessFloor;
         if (all[i].headless) {
-            const double ratio = median(ms[i]) / floorMs;
+            const size_t reference = all[i].onePerProcess ? newProcessFloor : staticFloor;
+            const double ratio = median(ms[i]) / median(ms[reference]);
+            const double faultLimit = 35 + median(faults[reference]) - floorFaults;
+            const std::string limit = format("at most 1.3 x, %.0f faults", faultLimit);
             rows.push_back({"hand-off headless, a start: " + all[i].name,
                             format("%.3f ms", median(ms[i])) + format(" = %.2f x", ratio) +
                                 format(", %.0f faults", median(faults[i])),
                             floor     ? "(the reference)"
-                            : program ? "at most 1.3 x, 35 faults"
+                            : program ? limit
                                       : "",
-                            !program || (ratio <= 1.3 && median(faults[i]) <= 35)});
+                            !program || (ratio <= 1.3 && median(faults[i]) <= faultLimit)});
         }
         if (i == savingChain && !inMemoryMs.empty()) {
             const double ratio = median(inMemoryMs) / floorMs;
