@@ -14,6 +14,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include "synced_write.h"
 
 namespace {
 
@@ -355,13 +358,27 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
     // Headless: milliseconds and faults a start, interleaved rounds.
     constexpr int kRounds = 7;
     std::vector<std::vector<double>> ms(all.size()), faults(all.size());
+    // What the saving chain's syncs alone take on this disk, a start: the
+    // files its save wrote, through a change set's steps.
+    NamedBytes saved;
+    std::vector<double> saveSyncMs;
     for (int round = 0; round < kRounds; ++round) {
+        if (!saved.empty()) {
+            const double seconds = changeSetSyncSeconds(saved, dir / "sync-floor");
+            saveSyncMs.push_back(seconds * 1000 / all[savingChain].startsPerCycle);
+        }
         for (size_t i = 0; i < all.size(); ++i) {
             if (!all[i].headless) continue;
             const int cycles = all[i].onePerProcess ? kCycles / 2 : kCycles;
             const auto [cost, starts] = headlessRun(all[i], dir, cycles);
             ms[i].push_back(cost.seconds / starts * 1000);
             faults[i].push_back(cost.faults / starts);
+            if (i == savingChain && saved.empty()) {
+                for (const char* name : {"SECTIDX.1", "SECTRES.1", "SECT.NUM", "ANSWERS.1"}) {
+                    std::ifstream in(dir / name, std::ios::binary);
+                    saved.emplace_back(name, std::string(std::istreambuf_iterator<char>(in), {}));
+                }
+            }
         }
         if (!inMemory.empty()) {
             const auto [cost, starts] = headlessRun(all[savingChain], inMemory, kCycles);
@@ -398,7 +415,10 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
         const bool floor = i == staticFloor || i == newProcessFloor;
         if (all[i].headless) {
             const size_t reference = all[i].onePerProcess ? newProcessFloor : staticFloor;
-            const double ratio = median(ms[i]) / median(ms[reference]);
+            // The saving chain's like also makes its save's syncs.
+            const double referenceMs =
+                median(ms[reference]) + (i == savingChain ? median(saveSyncMs) : 0);
+            const double ratio = median(ms[i]) / referenceMs;
             const double faultLimit = 35 + median(faults[reference]) - floorFaults;
             const std::string limit = format("at most 1.3 x, %.0f faults", faultLimit);
             rows.push_back({"hand-off headless, a start: " + all[i].name,
@@ -408,6 +428,13 @@ std::vector<Row> handOffRows(const std::string& work, const std::string& binDir,
                             : program ? limit
                                       : "",
                             !program || (ratio <= 1.3 && median(faults[i]) <= faultLimit)});
+        }
+        if (i == savingChain) {
+            rows.push_back(
+                {"  its like: a bare static exec and the save's syncs",
+                 format("%.3f ms", median(ms[staticFloor]) + median(saveSyncMs)) +
+                     format(" (%.2f x the bare exec)", median(ms[i]) / median(ms[staticFloor])),
+                 "(its reference)", true});
         }
         if (i == savingChain && !inMemoryMs.empty()) {
             const double ratio = median(inMemoryMs) / floorMs;

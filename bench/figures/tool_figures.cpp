@@ -13,6 +13,8 @@
 #include <fstream>
 #include <functional>
 
+#include "synced_write.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,49 +101,6 @@ std::string questionBank(int count) {
     return bank;
 }
 
-// The least a pack of `packed`'s files can take on this disk: each written
-// to a temporary file and synced, a journal written and synced, renamed in,
-// the renames, the journal removed, the folder synced after each of those
-// three (ten syncs for the sample's six files); no process started, nothing
-// computed.
-double syncedWriteSeconds(const fs::path& packed, const fs::path& scratch) {
-    std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& entry : fs::directory_iterator(packed)) {
-        if (!entry.is_regular_file()) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files.emplace_back(entry.path().filename().string(),
-                           std::string(std::istreambuf_iterator<char>(in), {}));
-    }
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
-    const auto start = Clock::now();
-    const int folder = open(scratch.c_str(), O_RDONLY | O_DIRECTORY);
-    const auto writeSynced = [&](const std::string& name, const std::string& bytes) {
-        const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        const bool whole =
-            fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        const bool synced = whole && fsync(fd) == 0;
-        if (fd >= 0) close(fd);
-        return synced;
-    };
-    bool ok = folder >= 0;
-    std::string journal;
-    for (const auto& [name, bytes] : files) {
-        ok = ok && writeSynced(".~" + name, bytes);
-        journal += ".~" + name + " " + name + "\n";
-    }
-    ok = ok && writeSynced(".~journal", journal) &&
-         renameat(folder, ".~journal", folder, "journal") == 0 && fsync(folder) == 0;
-    for (const auto& file : files) {
-        ok = ok && renameat(folder, (".~" + file.first).c_str(), folder, file.first.c_str()) == 0;
-    }
-    ok = ok && fsync(folder) == 0 && unlinkat(folder, "journal", 0) == 0 && fsync(folder) == 0;
-    if (folder >= 0) close(folder);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    fs::remove_all(scratch);
-    return ok ? seconds : -1;
-}
-
 std::vector<Row> packRows(const fs::path& dir, const std::string& programDir,
                           const std::string& sourceDir) {
     std::vector<Row> rows;
@@ -157,7 +116,9 @@ std::vector<Row> packRows(const fs::path& dir, const std::string& programDir,
                     sampleSeconds < 0 ? "failed" : format("%.3f ms", sampleEach), "at most 0.1 ms",
                     sampleSeconds >= 0 && sampleEach <= 0.1});
     std::vector<double> floors;
-    for (int i = 0; i < 5; ++i) floors.push_back(syncedWriteSeconds(dir / "packed", dir / "floor"));
+    for (int i = 0; i < 5; ++i) {
+        floors.push_back(changeSetSyncSeconds(filesOf(dir / "packed"), dir / "floor"));
+    }
     const double floorSeconds = sampleSeconds < 0 ? -1 : medianOf(floors);
     rows.push_back({"  its files written and synced alone (the disk's floor): a item",
                     floorSeconds < 0
