@@ -128,22 +128,15 @@ std::pair<Cost, int> headlessRun(const Contender& who, const fs::path& dir, int 
         argv.push_back(std::to_string(hops));
         environment.push_back("HOP_JOB=hop " + std::to_string(hops));
         if (!who.onePerProcess) return {runHeadless(argv, dir, environment), cycles + 1};
-        Cost all;
-        for (int c = 0; c < cycles; ++c) {
-            const Cost one = runHeadless(argv, dir, environment);
-            all.seconds += one.seconds;
-            all.faults += one.faults;
-        }
-        return {all, cycles * who.startsPerCycle};
-    }
-    const std::string script = (dir / "bench.keys").string();
-    {
+    } else {
+        const std::string script = (dir / "bench.keys").string();
         std::ofstream out(script);
         for (int c = 0; c < (who.onePerProcess ? 1 : cycles); ++c) out << who.cycleScript << "\n";
+        out.close();
+        environment.push_back("PROCTOR_KEYS=" + script);
+        if (!who.onePerProcess)
+            return {runHeadless(argv, dir, environment), cycles * who.startsPerCycle + 1};
     }
-    environment.push_back("PROCTOR_KEYS=" + script);
-    if (!who.onePerProcess)
-        return {runHeadless(argv, dir, environment), cycles * who.startsPerCycle + 1};
     Cost all;
     for (int c = 0; c < cycles; ++c) {
         const Cost one = runHeadless(argv, dir, environment);
