@@ -297,8 +297,8 @@ void TerminalBackend::beep() {
 }
 
 std::string TerminalBackend::saveState() {
-    return encodeTerminalState(
-        TerminalState{original_, renderer_.shown(), decoder_.pending(), lookedUpKeys_});
+    return encodeTerminalState(TerminalState{original_, renderer_.shown(), decoder_.pending(),
+                                             lookedUpKeys_, terminal_signals::startingMask()});
 }
 
 bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
@@ -309,6 +309,7 @@ bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen)
         return false;
     }
     original_ = state->originalModes;
+    terminal_signals::setStartingMask(state->startingMask);
     trimBeforeWait_ = false;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     releaseSignals();
@@ -330,6 +331,18 @@ void TerminalBackend::handOff(const Screen&) {
     terminal_signals::holdForHandOff();
     if (speaker_) speaker_->close();
     finished_ = true;
+}
+
+void TerminalBackend::leavePackage(const Screen&) {
+    // Past the exec nothing of the package reads a signal that waits: one
+    // read or pending now is acted on as the next call would have acted.
+    collectSignals();
+    actOnSignals();
+    if (speaker_) speaker_->close();
+    finished_ = true;
+    // The terminal stays as a hand-off leaves it; the mask goes back to
+    // what the chain was started with (handlers end with the exec).
+    terminal_signals::restoreStartingMask();
 }
 
 void TerminalBackend::end(int status, const Screen& screen) {

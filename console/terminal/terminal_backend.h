@@ -49,6 +49,7 @@ class TerminalBackend : public Backend {
     std::string saveState() override;
     bool restoreState(std::string_view state, const Screen& screen) override;
     void handOff(const Screen& screen) override;
+    void leavePackage(const Screen& screen) override;
     void end(int status, const Screen& screen) override;
 
     // The bytes that leave the terminal usable for a shell.

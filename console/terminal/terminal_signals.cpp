@@ -23,6 +23,8 @@ namespace {
 // from this descriptor, so no handler has to be set for any of them.
 int gTermination = 0;
 int gSignalFd = -1;
+// What the chain's first program found blocked, before its own block.
+sigset_t gStartingMask;
 
 // A stop, a continue and a resize must be seen by the next present, so
 // they have handlers, which note them and wake the wait (a pipe the
@@ -118,7 +120,11 @@ void install(bool blockedAlready) {
     // Blocked signals are never ignored, whatever disposition the parent
     // left: each one waits to be read.
     const sigset_t terminating = terminatingSignals();
-    if (!blockedAlready) sigprocmask(SIG_BLOCK, &terminating, nullptr);
+    if (!blockedAlready) {
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &terminating, &before);
+        if (gSignalFd < 0) gStartingMask = before;
+    }
     if (gSignalFd < 0) {
         gSignalFd = signalfd(-1, &terminating, SFD_NONBLOCK | SFD_CLOEXEC);
         if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
@@ -132,6 +138,18 @@ void install(bool blockedAlready) {
     handle(SIGTSTP, onStop, 0);
     handle(SIGCONT, onContinue, 0);
     for (int s : kImmediateSignals) handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
+}
+
+const sigset_t& startingMask() {
+    return gStartingMask;
+}
+
+void setStartingMask(const sigset_t& mask) {
+    gStartingMask = mask;
+}
+
+void restoreStartingMask() {
+    sigprocmask(SIG_SETMASK, &gStartingMask, nullptr);
 }
 
 void releaseHeld() {

@@ -11,6 +11,7 @@
 // a processor time limit (XCPU, which a runaway loop meets and SIGKILL follows): their handler
 // writes a prepared reset string, restores the saved modes and lets the signal take its course.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -19,8 +20,17 @@ namespace proctor::terminal_signals {
 
 // Blocks the terminating signals (unless `blockedAlready`: a hand-off's
 // mask holds them) and installs the handlers; again after an earlier
-// install is harmless.
+// install is harmless. The mask found before the first block is the
+// chain's starting mask.
 void install(bool blockedAlready = false);
+// The mask the chain's first program was started with, which a hand-off
+// carries on; set by a handed-off program from what it was given.
+const sigset_t& startingMask();
+void setStartingMask(const sigset_t& mask);
+// Puts back the starting mask for a program outside the package: it must
+// not inherit the signals the package blocks. Whatever was left unread is
+// to have been acted on first.
+void restoreStartingMask();
 // Lets through the signals held across a hand-off: once the handlers
 // stand and the crash reset knows the modes to restore.
 void releaseHeld();
