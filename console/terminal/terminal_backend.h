@@ -62,6 +62,8 @@ class TerminalBackend : public Backend {
     void releaseSignals();
     [[noreturn]] void terminate(int signal);
     void takeSize();
+    // Starts or stops the programs' clock as the size allows.
+    void noteSize();
     void readInput();
     void lookUpKeysOnce();
     void send(std::string_view bytes);
@@ -81,8 +83,9 @@ class TerminalBackend : public Backend {
     bool trimBeforeWait_ = true;    // a chain's first program gives back its start's heap
     bool finished_ = false;         // ended or handed off
     bool signalsReleased_ = false;  // the signals held across a hand-off let through
-    double lastCollect_ = -1;       // when the signals were last read
+    bool signalsLooked_ = false;    // read or watched since the last frame
     bool wokenForInput_ = false;    // the last wait said a key was there
+    bool inputQuiet_ = false;       // the last wait said no key was there
     int emptyWakes_ = 0;            // such wakes in a row that read nothing
     // The programs' clock (now()) stops while the terminal is too small.
     double frozenSince_ = -1;  // monotonic time it stopped, or -1

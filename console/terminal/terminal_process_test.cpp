@@ -180,6 +180,29 @@ TEST_F(DemoOnPty, SignalDuringAHandOffStillRestoresTheModes) {
     }
 }
 
+// A resize while one program hands off to the next is seen by one of
+// them: the notice comes up and, once the terminal is large enough again,
+// the screen is repainted.
+TEST_F(DemoOnPty, ResizeDuringAHandOffIsNotLost) {
+    const std::string notice = "Please make this terminal at least 80 x 25 (it is 80 x 24).";
+    for (int delayMs : {0, 1, 2, 3, 4, 6, 8}) {
+        const pid_t pid = start();
+        pty.type("h");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        pty.resize(24, 80);
+        EXPECT_NE(pty.readUntil(notice, 2).find(notice), std::string::npos) << delayMs << " ms";
+        pty.resize(25, 80);
+        EXPECT_NE(pty.readUntil("ends", 2).find("TERMINAL DEMO"), std::string::npos)
+            << delayMs << " ms";
+        waitForLog(2);
+        pty.type("q");
+        const int status = waitFor(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << delayMs << " ms";
+        pty.read(0.05);
+        std::remove(log.c_str());
+    }
+}
+
 // A terminal that hangs up without a SIGHUP reaching the program (its
 // session leader ignores the hang-up): the end of its input ends the
 // program as a hang-up does, instead of a poll that wakes for ever.

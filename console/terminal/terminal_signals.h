@@ -2,13 +2,11 @@
 #pragma once
 // Signals while the terminal is raw. Every signal whose default action
 // ends the process (INT, TERM, HUP, QUIT, USR1, USR2, PIPE, ALRM, XFSZ,
-// SYS, TRAP, VTALRM, PROF, IO, PWR, STKFLT and the real-time ones) is
-// blocked and read from a signalfd, which the waits watch: blocked, they
-// need no handler, so a start sets none of theirs. A stop (TSTP), a
-// continue (CONT) and a resize, which the next present must see, only note
-// themselves and wake the wait (a pipe the handler writes to, which poll
-// watches). The backend acts on them all at its next call. A crash cannot wait, nor can
-// a processor time limit (XCPU, which a runaway loop meets and SIGKILL follows): their handler
+// SYS, TRAP, VTALRM, PROF, IO, PWR, STKFLT and the real-time ones), a stop
+// (TSTP), a continue (CONT) and a resize is blocked and read from a
+// signalfd, which the waits watch: blocked, they need no handler, so a
+// start sets none of theirs. The backend acts on them at its next call. A crash cannot wait, nor
+// can a processor time limit (XCPU, which a runaway loop meets and SIGKILL follows): their handler
 // writes a prepared reset string, restores the saved modes and lets the signal take its course.
 
 #include <signal.h>
@@ -43,13 +41,10 @@ void holdForHandOff();
 // Lets the terminating signals and a resize take their default course
 // again, once the terminal has been restored.
 void uninstall();
-// The descriptor that becomes readable when a handler has noted a signal.
-int wakeFd();
-// Empties the wake pipe.
-void drainWake();
-// The descriptor that becomes readable when a terminating signal waits.
+// The descriptor that becomes readable when a signal waits.
 int signalFd();
-// Reads the terminating signals that wait; the first is pendingTermination().
+// Reads the signals that wait; the first terminating one is
+// pendingTermination().
 void collect();
 // The first terminating signal that has come, or 0.
 int pendingTermination();
