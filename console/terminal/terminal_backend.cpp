@@ -50,6 +50,17 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
       speaker_(std::move(speaker)),
       decoder_(extraKeys),
       lookUpKeys_(std::move(lookUpKeys)) {
+    if (handedOff) {
+        // The program before left this terminal raw, and its modes and size
+        // come in the carried state (restoreState): nothing to ask it. A
+        // resize or a continue since waits, blocked, for the first present.
+        terminal_signals::install(true);
+        return;
+    }
+    takeOverTerminal();
+}
+
+void TerminalBackend::takeOverTerminal() {
     termios current{};
     // tcgetattr is the same question isatty asks, with the answer.
     if (tcgetattr(inFd_, &current) != 0)
@@ -60,14 +71,13 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
     // when a hand-off left it so already.
     const termios raw = rawModes(original_);
     if (!sameModes(current, raw)) setModes(inFd_, raw);
-    terminal_signals::install(handedOff);
+    terminal_signals::install();
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     // A raw terminal is most likely a hand-off's: the signals held across
     // it wait until the carried modes are the ones a crash restores.
     if (!looksRaw(current)) releaseSignals();
-    // A hand-off's state carries the size: a resize since waits, blocked,
-    // for the first present to read.
-    if (!handedOff) takeSize();
+    takeSize();
+    sizeMeasured_ = true;
 }
 
 void TerminalBackend::releaseSignals() {
@@ -304,8 +314,16 @@ bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen)
     const std::optional<TerminalState> state = decodeTerminalState(bytes);
     // Modes the package never leaves behind are not put on the terminal.
     if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0) {
+        // The program ends at once, restoring what it finds as a start would.
+        if (!sizeMeasured_) {
+            termios current{};
+            if (tcgetattr(inFd_, &current) == 0)
+                original_ = looksRaw(current) ? saneModes(current) : current;
+            terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+            takeSize();
+            sizeMeasured_ = true;
+        }
         releaseSignals();
-        takeSize();
         return false;
     }
     original_ = state->originalModes;
@@ -313,8 +331,13 @@ bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen)
     trimBeforeWait_ = false;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     releaseSignals();
-    // The size it knew is the size: a resize since waits to be read.
+    // Unless measured here, the size it knew is the size: a resize since
+    // waits to be read.
+    const Renderer::Shown measured = renderer_.shown();
     renderer_.setShown(state->shown, screen);
+    if (sizeMeasured_ &&
+        (measured.rows != state->shown.rows || measured.columns != state->shown.columns))
+        renderer_.resize(measured.rows, measured.columns);
     noteSize();
     if (state->terminfoKeys && !lookedUpKeys_) {
         lookedUpKeys_ = state->terminfoKeys;

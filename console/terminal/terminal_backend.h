@@ -61,6 +61,9 @@ class TerminalBackend : public Backend {
     // Lets through the signals a hand-off held, once.
     void releaseSignals();
     [[noreturn]] void terminate(int signal);
+    // A start's own: keeps the modes to restore, makes the terminal raw,
+    // measures it.
+    void takeOverTerminal();
     void takeSize();
     // Starts or stops the programs' clock as the size allows.
     void noteSize();
@@ -84,6 +87,7 @@ class TerminalBackend : public Backend {
     bool finished_ = false;         // ended or handed off
     bool signalsReleased_ = false;  // the signals held across a hand-off let through
     bool signalsLooked_ = false;    // read or watched since the last frame
+    bool sizeMeasured_ = false;     // asked the terminal (not carried)
     bool wokenForInput_ = false;    // the last wait said a key was there
     bool inputQuiet_ = false;       // the last wait said no key was there
     int emptyWakes_ = 0;            // such wakes in a row that read nothing
