@@ -42,7 +42,7 @@ void leavePackage(ChooserState& state) {
     state.onError = [&state](const proctor::Failure&, int) { showExitMessage(state); };
     withRetry(state.onError, location::kStartTopShelf,
               [&] { state.console.leavePackageFor("TOPSHELF"); });
-    // runProgram never comes back; were it to, the package still ends here.
+    // leavePackageFor never comes back; were it to, the package still ends here.
     showExitMessage(state);
 }
 
