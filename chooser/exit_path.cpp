@@ -41,8 +41,8 @@ void leavePackage(ChooserState& state) {
     }
     state.onError = [&state](const proctor::Failure&, int) { showExitMessage(state); };
     withRetry(state.onError, location::kStartTopShelf,
-              [&] { state.console.runProgram("TOPSHELF"); });
-    // runProgram never comes back; were it to, the package still ends here.
+              [&] { state.console.leavePackageFor("TOPSHELF"); });
+    // leavePackageFor never comes back; were it to, the package still ends here.
     showExitMessage(state);
 }
 

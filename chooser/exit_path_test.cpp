@@ -10,6 +10,7 @@ TEST_F(ChooserTest, EscSetsTheShellKeysAndStartsTopShelf) {
     const ChooserRun run = runChooser("<Esc>");
     ASSERT_EQ(run.outcome.kind, Outcome::Kind::HandOff);
     EXPECT_EQ(run.outcome.program, "TOPSHELF");
+    EXPECT_TRUE(run.outcome.leavesPackage) << "the site's menu gets no signal of ours blocked";
     const std::array<std::string, 10> expected = {"LIST ", "RUN\r", "LOAD\"", "SAVE\"", "",
                                                   "",      "",      "",       "",       ""};
     EXPECT_EQ(run.functionKeys, expected);

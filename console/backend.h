@@ -55,6 +55,9 @@ class Backend {
     virtual bool restoreState(std::string_view state, const Screen& screen) = 0;
     // The program is about to hand off: leave the terminal as it is.
     virtual void handOff(const Screen& screen) = 0;
+    // The same for a program outside the package, which gets none of the
+    // package's own signal handling: by default, as a hand-off.
+    virtual void leavePackage(const Screen& screen) { handOff(screen); }
     // The package ends with `status` (0, 1 or 3): restore the terminal,
     // write the last frame.
     virtual void end(int status, const Screen& screen) = 0;

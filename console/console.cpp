@@ -149,11 +149,23 @@ double Console::nextDeadline() const {
     return nextTick_;
 }
 
-void Console::runProgram(std::string_view name) {
-    const std::string path = findProgram_(name);
+namespace {
+
+[[noreturn]] void handOffTo(const ProgramFinder& find, std::string_view name, bool leavesPackage) {
+    const std::string path = find(name);
     if (path.empty()) throw Failure(err::kFileNotFound, "no program " + std::string(name));
     const size_t slash = path.find_last_of('/');
-    throw HandOff(slash == std::string::npos ? path : path.substr(slash + 1), path);
+    throw HandOff(slash == std::string::npos ? path : path.substr(slash + 1), path, leavesPackage);
+}
+
+}  // namespace
+
+void Console::runProgram(std::string_view name) {
+    handOffTo(findProgram_, name, false);
+}
+
+void Console::leavePackageFor(std::string_view name) {
+    handOffTo(findProgram_, name, true);
 }
 
 void Console::restartProgram() {

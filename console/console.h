@@ -70,6 +70,10 @@ class Console {
     // Ends this program and starts `name` (matched without regard to
     // case) in its place. A missing program is failure 53 to the caller.
     [[noreturn]] void runProgram(std::string_view name);
+    // The same for a program outside the package (found the same way),
+    // which starts as if the package had never run: none of its signals
+    // blocked.
+    [[noreturn]] void leavePackageFor(std::string_view name);
     [[noreturn]] void restartProgram();
     // Ends the package with `status` (0 for a normal end); `report`, when
     // given, goes to standard error after the terminal is restored.

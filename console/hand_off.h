@@ -13,15 +13,18 @@ namespace proctor {
 // Thrown by Console::runProgram; carried out by runConsoleProgram.
 class HandOff {
   public:
-    HandOff(std::string program, std::string path)
-        : program_(std::move(program)), path_(std::move(path)) {}
+    HandOff(std::string program, std::string path, bool leavesPackage = false)
+        : program_(std::move(program)), path_(std::move(path)), leavesPackage_(leavesPackage) {}
     // The program's name as its executable spells it ("CHOOSER").
     const std::string& program() const { return program_; }
     const std::string& path() const { return path_; }
+    // The next program is not one of the package's (the site's own menu).
+    bool leavesPackage() const { return leavesPackage_; }
 
   private:
     std::string program_;
     std::string path_;
+    bool leavesPackage_;
 };
 
 // Thrown by Console::endProgram.

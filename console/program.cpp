@@ -89,7 +89,11 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     } catch (const Failure& failure) {
         cannotStart(console, handOff, failure.what());
     }
-    console.backend().handOff(console.screen());
+    if (handOff.leavesPackage()) {
+        console.backend().leavePackage(console.screen());
+    } else {
+        console.backend().handOff(console.screen());
+    }
     char* argv[] = {const_cast<char*>(handOff.program().c_str()), nullptr};
     execv(handOff.path().c_str(), argv);
     cannotStart(console, handOff, Failure(failureNumberForErrno(errno)).what());

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "console/terminal/clock.h"
 #include "console/terminal/terminal.h"
@@ -28,10 +29,6 @@ namespace {
 
 // How long a wait lasts at least while the terminal is too small.
 constexpr double kFrozenWait = 0.1;
-
-// How long a terminating signal may wait unread while the program draws
-// without waiting (every wait reads them as they come).
-constexpr double kSignalsReadEvery = 0.05;
 
 // Wakes for input that found none, one after the other, that end the input.
 constexpr int kEmptyWakesAtEnd = 2;
@@ -53,6 +50,17 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
       speaker_(std::move(speaker)),
       decoder_(extraKeys),
       lookUpKeys_(std::move(lookUpKeys)) {
+    if (handedOff) {
+        // The program before left this terminal raw, and its modes and size
+        // come in the carried state (restoreState): nothing to ask it. A
+        // resize or a continue since waits, blocked, for the first present.
+        terminal_signals::install(true);
+        return;
+    }
+    takeOverTerminal();
+}
+
+void TerminalBackend::takeOverTerminal() {
     termios current{};
     // tcgetattr is the same question isatty asks, with the answer.
     if (tcgetattr(inFd_, &current) != 0)
@@ -63,17 +71,13 @@ TerminalBackend::TerminalBackend(int inFd, int outFd, std::unique_ptr<Speaker> s
     // when a hand-off left it so already.
     const termios raw = rawModes(original_);
     if (!sameModes(current, raw)) setModes(inFd_, raw);
-    terminal_signals::install(handedOff);
+    terminal_signals::install();
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     // A raw terminal is most likely a hand-off's: the signals held across
     // it wait until the carried modes are the ones a crash restores.
     if (!looksRaw(current)) releaseSignals();
-    // A terminating signal held until now (across a hand-off too) is read
-    // at the first wait, which watches its descriptor, or once the program
-    // has drawn for kSignalsReadEvery without one: not before the first
-    // frame as well.
-    lastCollect_ = monotonicSeconds();
     takeSize();
+    sizeMeasured_ = true;
 }
 
 void TerminalBackend::releaseSignals() {
@@ -94,6 +98,10 @@ void TerminalBackend::takeSize() {
     winsize size{};
     if (ioctl(outFd_, TIOCGWINSZ, &size) != 0 && ioctl(inFd_, TIOCGWINSZ, &size) != 0) size = {};
     renderer_.resize(size.ws_row, size.ws_col);
+    noteSize();
+}
+
+void TerminalBackend::noteSize() {
     // While the notice stands instead of the screen the programs' time
     // stands still: nothing counts, pauses or times out unseen.
     if (renderer_.tooSmall() && frozenSince_ < 0) {
@@ -135,14 +143,12 @@ void TerminalBackend::terminate(int signal) {
 
 void TerminalBackend::collectSignals() {
     terminal_signals::collect();
-    lastCollect_ = monotonicSeconds();
+    signalsLooked_ = true;
 }
 
 void TerminalBackend::actOnSignals() {
     // No carried state came: the modes the crash reset knows stand.
     releaseSignals();
-    if (lastCollect_ < 0 || monotonicSeconds() - lastCollect_ >= kSignalsReadEvery)
-        collectSignals();
     if (const int signal = terminal_signals::pendingTermination()) terminate(signal);
     bool continued = terminal_signals::takeContinued();
     if (terminal_signals::takeStopRequest()) {
@@ -155,8 +161,7 @@ void TerminalBackend::actOnSignals() {
     if (continued) {
         // Whatever had the terminal meanwhile changed its modes and drew
         // over the screen.
-        const termios raw = rawModes(original_);
-        setModes(inFd_, raw);
+        setModes(inFd_, rawModes(original_));
         renderer_.forgetShown();  // nothing it shows is known, the cursor's state neither
         takeSize();
         if (presented_) send(renderer_.repaint());
@@ -168,7 +173,11 @@ void TerminalBackend::actOnSignals() {
 }
 
 void TerminalBackend::present(const Screen& screen) {
+    // What came since the last frame is seen by this one: a wait that
+    // watched the descriptor has looked already.
+    if (!signalsLooked_) collectSignals();
     actOnSignals();
+    signalsLooked_ = false;
     presented_ = true;
     send(renderer_.render(screen));
 }
@@ -186,6 +195,8 @@ void TerminalBackend::readInput() {
     // reader of the terminal took first; twice running, it has ended.
     const bool wokenForInput = wokenForInput_;
     wokenForInput_ = false;
+    // The wait that just ended watched the terminal and found nothing.
+    if (std::exchange(inputQuiet_, false)) return;
     for (bool first = true;; first = false) {
         const ssize_t n = read(inFd_, buffer, sizeof buffer);
         if (n == 0 && first && wokenForInput && ++emptyWakes_ >= kEmptyWakesAtEnd)
@@ -235,26 +246,24 @@ void TerminalBackend::waitForInput(double deadline) {
         left = std::min(left, *decision - monotonicSeconds());
     int timeout = -1;
     if (left < 1e6) timeout = std::max(0, static_cast<int>(std::ceil(left * 1000)));
-    pollfd fds[3] = {{terminal_signals::wakeFd(), POLLIN, 0},
-                     {terminal_signals::signalFd(), POLLIN, 0},
-                     {inFd_, POLLIN, 0}};
-    const int n = poll(fds, keysHeld ? 2 : 3, timeout);
-    if (n > 0 && fds[0].revents) terminal_signals::drainWake();
-    // The poll has looked: no terminating signal waits unless it says so.
-    if (n > 0 && fds[1].revents) {
+    pollfd fds[2] = {{terminal_signals::signalFd(), POLLIN, 0}, {inFd_, POLLIN, 0}};
+    const int n = poll(fds, keysHeld ? 1 : 2, timeout);
+    // The poll has looked: no signal waits unless it says so.
+    if (n > 0 && fds[0].revents) {
         collectSignals();
     } else if (n >= 0) {
-        lastCollect_ = monotonicSeconds();
+        signalsLooked_ = true;
     }
     actOnSignals();
-    if (n > 0 && !keysHeld && (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    if (n > 0 && !keysHeld && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         // A hang-up whose SIGHUP does not come (a session leader that
         // ignores it): keys that got through first are still taken, then
         // the program ends as the signal would have ended it.
         readInput();
         if (!decoder_.keyReady()) terminate(SIGHUP);
     }
-    if (n > 0 && !keysHeld && (fds[2].revents & POLLIN)) wokenForInput_ = true;
+    if (n > 0 && !keysHeld && (fds[1].revents & POLLIN)) wokenForInput_ = true;
+    inputQuiet_ = n >= 0 && !keysHeld && fds[1].revents == 0;
 }
 
 double TerminalBackend::now() {
@@ -268,8 +277,8 @@ void TerminalBackend::sleepUntilEnd(double end) {
         collectSignals();
         actOnSignals();
     }
-    // The sleep has looked: no terminating signal waits unread.
-    if (watched) lastCollect_ = monotonicSeconds();
+    // The sleep has looked: no signal waits unread.
+    if (watched) signalsLooked_ = true;
     actOnSignals();
 }
 
@@ -297,26 +306,39 @@ void TerminalBackend::beep() {
 }
 
 std::string TerminalBackend::saveState() {
-    return encodeTerminalState(
-        TerminalState{original_, renderer_.shown(), decoder_.pending(), lookedUpKeys_});
+    return encodeTerminalState(TerminalState{original_, renderer_.shown(), decoder_.pending(),
+                                             lookedUpKeys_, terminal_signals::startingMask()});
 }
 
 bool TerminalBackend::restoreState(std::string_view bytes, const Screen& screen) {
     const std::optional<TerminalState> state = decodeTerminalState(bytes);
     // Modes the package never leaves behind are not put on the terminal.
     if (!state || looksRaw(state->originalModes) || cfgetospeed(&state->originalModes) == B0) {
+        // The program ends at once, restoring what it finds as a start would.
+        if (!sizeMeasured_) {
+            termios current{};
+            if (tcgetattr(inFd_, &current) == 0)
+                original_ = looksRaw(current) ? saneModes(current) : current;
+            terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
+            takeSize();
+            sizeMeasured_ = true;
+        }
         releaseSignals();
         return false;
     }
     original_ = state->originalModes;
+    terminal_signals::setStartingMask(state->startingMask);
     trimBeforeWait_ = false;
     terminal_signals::prepareCrashReset(outFd_, original_, resetBytes());
     releaseSignals();
-    const Renderer::Shown current = renderer_.shown();
+    // Unless measured here, the size it knew is the size: a resize since
+    // waits to be read.
+    const Renderer::Shown measured = renderer_.shown();
     renderer_.setShown(state->shown, screen);
-    // A resize during the hand-off came while no handler was there.
-    if (current.rows != state->shown.rows || current.columns != state->shown.columns)
-        renderer_.resize(current.rows, current.columns);
+    if (sizeMeasured_ &&
+        (measured.rows != state->shown.rows || measured.columns != state->shown.columns))
+        renderer_.resize(measured.rows, measured.columns);
+    noteSize();
     if (state->terminfoKeys && !lookedUpKeys_) {
         lookedUpKeys_ = state->terminfoKeys;
         decoder_.addKeys(*lookedUpKeys_);
@@ -330,6 +352,18 @@ void TerminalBackend::handOff(const Screen&) {
     terminal_signals::holdForHandOff();
     if (speaker_) speaker_->close();
     finished_ = true;
+}
+
+void TerminalBackend::leavePackage(const Screen&) {
+    // Past the exec nothing of the package reads a signal that waits: one
+    // read or pending now is acted on as the next call would have acted.
+    collectSignals();
+    actOnSignals();
+    if (speaker_) speaker_->close();
+    finished_ = true;
+    // The terminal stays as a hand-off leaves it; the mask goes back to
+    // what the chain was started with (handlers end with the exec).
+    terminal_signals::restoreStartingMask();
 }
 
 void TerminalBackend::end(int status, const Screen& screen) {

@@ -49,6 +49,7 @@ class TerminalBackend : public Backend {
     std::string saveState() override;
     bool restoreState(std::string_view state, const Screen& screen) override;
     void handOff(const Screen& screen) override;
+    void leavePackage(const Screen& screen) override;
     void end(int status, const Screen& screen) override;
 
     // The bytes that leave the terminal usable for a shell.
@@ -60,7 +61,12 @@ class TerminalBackend : public Backend {
     // Lets through the signals a hand-off held, once.
     void releaseSignals();
     [[noreturn]] void terminate(int signal);
+    // A start's own: keeps the modes to restore, makes the terminal raw,
+    // measures it.
+    void takeOverTerminal();
     void takeSize();
+    // Starts or stops the programs' clock as the size allows.
+    void noteSize();
     void readInput();
     void lookUpKeysOnce();
     void send(std::string_view bytes);
@@ -80,8 +86,10 @@ class TerminalBackend : public Backend {
     bool trimBeforeWait_ = true;    // a chain's first program gives back its start's heap
     bool finished_ = false;         // ended or handed off
     bool signalsReleased_ = false;  // the signals held across a hand-off let through
-    double lastCollect_ = -1;       // when the signals were last read
+    bool signalsLooked_ = false;    // read or watched since the last frame
+    bool sizeMeasured_ = false;     // asked the terminal (not carried)
     bool wokenForInput_ = false;    // the last wait said a key was there
+    bool inputQuiet_ = false;       // the last wait said no key was there
     int emptyWakes_ = 0;            // such wakes in a row that read nothing
     // The programs' clock (now()) stops while the terminal is too small.
     double frozenSince_ = -1;  // monotonic time it stopped, or -1

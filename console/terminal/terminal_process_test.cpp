@@ -2,6 +2,7 @@
 // Whole programs on a pseudo-terminal: how they leave the terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -179,6 +180,29 @@ TEST_F(DemoOnPty, SignalDuringAHandOffStillRestoresTheModes) {
     }
 }
 
+// A resize while one program hands off to the next is seen by one of
+// them: the notice comes up and, once the terminal is large enough again,
+// the screen is repainted.
+TEST_F(DemoOnPty, ResizeDuringAHandOffIsNotLost) {
+    const std::string notice = "Please make this terminal at least 80 x 25 (it is 80 x 24).";
+    for (int delayMs : {0, 1, 2, 3, 4, 6, 8}) {
+        const pid_t pid = start();
+        pty.type("h");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        pty.resize(24, 80);
+        EXPECT_NE(pty.readUntil(notice, 2).find(notice), std::string::npos) << delayMs << " ms";
+        pty.resize(25, 80);
+        EXPECT_NE(pty.readUntil("ends", 2).find("TERMINAL DEMO"), std::string::npos)
+            << delayMs << " ms";
+        waitForLog(2);
+        pty.type("q");
+        const int status = waitFor(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << delayMs << " ms";
+        pty.read(0.05);
+        std::remove(log.c_str());
+    }
+}
+
 // A terminal that hangs up without a SIGHUP reaching the program (its
 // session leader ignores the hang-up): the end of its input ends the
 // program as a hang-up does, instead of a poll that wakes for ever.
@@ -217,6 +241,72 @@ TEST_F(DemoOnPty, CrashSignalDuringAHandOffStillRestoresTheTerminal) {
             std::remove(log.c_str());
         }
     }
+}
+
+// The mask that the demo or its TOPSHELF shows after `marker`.
+std::string blockedAfter(Pty& pty, const std::string& marker) {
+    std::string text = pty.readUntil(marker);
+    const size_t at = text.find(marker);
+    if (at == std::string::npos) return "";
+    for (int i = 0; i < 20 && text.size() < at + marker.size() + 16; ++i) text += pty.read(0.05);
+    return text.substr(at + marker.size(), 16);
+}
+
+// The package's programs keep their signals blocked across a hand-off and
+// read them from a descriptor; the site's own menu outside the package
+// gets back the mask the chain started with, whether it is left from the
+// first program or a later one. Started here with SIGUSR2 blocked.
+TEST_F(DemoOnPty, TheProgramOutsideThePackageGetsTheStartingMaskBack) {
+    char dir[] = "/tmp/topshelf-XXXXXX";
+    const std::string place = mkdtemp(dir);
+    const std::string demo = place + "/TERMINAL_DEMO";
+    const std::string topShelf = place + "/TOPSHELF";
+    ASSERT_EQ(std::system(("cp " + demoPath() + " " + demo).c_str()), 0);
+    {
+        std::ofstream script(topShelf);
+        // Not through sh: dash clears the mask it was started with.
+        script << "#!/usr/bin/env -S grep -h SigBlk /proc/self/status\n";
+    }
+    chmod(topShelf.c_str(), 0755);
+    sigset_t usr2;
+    sigset_t before;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    constexpr const char* kStartingMask = "0000000000000800";  // SIGUSR2 alone
+    for (const char* keys : {"t", "ht"}) {
+        pthread_sigmask(SIG_BLOCK, &usr2, &before);
+        const pid_t pid = pty.spawn(demo, env);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        pty.readUntil("ends");
+        waitForLog(1);
+        if (keys == std::string("ht")) {
+            pty.type("h");
+            waitForLog(2);
+        }
+        pty.type("s");
+        const std::string inside = blockedAfter(pty, "Blocked: ");
+        ASSERT_EQ(inside.size(), 16u) << keys;
+        const unsigned long long mask = std::stoull(inside, nullptr, 16);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR2})
+            EXPECT_TRUE(mask & (1ull << (signal - 1))) << keys << ": " << signal << " blocked";
+        pty.type("t");
+        EXPECT_EQ(blockedAfter(pty, "SigBlk:\t"), kStartingMask) << keys;
+        const int status = waitFor(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        tcsetattr(pty.slave(), TCSANOW, &original);
+        std::remove(log.c_str());
+    }
+    // A termination waiting as the package is left ends it there, the
+    // terminal restored, before anything outside runs.
+    const pid_t pid = pty.spawn(demo, env);
+    pty.readUntil("ends");
+    waitForLog(1);
+    pty.type("T");
+    const int status = waitFor(pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(testing::sameShellModes(pty.modes(), original));
+    EXPECT_EQ(pty.read().find("SigBlk"), std::string::npos) << "TOPSHELF ran";
+    std::system(("rm -rf " + place).c_str());
 }
 
 bool maps(pid_t pid, const std::string& library) {

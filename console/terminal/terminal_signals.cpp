@@ -3,7 +3,6 @@
 // lives at file scope, so that state lives here and nowhere else.
 #include "console/terminal/terminal_signals.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -23,14 +22,14 @@ namespace {
 // from this descriptor, so no handler has to be set for any of them.
 int gTermination = 0;
 int gSignalFd = -1;
+// What the chain's first program found blocked, before its own block.
+sigset_t gStartingMask;
 
-// A stop, a continue and a resize must be seen by the next present, so
-// they have handlers, which note them and wake the wait (a pipe the
-// handler writes to, which poll watches).
-volatile sig_atomic_t gResized = 0;
-volatile sig_atomic_t gStopRequested = 0;
-volatile sig_atomic_t gContinued = 0;
-int gWake[2] = {-1, -1};
+// A stop, a continue and a resize are blocked and read from the same
+// descriptor, and noted here until acted on.
+bool gResized = false;
+bool gStopRequested = false;
+bool gContinued = false;
 
 // For the crash handler, prepared in advance: no allocation in a handler.
 int gCrashFd = -1;
@@ -55,31 +54,15 @@ sigset_t terminatingSignals() {
     return set;
 }
 
-void wake() {
-    const int saved = errno;
-    if (gWake[1] >= 0) {
-        const char byte = 1;
-        [[maybe_unused]] ssize_t n = write(gWake[1], &byte, 1);
-    }
-    errno = saved;
-}
-
-void onResize(int) {
-    gResized = 1;
-    wake();
-}
-
-void onStop(int) {
-    gStopRequested = 1;
-    wake();
-}
-
-void onContinue(int) {
-    gContinued = 1;
-    wake();
-}
-
 constexpr int kNotedSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+
+// All that the descriptor reads: blocked, none needs a handler, and none
+// is lost across a hand-off (the mask survives execv).
+sigset_t readSignals() {
+    sigset_t set = terminatingSignals();
+    for (int s : kNotedSignals) sigaddset(&set, s);
+    return set;
+}
 
 // Those that cannot: the fault happens again, or the process is killed,
 // before the backend is called again.
@@ -90,7 +73,6 @@ constexpr int kImmediateSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, S
 sigset_t handledSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : kNotedSignals) sigaddset(&set, s);
     for (int s : kImmediateSignals) sigaddset(&set, s);
     return set;
 }
@@ -117,21 +99,32 @@ void handle(int signal, void (*handler)(int), int flags) {
 void install(bool blockedAlready) {
     // Blocked signals are never ignored, whatever disposition the parent
     // left: each one waits to be read.
-    const sigset_t terminating = terminatingSignals();
-    if (!blockedAlready) sigprocmask(SIG_BLOCK, &terminating, nullptr);
+    const sigset_t read = readSignals();
+    if (!blockedAlready) {
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &read, &before);
+        if (gSignalFd < 0) gStartingMask = before;
+    }
     if (gSignalFd < 0) {
-        gSignalFd = signalfd(-1, &terminating, SFD_NONBLOCK | SFD_CLOEXEC);
-        if (pipe2(gWake, O_CLOEXEC | O_NONBLOCK) != 0) gWake[0] = gWake[1] = -1;
+        gSignalFd = signalfd(-1, &read, SFD_NONBLOCK | SFD_CLOEXEC);
         stack_t stack{};
         stack.ss_sp = gAltStack;
         stack.ss_size = sizeof gAltStack;
         sigaltstack(&stack, nullptr);
     }
-    // No SA_RESTART: a wait or sleep under way returns and looks at the flags.
-    handle(SIGWINCH, onResize, 0);
-    handle(SIGTSTP, onStop, 0);
-    handle(SIGCONT, onContinue, 0);
     for (int s : kImmediateSignals) handle(s, onCrash, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
+}
+
+const sigset_t& startingMask() {
+    return gStartingMask;
+}
+
+void setStartingMask(const sigset_t& mask) {
+    gStartingMask = mask;
+}
+
+void restoreStartingMask() {
+    sigprocmask(SIG_SETMASK, &gStartingMask, nullptr);
 }
 
 void releaseHeld() {
@@ -142,41 +135,32 @@ void releaseHeld() {
 void holdForHandOff() {
     // A crash of our own in the few steps to the exec still ends the
     // process (the kernel does not hold a fault), only without the reset.
-    // The terminating signals are blocked already: one not read yet stays
-    // pending across the exec as it is (reading it here only to raise it
-    // again would change nothing), and one read but not acted on goes
-    // along, pending again.
+    // The signals the descriptor reads are blocked already: one not read
+    // yet stays pending across the exec as it is (reading it here only to
+    // raise it again would change nothing), and one read but not acted on
+    // goes along, pending again.
     const sigset_t held = handledSignals();
     sigprocmask(SIG_BLOCK, &held, nullptr);
     if (gTermination) raise(gTermination);
     if (gStopRequested) raise(SIGTSTP);
+    if (gResized) raise(SIGWINCH);
+    if (gContinued) raise(SIGCONT);
 }
 
 void uninstall() {
     gCrashReady = 0;
-    // A terminating signal that came before the terminal was restored has
-    // been acted on or is dropped; one that comes after takes its default
-    // course.
+    // A signal that came before the terminal was restored has been acted
+    // on or is dropped; one that comes after takes its default course.
     collect();
+    gResized = gStopRequested = gContinued = false;
     if (gSignalFd >= 0) ::close(gSignalFd);
     gSignalFd = -1;
-    const sigset_t terminating = terminatingSignals();
-    sigprocmask(SIG_UNBLOCK, &terminating, nullptr);
-    for (int s : kNotedSignals) handle(s, SIG_DFL, 0);
-}
-
-int wakeFd() {
-    return gWake[0];
+    const sigset_t read = readSignals();
+    sigprocmask(SIG_UNBLOCK, &read, nullptr);
 }
 
 int signalFd() {
     return gSignalFd;
-}
-
-void drainWake() {
-    char buffer[64];
-    while (gWake[0] >= 0 && read(gWake[0], buffer, sizeof buffer) > 0) {
-    }
 }
 
 void collect() {
@@ -185,7 +169,18 @@ void collect() {
         const ssize_t n = read(gSignalFd, info, sizeof info);
         if (n < 0 && errno == EINTR) continue;
         if (n < static_cast<ssize_t>(sizeof info[0])) return;
-        if (!gTermination) gTermination = static_cast<int>(info[0].ssi_signo);
+        for (size_t i = 0; i < static_cast<size_t>(n) / sizeof info[0]; ++i) {
+            const int signal = static_cast<int>(info[i].ssi_signo);
+            if (signal == SIGWINCH) {
+                gResized = true;
+            } else if (signal == SIGTSTP) {
+                gStopRequested = true;
+            } else if (signal == SIGCONT) {
+                gContinued = true;
+            } else if (!gTermination) {
+                gTermination = signal;
+            }
+        }
         if (static_cast<size_t>(n) < sizeof info) return;
     }
 }
@@ -207,13 +202,22 @@ bool takeStopRequest() {
 }
 
 void stopHere() {
-    handle(SIGTSTP, SIG_DFL, 0);
+    // The stop is the default action, whatever the parent left.
+    struct sigaction stop {};
+    struct sigaction before {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &before);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(SIGTSTP);
-    handle(SIGTSTP, onStop, 0);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    sigaction(SIGTSTP, &before, nullptr);
+    // The SIGCONT that brought it back waits, blocked: it is this stop's.
+    collect();
+    gContinued = false;
 }
 
 bool takeContinued() {

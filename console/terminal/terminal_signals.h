@@ -2,15 +2,14 @@
 #pragma once
 // Signals while the terminal is raw. Every signal whose default action
 // ends the process (INT, TERM, HUP, QUIT, USR1, USR2, PIPE, ALRM, XFSZ,
-// SYS, TRAP, VTALRM, PROF, IO, PWR, STKFLT and the real-time ones) is
-// blocked and read from a signalfd, which the waits watch: blocked, they
-// need no handler, so a start sets none of theirs. A stop (TSTP), a
-// continue (CONT) and a resize, which the next present must see, only note
-// themselves and wake the wait (a pipe the handler writes to, which poll
-// watches). The backend acts on them all at its next call. A crash cannot wait, nor can
-// a processor time limit (XCPU, which a runaway loop meets and SIGKILL follows): their handler
+// SYS, TRAP, VTALRM, PROF, IO, PWR, STKFLT and the real-time ones), a stop
+// (TSTP), a continue (CONT) and a resize is blocked and read from a
+// signalfd, which the waits watch: blocked, they need no handler, so a
+// start sets none of theirs. The backend acts on them at its next call. A crash cannot wait, nor
+// can a processor time limit (XCPU, which a runaway loop meets and SIGKILL follows): their handler
 // writes a prepared reset string, restores the saved modes and lets the signal take its course.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <string_view>
@@ -19,8 +18,17 @@ namespace proctor::terminal_signals {
 
 // Blocks the terminating signals (unless `blockedAlready`: a hand-off's
 // mask holds them) and installs the handlers; again after an earlier
-// install is harmless.
+// install is harmless. The mask found before the first block is the
+// chain's starting mask.
 void install(bool blockedAlready = false);
+// The mask the chain's first program was started with, which a hand-off
+// carries on; set by a handed-off program from what it was given.
+const sigset_t& startingMask();
+void setStartingMask(const sigset_t& mask);
+// Puts back the starting mask for a program outside the package: it must
+// not inherit the signals the package blocks. Whatever was left unread is
+// to have been acted on first.
+void restoreStartingMask();
 // Lets through the signals held across a hand-off: once the handlers
 // stand and the crash reset knows the modes to restore.
 void releaseHeld();
@@ -33,13 +41,10 @@ void holdForHandOff();
 // Lets the terminating signals and a resize take their default course
 // again, once the terminal has been restored.
 void uninstall();
-// The descriptor that becomes readable when a handler has noted a signal.
-int wakeFd();
-// Empties the wake pipe.
-void drainWake();
-// The descriptor that becomes readable when a terminating signal waits.
+// The descriptor that becomes readable when a signal waits.
 int signalFd();
-// Reads the terminating signals that wait; the first is pendingTermination().
+// Reads the signals that wait; the first terminating one is
+// pendingTermination().
 void collect();
 // The first terminating signal that has come, or 0.
 int pendingTermination();

@@ -8,11 +8,29 @@
 namespace proctor {
 
 namespace {
-constexpr uint32_t kTag = 0x54524d33;  // "TRM3"
+constexpr uint32_t kTag = 0x54524d34;  // "TRM4"
 // How a terminfo key's PC key is stored.
 constexpr int64_t kNoKey = 0;
 constexpr int64_t kCharacterKey = 1;
 constexpr int64_t kExtendedKey = 2;
+// A mask as the kernel has it: signal n is bit n - 1.
+constexpr int kMaskSignals = 64;
+
+int64_t maskBits(const sigset_t& mask) {
+    uint64_t bits = 0;
+    for (int s = 1; s <= kMaskSignals; ++s)
+        if (sigismember(&mask, s) == 1) bits |= uint64_t{1} << (s - 1);
+    return static_cast<int64_t>(bits);
+}
+
+sigset_t maskOf(int64_t value) {
+    const auto bits = static_cast<uint64_t>(value);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int s = 1; s <= kMaskSignals; ++s)
+        if (bits & (uint64_t{1} << (s - 1))) sigaddset(&mask, s);
+    return mask;
+}
 }  // namespace
 
 std::string encodeTerminalState(const TerminalState& state) {
@@ -35,6 +53,7 @@ std::string encodeTerminalState(const TerminalState& state) {
             w.i64(k.key.functionKey);
         }
     }
+    w.i64(maskBits(state.startingMask));
     return w.bytes();
 }
 
@@ -76,6 +95,7 @@ std::optional<TerminalState> decodeTerminalState(std::string_view bytes) {
         }
         state.terminfoKeys = std::move(keys);
     }
+    state.startingMask = maskOf(r.i64());
     if (r.failed() || !r.atEnd() || !modes) return std::nullopt;
     if (s.row > Screen::kRows || s.column > Screen::kColumns || s.colour > 31 ||
         s.cursorVisible > 1)

@@ -4,9 +4,12 @@
 // modes (so the program that ends the package restores them), what the
 // renderer knows of the terminal (so a hand-off repaints nothing), keys
 // read but not yet delivered, and what the first program found out once for
-// all: the terminfo key sequences. The cells shown are not in it: a program
+// all: the terminfo key sequences and the signal mask it was started with
+// (for a program outside the package, which must not inherit the
+// package's). The cells shown are not in it: a program
 // presents before it hands off, so they are the carried screen's.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <optional>
@@ -25,6 +28,7 @@ struct TerminalState {
     std::string pendingInput;
     // Nothing until a program has looked them up.
     std::optional<std::vector<KeySequence>> terminfoKeys;
+    sigset_t startingMask{};
 };
 
 std::string encodeTerminalState(const TerminalState& state);

@@ -22,6 +22,8 @@ TerminalState sampleState() {
     state.pendingInput = std::string("\x1b[B\0", 4);
     state.terminfoKeys =
         std::vector<KeySequence>{{"\x1bOt", {Key(), 5}}, {"\x1b[1~", {keys::kHome, 0}}};
+    sigemptyset(&state.startingMask);
+    for (int s : {SIGHUP, SIGUSR2, SIGRTMAX}) sigaddset(&state.startingMask, s);
     return state;
 }
 
@@ -43,6 +45,8 @@ TEST(TerminalState, RoundTrip) {
     EXPECT_EQ((*back->terminfoKeys)[0].bytes, "\x1bOt");
     EXPECT_EQ((*back->terminfoKeys)[0].key.functionKey, 5);
     EXPECT_EQ((*back->terminfoKeys)[1].key.key, keys::kHome);
+    for (int s = 1; s <= SIGRTMAX; ++s)
+        EXPECT_EQ(sigismember(&back->startingMask, s), sigismember(&state.startingMask, s)) << s;
 
     TerminalState unlooked = state;
     unlooked.terminfoKeys.reset();

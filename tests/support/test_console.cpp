@@ -43,6 +43,7 @@ Outcome runToEnd(Console& console, const std::function<void(Console&)>& body) {
     } catch (const HandOff& handOff) {
         outcome.kind = Outcome::Kind::HandOff;
         outcome.program = handOff.program();
+        outcome.leavesPackage = handOff.leavesPackage();
     } catch (const ProgramEnd& end) {
         auto* headless = dynamic_cast<HeadlessBackend*>(&console.backend());
         const bool outOfKeys = end.status == 3 && headless && headless->scriptUsedUp();

@@ -30,9 +30,10 @@ TestConsole makeTestConsole(std::string_view script, std::string programName = "
 // How a program run ended.
 struct Outcome {
     enum class Kind { Returned, HandOff, End, OutOfKeys, Failure } kind = Kind::Returned;
-    std::string program;  // HandOff: the program started ("CHOOSER")
-    int status = 0;       // End: the exit status; Failure: the error number
-    std::string report;   // End: the line for standard error ("" for none)
+    std::string program;         // HandOff: the program started ("CHOOSER")
+    bool leavesPackage = false;  // HandOff: to a program outside the package
+    int status = 0;              // End: the exit status; Failure: the error number
+    std::string report;          // End: the line for standard error ("" for none)
 };
 
 // Runs `body` on `console` and reports how it ended.

@@ -70,4 +70,17 @@ keys "clear; stty -a | tr ' ' '\n' | grep -x -e echo -e icanon | sort | tr '\n' 
 expect "echo icanon END" "echo and canonical input restored"
 cursor=$(tmux -L "$socket" display-message -p -t smoke '#{cursor_flag}')
 [ "$cursor" = 1 ] && echo "ok: cursor visible" || { echo "FAILED: cursor hidden after the package ended"; failed=1; }
+# The site's own menu beside CHOOSER, outside the package, starts with
+# none of the signals the package keeps blocked (the shell here blocks none).
+mkdir "$work/site" && cp "$bin/CHOOSER" "$work/site/"
+printf '#!/usr/bin/env -S grep -h SigBlk /proc/self/status\n' >"$work/site/TOPSHELF"
+chmod +x "$work/site/TOPSHELF"
+keys "clear; $work/site/CHOOSER" Enter
+expect "-►" "CHOOSER beside a TOPSHELF" || exit 1
+keys Escape
+expect "SigBlk:" "Esc starts TOPSHELF"
+# It writes where the package's screen left the cursor: join the lines it wraps.
+blocked=$(tmux -L "$socket" capture-pane -p -J -t smoke | grep -o 'SigBlk:.*' | head -1 | awk '{print $2}')
+[ "$blocked" = 0000000000000000 ] && echo "ok: TOPSHELF has no signal blocked" ||
+    { echo "FAILED: TOPSHELF starts with signals blocked: $blocked"; failed=1; }
 exit $failed

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // A small program for the terminal tests: draws a screen, reads keys and
 // names each one; h hands off to itself, d writes a line and then hands
-// off, c crashes, q ends. When
+// off, t leaves the package for TOPSHELF beside it (T with a SIGTERM of its
+// own waiting), s shows the signals it has blocked, c crashes, q ends. When
 // TERMINAL_DEMO_LOG is set it notes there each time it waits for a key.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "console/keys.h"
 #include "console/program.h"
@@ -19,6 +22,14 @@ void noteWaiting() {
             std::fclose(f);
         }
     }
+}
+
+// The mask as /proc shows it ("SigBlk:\t" and 16 hex digits).
+std::string blockedSignals() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SigBlk:", 0) == 0) return line.substr(line.find('\t') + 1);
+    return "?";
 }
 
 void run(proctor::Console& console) {
@@ -41,6 +52,12 @@ void run(proctor::Console& console) {
             console.restartProgram();
         }
         if (key == 'c') std::raise(SIGSEGV);
+        if (key == 't') console.leavePackageFor("TOPSHELF");
+        if (key == 'T') {
+            std::raise(SIGTERM);
+            console.leavePackageFor("TOPSHELF");
+        }
+        if (key == 's') console.writeAt(7, 1, "Blocked: " + blockedSignals() + ".");
         console.moveCursor(5, 1);
         console.writeText("Key: " + proctor::keys::describe(key) + "          ");
     }
