@@ -77,15 +77,14 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     std::_Exit(1);
 }
 
-// Out of line: the state it builds holds a whole screen, which would
-// otherwise widen the frame that every program runs under.
+// Out of line, as little as it is: nothing of the hand-off widens the
+// frame that every program runs under.
 [[noreturn]] [[gnu::noinline]] void execNext(Console& console, const HandOff& handOff) {
     // Present first: the carried state must describe what the terminal
     // shows after the last frame.
     console.backend().present(console.screen());
     try {
-        stashCarriedState(
-            CarriedState{console.screen(), console.functionKeys(), console.backend().saveState()});
+        stashCarriedState(console.screen(), console.functionKeys(), console.backend().saveState());
     } catch (const Failure& failure) {
         cannotStart(console, handOff, failure.what());
     }
@@ -108,15 +107,13 @@ void logProgramStart(const char* programName, bool handedOff) {
     }
 }
 
-// Returned straight into the caller's object: the state holds a whole
-// screen, and each copy of it is stack that stays touched.
-std::optional<CarriedState> takeCarriedStateReported(const char* programName, bool& damaged) {
+std::unique_ptr<CarriedState> takeCarriedStateReported(const char* programName, bool& damaged) {
     try {
         return takeCarriedState();
     } catch (const std::exception& e) {
         report(programName, e.what());
         damaged = true;
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -139,10 +136,9 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
     // On the heap, and let go once the console holds it: the state holds a
     // whole screen, which as a local here would keep a page of stack
     // touched under the whole program.
-    std::unique_ptr<std::optional<CarriedState>> carried(
-        new std::optional<CarriedState>(takeCarriedStateReported(programName, carriedDamaged)));
+    std::unique_ptr<CarriedState> carried = takeCarriedStateReported(programName, carriedDamaged);
     if (carriedDamaged) return 1;
-    const bool handedOff = carried->has_value();
+    const bool handedOff = carried != nullptr;
     std::unique_ptr<Backend> backend;
     try {
         logProgramStart(programName, handedOff);
@@ -155,7 +151,7 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         report(programName, e.what());
         return 1;
     }
-    if (handedOff && !backend->restoreState((*carried)->backendState, (*carried)->screen)) {
+    if (handedOff && !backend->restoreState(carried->backendState, carried->screen)) {
         endOnDamagedState(*backend, programName);
         return 1;
     }
@@ -163,7 +159,7 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         const std::string directory = runningProgramDirectory(handedOff);
         return directory.empty() ? std::string() : findProgramIn(directory, name);
     });
-    if (handedOff) console.restore((*carried)->screen, (*carried)->functionKeys);
+    if (handedOff) console.restore(carried->screen, carried->functionKeys);
     carried.reset();
 
     int status = 0;
