@@ -155,10 +155,14 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         endOnDamagedState(*backend, programName);
         return 1;
     }
-    Console console(programName, std::move(backend), [handedOff](std::string_view name) {
-        const std::string directory = runningProgramDirectory(handedOff);
-        return directory.empty() ? std::string() : findProgramIn(directory, name);
-    });
+    // On the heap too: it holds a whole screen, and this frame lies under
+    // every frame of the program.
+    const auto held = std::make_unique<Console>(
+        programName, std::move(backend), [handedOff](std::string_view name) {
+            const std::string directory = runningProgramDirectory(handedOff);
+            return directory.empty() ? std::string() : findProgramIn(directory, name);
+        });
+    Console& console = *held;
     if (handedOff) console.restore(carried->screen, carried->functionKeys);
     carried.reset();
 
