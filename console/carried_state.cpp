@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -52,8 +51,9 @@ HandedFile& handedFile() {
 
 // The parts one after the other from offset 0: in one call where the file
 // takes them whole, and with no copy of them all made first.
-bool writeAllAt(int fd, std::initializer_list<std::string_view> parts) {
+bool writeAllAt(int fd, const std::vector<std::string_view>& parts) {
     std::vector<iovec> left;
+    left.reserve(parts.size());
     for (std::string_view part : parts)
         if (!part.empty()) left.push_back({const_cast<char*>(part.data()), part.size()});
     off_t offset = 0;
@@ -199,51 +199,69 @@ std::string_view StateReader::strView() {
 
 namespace {
 
-// A state in three pieces: what comes before the cells, the cells as the
-// screen holds them (a character and a colour byte each, the encoding's
-// own order), and the function keys with the backend's share.
-struct EncodedState {
-    std::string head;
-    std::string_view cells;
-    std::string tail;
-    size_t size() const { return head.size() + cells.size() + tail.size(); }
-};
+// Little-endian, as StateWriter writes it.
+void putU32(char* out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
 
 static_assert(sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, colour) == 1,
               "a cell is its two bytes, as the state carries them");
 
-EncodedState encodeState(const Screen& s, const std::array<std::string, 10>& functionKeys,
-                         std::string_view backendState, int64_t pid) {
-    EncodedState out;
-    const size_t cellBytes = s.cells().size() * sizeof(Cell);
-    StateWriter head;
-    head.u32(kMagic);
-    head.u32(kVersion);
-    head.i64(pid);
-    head.u32(static_cast<uint32_t>(s.cursorRow()));
-    head.u32(static_cast<uint32_t>(s.cursorColumn()));
-    head.u32(s.cursorVisible() ? 1 : 0);
-    head.u32(static_cast<uint32_t>(cellBytes));
-    out.head = head.bytes();
-    out.cells = std::string_view(reinterpret_cast<const char*>(s.cells().data()), cellBytes);
-    size_t tailSize = 4 + backendState.size();
-    for (const std::string& key : functionKeys) tailSize += 4 + key.size();
-    StateWriter tail;
-    tail.reserve(tailSize);
-    for (const std::string& key : functionKeys) tail.str(key);
-    tail.str(backendState);
-    out.tail = tail.bytes();
-    return out;
-}
+// A state as the pieces it is written in, none of its texts copied: what
+// comes before the cells, the cells as the screen holds them (a character
+// and a colour byte each, the encoding's own order), then each function
+// key and the backend's share after its length. The pieces point into
+// this object: it stays where it is made.
+class EncodedState {
+  public:
+    static constexpr size_t kTexts = 11;
+    static constexpr size_t kPieces = 2 + 2 * kTexts;
+
+    EncodedState(const Screen& s, const std::array<std::string, 10>& functionKeys,
+                 std::string_view backendState, int64_t pid) {
+        const size_t cellBytes = s.cells().size() * sizeof(Cell);
+        StateWriter head;
+        head.u32(kMagic);
+        head.u32(kVersion);
+        head.i64(pid);
+        head.u32(static_cast<uint32_t>(s.cursorRow()));
+        head.u32(static_cast<uint32_t>(s.cursorColumn()));
+        head.u32(s.cursorVisible() ? 1 : 0);
+        head.u32(static_cast<uint32_t>(cellBytes));
+        head_ = head.take();
+        pieces_[0] = head_;
+        pieces_[1] = std::string_view(reinterpret_cast<const char*>(s.cells().data()), cellBytes);
+        for (size_t i = 0; i < kTexts; ++i) {
+            const std::string_view text = i < functionKeys.size() ? functionKeys[i] : backendState;
+            char* length = lengths_.data() + 4 * i;
+            putU32(length, static_cast<uint32_t>(text.size()));
+            pieces_[2 + 2 * i] = std::string_view(length, 4);
+            pieces_[3 + 2 * i] = text;
+        }
+    }
+    EncodedState(const EncodedState&) = delete;
+    EncodedState& operator=(const EncodedState&) = delete;
+
+    const std::array<std::string_view, kPieces>& pieces() const { return pieces_; }
+    size_t size() const {
+        size_t n = 0;
+        for (std::string_view piece : pieces_) n += piece.size();
+        return n;
+    }
+
+  private:
+    std::string head_;
+    std::array<char, 4 * kTexts> lengths_{};
+    std::array<std::string_view, kPieces> pieces_{};
+};
 
 }  // namespace
 
 std::string encodeCarriedState(const CarriedState& state, int64_t pid) {
-    const EncodedState parts =
-        encodeState(state.screen, state.functionKeys, state.backendState, pid);
+    const EncodedState own(state.screen, state.functionKeys, state.backendState, pid);
     std::string bytes;
-    bytes.reserve(parts.size());
-    bytes.append(parts.head).append(parts.cells).append(parts.tail);
+    bytes.reserve(own.size());
+    for (std::string_view piece : own.pieces()) bytes.append(piece);
     return bytes;
 }
 
@@ -289,22 +307,27 @@ std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t p
 void stashCarriedState(const Screen& screen, const std::array<std::string, 10>& functionKeys,
                        std::string_view backendState) {
     HandedFile& handed = handedFile();
-    // The cells go from the screen straight into the file.
-    const EncodedState own = encodeState(screen, functionKeys, backendState, processId());
+    // The cells and texts go from where they are straight into the file.
+    const EncodedState own(screen, functionKeys, backendState, processId());
     const std::string memo = encodeFileMemo();
     StateWriter frame;
     frame.u32(kFramedMark);
     frame.u32(static_cast<uint32_t>(own.size()));
     frame.u32(static_cast<uint32_t>(memo.size()));
+    std::vector<std::string_view> pieces;
+    pieces.reserve(EncodedState::kPieces + 2);
+    pieces.push_back(frame.bytes());
+    pieces.insert(pieces.end(), own.pieces().begin(), own.pieces().end());
+    pieces.push_back(memo);
     int fd = handed.fd;
     if (fd >= 0) {
-        if (!writeAllAt(fd, {frame.bytes(), own.head, own.cells, own.tail, memo}))
+        if (!writeAllAt(fd, pieces))
             throw Failure(err::kDeviceIo, "cannot carry the console state");
     } else {
         // No MFD_CLOEXEC: the descriptor must survive the execv.
         fd = memfd_create("proctor-console", 0);
         if (fd < 0) throw Failure(err::kDeviceIo, "cannot carry the console state");
-        if (!writeAllAt(fd, {frame.bytes(), own.head, own.cells, own.tail, memo})) {
+        if (!writeAllAt(fd, pieces)) {
             close(fd);
             throw Failure(err::kDeviceIo, "cannot carry the console state");
         }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/screen.h"
 
@@ -64,6 +65,8 @@ class StateWriter {
     // growing (and touching) buffer after buffer.
     void reserve(size_t n) { bytes_.reserve(n); }
     const std::string& bytes() const { return bytes_; }
+    // The bytes themselves, the writer left empty: no copy of a large state.
+    std::string take() { return std::move(bytes_); }
 
   private:
     std::string bytes_;
