@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -190,3 +191,14 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
 }
 
 }  // namespace proctor
+
+// The C++ runtime's own reaction to an exception that escapes everything
+// (std::terminate) names the exception's type, and so links the whole
+// demangler: 40 kB of code and 3 kB of pointer tables that every start
+// relocates, a page of written data at each start of each program. Nothing
+// escapes runConsoleProgram, which takes every exception; a fault that
+// still reached std::terminate ends the program by SIGABRT as before
+// (the terminal's crash reset answers it), without the runtime's line.
+namespace __cxxabiv1 {
+std::terminate_handler __terminate_handler = std::abort;
+}  // namespace __cxxabiv1
