@@ -31,28 +31,31 @@ void report(const char* programName, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", programName, printableText(message).c_str());
 }
 
+// Read straight, to its end: any file the user names (a pipe too), with
+// no stream buffer between. As before, a read that fails ends the text
+// where it stopped. Out of line: its buffer would otherwise deepen the
+// stack of every headless start, the many that are handed their script.
+[[gnu::noinline]] std::vector<ScriptToken> readKeyScript(const char* scriptPath) {
+    const int fd = ::open(scriptPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
+                             std::strerror(errno));
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return parseKeyScript(text, scriptPath);
+}
+
 std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scriptPath,
                                       bool scriptCarried) {
     std::vector<ScriptToken> script;
-    if (!scriptCarried) {
-        // Read straight, to its end: any file the user names (a pipe too),
-        // with no stream buffer between. As before, a read that fails
-        // ends the text where it stopped.
-        const int fd = ::open(scriptPath, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
-                                 std::strerror(errno));
-        }
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(fd);
-        script = parseKeyScript(text, scriptPath);
-    }
+    if (!scriptCarried) script = readKeyScript(scriptPath);
     const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");
     // Frames are appended as the run goes; a place that takes none would
     // lose them all without a word, so it stops the run at once. The first
