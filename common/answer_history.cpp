@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/answer_history.h"
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -14,17 +15,32 @@ constexpr std::string_view kHeader = "ANSWERS 1";
 constexpr int kMaxItems = 45;
 constexpr long kMaxSeconds = 10L * 24 * 3600;
 
-std::vector<std::string_view> tokens(std::string_view line) {
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ') ++i;
-        const size_t start = i;
-        while (i < line.size() && line[i] != ' ') ++i;
-        if (i > start) out.push_back(line.substr(start, i - start));
+// A line's words: the first few kept, all of them counted, so that a line
+// with too many is told as one, with no allocation a line.
+class Tokens {
+  public:
+    explicit Tokens(std::string_view line) {
+        size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && line[i] == ' ') ++i;
+            const size_t start = i;
+            while (i < line.size() && line[i] != ' ') ++i;
+            if (i > start) {
+                if (count_ < kKept) kept_[count_] = line.substr(start, i - start);
+                ++count_;
+            }
+        }
     }
-    return out;
-}
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Word `i`, i < 7 (no line of the file has more).
+    std::string_view operator[](size_t i) const { return kept_[i]; }
+
+  private:
+    static constexpr size_t kKept = 7;
+    std::array<std::string_view, kKept> kept_{};
+    size_t count_ = 0;
+};
 
 [[noreturn]] void damaged(size_t line, const std::string& what) {
     throw HistoryDamaged("line " + std::to_string(line + 1) + ": " + what);
@@ -58,7 +74,7 @@ std::string timestamp(std::string_view text, size_t line) {
     return std::string(text);
 }
 
-ItemAnswer parseItem(const std::vector<std::string_view>& t, size_t line, size_t expected) {
+ItemAnswer parseItem(const Tokens& t, size_t line, size_t expected) {
     if (t.size() != 7) damaged(line, "an item needs 7 fields");
     if (number(t[0], kMaxItems, line, "item number") != static_cast<long>(expected))
         damaged(line, "item " + std::to_string(expected) + " expected");
@@ -111,19 +127,58 @@ const char* attemptStatusName(AttemptStatus status) {
     return status == AttemptStatus::Completed ? "completed" : "abandoned";
 }
 
-AnswerHistory parseAnswerHistory(const std::vector<std::string>& lines) {
+namespace {
+
+// The lines of a history file one at a time, each without its CR LF: the
+// file's text is read in place, never copied a line at a time.
+class LinesOfText {
+  public:
+    explicit LinesOfText(std::string_view text) : text_(text) {}
+    bool atEnd() const { return start_ >= text_.size(); }
+    std::string_view take() {
+        size_t end = text_.find('\n', start_);
+        if (end == std::string_view::npos) end = text_.size();
+        std::string_view line = text_.substr(start_, end - start_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start_ = end + 1;
+        return line;
+    }
+
+  private:
+    std::string_view text_;
+    size_t start_ = 0;
+};
+
+class LinesOfList {
+  public:
+    explicit LinesOfList(const std::vector<std::string>& lines) : lines_(lines) {}
+    bool atEnd() const { return next_ >= lines_.size(); }
+    std::string_view take() { return lines_[next_++]; }
+
+  private:
+    const std::vector<std::string>& lines_;
+    size_t next_ = 0;
+};
+
+// `i` is the index of the line taken last, which a damage names.
+template <class Lines>
+AnswerHistory parseLines(Lines& lines) {
     AnswerHistory history;
-    if (lines.empty() || lines[0] != kHeader) damaged(0, "not an answer history");
+    if (lines.atEnd() || lines.take() != kHeader) damaged(0, "not an answer history");
+    if (lines.atEnd()) return history;
     size_t i = 1;
-    if (i < lines.size() && lines[i].rfind("restarted ", 0) == 0) {
-        const auto t = tokens(lines[i]);
+    std::string_view line = lines.take();
+    if (line.rfind("restarted ", 0) == 0) {
+        const Tokens t(line);
         if (t.size() != 2) damaged(i, "restarted needs a time");
         history.restarted = timestamp(t[1], i);
+        if (lines.atEnd()) return history;
+        line = lines.take();
         ++i;
     }
-    for (; i < lines.size(); ++i) {
-        const auto t = tokens(lines[i]);
-        if (t.empty() && i + 1 == lines.size()) break;  // a last empty line
+    for (;;) {
+        const Tokens t(line);
+        if (t.empty() && lines.atEnd()) break;  // a last empty line
         if (t.size() != 6 || t[0] != "attempt") damaged(i, "an attempt expected");
         Attempt attempt;
         attempt.begin = timestamp(t[1], i);
@@ -134,29 +189,34 @@ AnswerHistory parseAnswerHistory(const std::vector<std::string>& lines) {
             damaged(i, "status neither completed nor abandoned");
         attempt.status = t[4] == "completed" ? AttemptStatus::Completed : AttemptStatus::Abandoned;
         const long count = number(t[5], kMaxItems, i, "number of items");
+        attempt.items.reserve(static_cast<size_t>(count));
         for (long n = 1; n <= count; ++n) {
-            if (++i >= lines.size()) damaged(i - 1, "the attempt ends early");
-            attempt.items.push_back(parseItem(tokens(lines[i]), i, static_cast<size_t>(n)));
+            if (lines.atEnd()) damaged(i, "the attempt ends early");
+            const Tokens item(lines.take());
+            ++i;
+            attempt.items.push_back(parseItem(item, i, static_cast<size_t>(n)));
         }
-        if (++i >= lines.size() || lines[i] != "end") damaged(i, "\"end\" expected");
+        ++i;
+        if (lines.atEnd() || lines.take() != "end") damaged(i, "\"end\" expected");
         if (history.attempts.size() == kHistoryAttempts) damaged(i, "more than 20 attempts");
         history.attempts.push_back(std::move(attempt));
+        if (lines.atEnd()) break;
+        line = lines.take();
+        ++i;
     }
     return history;
 }
 
+}  // namespace
+
+AnswerHistory parseAnswerHistory(const std::vector<std::string>& lines) {
+    LinesOfList list(lines);
+    return parseLines(list);
+}
+
 AnswerHistory parseAnswerHistoryText(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = end + 1;
-    }
-    return parseAnswerHistory(lines);
+    LinesOfText list(text);
+    return parseLines(list);
 }
 
 void appendAttempt(AnswerHistory& history, Attempt attempt) {

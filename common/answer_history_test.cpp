@@ -92,6 +92,8 @@ TEST(AnswerHistory, DamagedFilesNameTheirLine) {
          "line 3: right or wrong disagrees with the answer and the key"},
         {head + "1 A B wrong -3 - 5\nend\n", "line 3: not a number of seconds: \"-3\""},
         {head + "1 A B wrong 3 -\nend\n", "line 3: an item needs 7 fields"},
+        {head + "1 A B wrong 3 - 5 5 5\nend\n", "line 3: an item needs 7 fields"},
+        {"ANSWERS 1\r\nrestarted \r\nattempt\r\n", "line 2: restarted needs a time"},
         {head + "1 A B wrong 3 - 6\nend\n", "line 3: not a number of choices: \"6\""},
     };
     for (const auto& c : cases) {

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/screen.h"
 
@@ -39,15 +41,17 @@ bool isCarriedStateOf(std::string_view bytes, int64_t pid);
 // Nothing when the bytes are not a whole state of this version and pid.
 std::optional<CarriedState> decodeCarriedState(std::string_view bytes, int64_t pid);
 
-// Puts the encoded state in a memory file that survives execv (the one
-// this program was handed, else a new one) and names it in the
-// environment; failure 57 if that cannot be done.
-void stashCarriedState(const CarriedState& state);
+// Puts the encoded state of these parts in a memory file that survives
+// execv (the one this program was handed, else a new one) and names it in
+// the environment; failure 57 if that cannot be done.
+void stashCarriedState(const Screen& screen, const std::array<std::string, 10>& functionKeys,
+                       std::string_view backendState);
 // The state stashed by the program that handed off to this one, if any;
 // the environment variable is removed either way. The memory file stays
 // open for the state this program hands on. Throws
-// DamagedCarriedState for one of this process that does not decode.
-std::optional<CarriedState> takeCarriedState();
+// DamagedCarriedState for one of this process that does not decode. On the
+// heap, made only when there is one: it holds a whole screen.
+std::unique_ptr<CarriedState> takeCarriedState();
 
 // Little-endian fields with bounds checks, for the backends' shares.
 class StateWriter {
@@ -61,6 +65,8 @@ class StateWriter {
     // growing (and touching) buffer after buffer.
     void reserve(size_t n) { bytes_.reserve(n); }
     const std::string& bytes() const { return bytes_; }
+    // The bytes themselves, the writer left empty: no copy of a large state.
+    std::string take() { return std::move(bytes_); }
 
   private:
     std::string bytes_;

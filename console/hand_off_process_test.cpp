@@ -167,6 +167,34 @@ TEST(HandOffProcessTest, ForgedOrDamagedStateEndsWithItsReport) {
         3);
 }
 
+// A state longer than the first read of it is read again whole, and one
+// that the file holds only in part is damaged.
+TEST(HandOffProcessTest, StateLongerThanItsFirstReadIsTakenWhole) {
+    const std::string dir = testing::makeTempDir(false);
+    testing::writeFile(dir + "/keys", "x\n");
+    const auto runWith = [&](size_t keep) {
+        std::remove((dir + "/t").c_str());
+        return runPrepared("PONG", dir + "/err", [&] {
+            CarriedState state = withShare(headlessShare(0));
+            state.functionKeys[0] = "Q";
+            state.functionKeys[1] = std::string(40000, 'k');
+            std::string bytes = encodeCarriedState(state, getpid());
+            bytes.resize(bytes.size() - keep);
+            const int fd = memfd_create("long", 0);
+            if (write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+                _exit(126);
+            setenv("PROCTOR_CONSOLE_STATE", std::to_string(fd).c_str(), 1);
+            setenv("PROCTOR_KEYS", (dir + "/keys").c_str(), 1);
+            setenv("PROCTOR_TRANSCRIPT", (dir + "/t").c_str(), 1);
+        });
+    };
+    ASSERT_EQ(runWith(0), 3);
+    EXPECT_NE(testing::readFile(dir + "/t").find("F1=Q"), std::string::npos);
+    EXPECT_EQ(runWith(1), 1);
+    EXPECT_EQ(testing::readFile(dir + "/err"),
+              "PONG: the console state carried from the previous program is damaged\n");
+}
+
 TEST(HandOffProcessTest, BadKeyScriptStopsWithItsMessage) {
     const std::string dir = testing::makeTempDir(false);
     testing::writeFile(dir + "/keys", "a\n<Entr>\n");

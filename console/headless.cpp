@@ -173,7 +173,7 @@ std::string HeadlessBackend::saveState() {
         if (!token) throw std::logic_error("a carried key script token no longer reads");
         writeToken(w, *token);
     }
-    return w.bytes();
+    return w.take();
 }
 
 bool HeadlessBackend::restoreState(std::string_view state, const Screen&) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 
@@ -30,28 +31,31 @@ void report(const char* programName, const std::string& message) {
     std::fprintf(stderr, "%s: %s\n", programName, printableText(message).c_str());
 }
 
+// Read straight, to its end: any file the user names (a pipe too), with
+// no stream buffer between. As before, a read that fails ends the text
+// where it stopped. Out of line: its buffer would otherwise deepen the
+// stack of every headless start, the many that are handed their script.
+[[gnu::noinline]] std::vector<ScriptToken> readKeyScript(const char* scriptPath) {
+    const int fd = ::open(scriptPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
+                             std::strerror(errno));
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return parseKeyScript(text, scriptPath);
+}
+
 std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scriptPath,
                                       bool scriptCarried) {
     std::vector<ScriptToken> script;
-    if (!scriptCarried) {
-        // Read straight, to its end: any file the user names (a pipe too),
-        // with no stream buffer between. As before, a read that fails
-        // ends the text where it stopped.
-        const int fd = ::open(scriptPath, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            throw KeyScriptError(std::string("cannot read key script ") + scriptPath + ": " +
-                                 std::strerror(errno));
-        }
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-        ::close(fd);
-        script = parseKeyScript(text, scriptPath);
-    }
+    if (!scriptCarried) script = readKeyScript(scriptPath);
     const char* transcript = std::getenv("PROCTOR_TRANSCRIPT");
     // Frames are appended as the run goes; a place that takes none would
     // lose them all without a word, so it stops the run at once. The first
@@ -77,15 +81,14 @@ std::unique_ptr<Backend> makeHeadless(const char* programName, const char* scrip
     std::_Exit(1);
 }
 
-// Out of line: the state it builds holds a whole screen, which would
-// otherwise widen the frame that every program runs under.
+// Out of line, as little as it is: nothing of the hand-off widens the
+// frame that every program runs under.
 [[noreturn]] [[gnu::noinline]] void execNext(Console& console, const HandOff& handOff) {
     // Present first: the carried state must describe what the terminal
     // shows after the last frame.
     console.backend().present(console.screen());
     try {
-        stashCarriedState(
-            CarriedState{console.screen(), console.functionKeys(), console.backend().saveState()});
+        stashCarriedState(console.screen(), console.functionKeys(), console.backend().saveState());
     } catch (const Failure& failure) {
         cannotStart(console, handOff, failure.what());
     }
@@ -112,15 +115,13 @@ void logProgramStart(const char* programName, bool handedOff) {
     }
 }
 
-// Returned straight into the caller's object: the state holds a whole
-// screen, and each copy of it is stack that stays touched.
-std::optional<CarriedState> takeCarriedStateReported(const char* programName, bool& damaged) {
+std::unique_ptr<CarriedState> takeCarriedStateReported(const char* programName, bool& damaged) {
     try {
         return takeCarriedState();
     } catch (const std::exception& e) {
         report(programName, e.what());
         damaged = true;
-        return std::nullopt;
+        return nullptr;
     }
 }
 
@@ -143,10 +144,9 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
     // On the heap, and let go once the console holds it: the state holds a
     // whole screen, which as a local here would keep a page of stack
     // touched under the whole program.
-    std::unique_ptr<std::optional<CarriedState>> carried(
-        new std::optional<CarriedState>(takeCarriedStateReported(programName, carriedDamaged)));
+    std::unique_ptr<CarriedState> carried = takeCarriedStateReported(programName, carriedDamaged);
     if (carriedDamaged) return 1;
-    const bool handedOff = carried->has_value();
+    const bool handedOff = carried != nullptr;
     std::unique_ptr<Backend> backend;
     try {
         logProgramStart(programName, handedOff);
@@ -159,15 +159,19 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
         report(programName, e.what());
         return 1;
     }
-    if (handedOff && !backend->restoreState((*carried)->backendState, (*carried)->screen)) {
+    if (handedOff && !backend->restoreState(carried->backendState, carried->screen)) {
         endOnDamagedState(*backend, programName);
         return 1;
     }
-    Console console(programName, std::move(backend), [handedOff](std::string_view name) {
-        const std::string directory = runningProgramDirectory(handedOff);
-        return directory.empty() ? std::string() : findProgramIn(directory, name);
-    });
-    if (handedOff) console.restore((*carried)->screen, (*carried)->functionKeys);
+    // On the heap too: it holds a whole screen, and this frame lies under
+    // every frame of the program.
+    const auto held = std::make_unique<Console>(
+        programName, std::move(backend), [handedOff](std::string_view name) {
+            const std::string directory = runningProgramDirectory(handedOff);
+            return directory.empty() ? std::string() : findProgramIn(directory, name);
+        });
+    Console& console = *held;
+    if (handedOff) console.restore(carried->screen, carried->functionKeys);
     carried.reset();
 
     int status = 0;
@@ -194,3 +198,14 @@ int runConsoleProgram(const char* programName, const std::function<void(Console&
 }
 
 }  // namespace proctor
+
+// The C++ runtime's own reaction to an exception that escapes everything
+// (std::terminate) names the exception's type, and so links the whole
+// demangler: 40 kB of code and 3 kB of pointer tables that every start
+// relocates, a page of written data at each start of each program. Nothing
+// escapes runConsoleProgram, which takes every exception; a fault that
+// still reached std::terminate ends the program by SIGABRT as before
+// (the terminal's crash reset answers it), without the runtime's line.
+namespace __cxxabiv1 {
+std::terminate_handler __terminate_handler = std::abort;
+}  // namespace __cxxabiv1

@@ -43,7 +43,7 @@ void loadWithProgress(proctor::Console& console, BarchartState& state) {
         console.writeNumber(section);
         console.setColour(7);
     };
-    state.results = proctor::loadResults(state.parms, plan);
+    proctor::loadResultsInto(state.parms, plan, state.results);
     if (state.parms.categoryCount == 0) scoreSectionsFromIndexes(state);
 }
 

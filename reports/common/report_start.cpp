@@ -19,7 +19,7 @@ void loadReportData(Console& console, ResultsTrap trap, ReportData& data) {
     data.testNumber = readTestNumber(data.parms);
     ResultsPlan plan;
     plan.trap = trap;
-    data.results = loadResults(data.parms, plan);
+    loadResultsInto(data.parms, plan, data.results);
 }
 
 }  // namespace proctor

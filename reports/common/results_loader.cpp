@@ -47,6 +47,13 @@ void loadSection(TextReader& in, const ResultsPlan& plan, int s, ResultsTable& t
 
 ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan& plan) {
     ResultsTable table;
+    loadResultsInto(parms, plan, table);
+    return table;
+}
+
+void loadResultsInto(const InstallationParameters& parms, const ResultsPlan& plan,
+                     ResultsTable& table) {
+    table = ResultsTable{};
     table.sectionCount = parms.sectionCount;
     table.categoryCount = parms.categoryCount;
     if (table.sectionCount < 0 || table.sectionCount > ResultsTable::kMaxSections ||
@@ -67,7 +74,6 @@ ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan&
         table.testCorrect += table.sectionCorrect[s];
         table.testItems += table.sectionItems[s];
     }
-    return table;
 }
 
 void loadSectionResults(const InstallationParameters& parms, int section, ResultsTable& table) {

@@ -56,6 +56,11 @@ struct ResultsPlan {
 // path prefix and forms the section and test sums. A category record is
 // taken whole or not at all. More than 45 missed-item entries is failure 9.
 ResultsTable loadResults(const InstallationParameters& parms, const ResultsPlan& plan);
+// The same, into `table` where it stands (it is started afresh): the
+// table is some 6 kB, and a copy of it is a frame of stack touched for
+// nothing. A failure that goes to the caller leaves it part read.
+void loadResultsInto(const InstallationParameters& parms, const ResultsPlan& plan,
+                     ResultsTable& table);
 
 // Reads the one file of `section` into `table`, whose category count must
 // be set: its rows, its sums and its missed-item list. Every failure goes
