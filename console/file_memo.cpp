@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/file_memo.h"
 
+#include <sys/auxv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ struct Remembered {
     std::string path;
     Identity identity;
     std::string bytes;
+    // This user may replace the file (asked of the kernel, or known of a
+    // file the chain made itself), while it stays this file.
+    bool writable = false;
 };
 
 struct RememberedProgram {
@@ -136,6 +140,19 @@ void forgetSessionFile() {
     theMemo().session = {};
 }
 
+bool isRememberedWritable(const std::string& path, const struct stat& status) {
+    const std::vector<Remembered>& files = memo();
+    return std::any_of(files.begin(), files.end(), [&](const Remembered& r) {
+        return r.writable && r.path == path && r.identity == identityOf(status);
+    });
+}
+
+void rememberWritable(const std::string& path, const struct stat& status) {
+    for (Remembered& r : memo()) {
+        if (r.path == path && r.identity == identityOf(status)) r.writable = true;
+    }
+}
+
 bool isRemembered(const std::string& path) {
     const std::vector<Remembered>& files = memo();
     return std::any_of(files.begin(), files.end(),
@@ -153,6 +170,11 @@ void rememberWrittenFile(const std::string& path, const struct stat& written,
         now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
         return;
     rememberFile(path, now, bytes);
+    // A file the chain made is this user's own: where its owner may write
+    // it, so may we, for as long as it stays this file (a change of its
+    // mode, owner, attributes or ACL moves its change time).
+    if (static_cast<unsigned long>(now.st_uid) == ::getauxval(AT_EUID) && (now.st_mode & S_IWUSR))
+        rememberWritable(path, now);
 }
 
 std::string encodeFileMemo() {
@@ -163,6 +185,7 @@ std::string encodeFileMemo() {
         w.str(r.path);
         writeIdentity(w, r.identity);
         w.str(r.bytes);
+        w.u32(r.writable ? 1 : 0);
     }
     w.u32(static_cast<uint32_t>(m.programs.size()));
     for (const RememberedProgram& p : m.programs) {
@@ -184,6 +207,7 @@ void restoreFileMemo(std::string_view bytes) {
         file.path = r.str();
         file.identity = readIdentity(r);
         file.bytes = r.str();
+        file.writable = r.u32() == 1;
         if (file.bytes.size() != static_cast<size_t>(file.identity.size) ||
             file.bytes.size() > kMemoFileBytes)
             return;

@@ -48,6 +48,11 @@ void forgetSessionFile();
 // remembered with `bytes` (one stat; nothing when another file stands
 // there by now).
 bool isRemembered(const std::string& path);
+
+// Whether the remembered file at `path`, whose stat gave `status`, was found
+// replaceable by this user and is still that very file; and the finding.
+bool isRememberedWritable(const std::string& path, const struct stat& status);
+void rememberWritable(const std::string& path, const struct stat& status);
 void rememberWrittenFile(const std::string& path, const struct stat& written,
                          std::string_view bytes);
 

@@ -481,18 +481,25 @@ TextWriter::TextWriter(std::string_view dosName) {
     if (replacing && S_ISDIR(old.st_mode)) {
         throw Failure(err::kPathFileAccess, what + " is a directory");
     }
-    // A read-only file is not to be replaced, though its directory would let us.
-    // Asked with the rights that opening it would use (the effective ones),
-    // not with access()'s real user's.
-    if (replacing && ::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) {
-        throw Failure(failureNumberForErrno(errno), what);
-    }
-
     const size_t slash = finalPath_.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+    const bool finished = changesFinished(directory);
+    // A read-only file is not to be replaced, though its directory would let us.
+    // Asked with the rights that opening it would use (the effective ones),
+    // not with access()'s real user's. A file the chain found replaceable
+    // and that is still that file needs no second look where the session's
+    // lock holds the directory: nothing else comes before the temporary
+    // file's open, which a file system gone read-only refuses as the check
+    // would have.
+    if (replacing && !(finished && isRememberedWritable(finalPath_, old))) {
+        if (::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0)
+            throw Failure(failureNumberForErrno(errno), what);
+        rememberWritable(finalPath_, old);
+    }
+
     // A journal's temporary files are leftovers only once it is carried out.
-    if (!changesFinished(directory)) {
+    if (!finished) {
         recoverChanges(directory.empty() ? "." : directory);
         removeLeftoverTemporaries(directory);
     }

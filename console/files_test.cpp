@@ -587,5 +587,25 @@ TEST_F(FilesTest, ReadOnlyFileOrDirectoryIsPermissionDenied) {
     EXPECT_EQ(readFile("LOCKED.TXT"), "locked\r\n");
 }
 
+// Under a session's lock the chain skips the check of a file it found
+// writable (or made) while it stays the same file: made read-only since,
+// it is another file to the memo, and the check refuses it again.
+TEST_F(FilesTest, AFileMadeReadOnlyAfterTheChainWroteItIsRefused) {
+    const testing::PermissionBitsHonoured honoured;
+    writeFile("SECT.NUM", " 1 \r\n");
+    markChangesFinished(".");
+    TextReader(std::string("SECT.NUM")).close();  // the memo takes it
+    for (const long number : {2, 3}) {
+        TextWriter out("SECT.NUM");
+        out.writeNumberRecord(number);
+        out.commit();
+    }
+    ::chmod("SECT.NUM", 0444);
+    EXPECT_EQ(failureOf([] { TextWriter out("SECT.NUM"); }), err::kPermissionDenied);
+    forgetFinishedChanges();
+    EXPECT_EQ(readFile("SECT.NUM"), " 3 \r\n");
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"SECT.NUM"});
+}
+
 }  // namespace
 }  // namespace proctor

@@ -135,14 +135,20 @@ int handedOver(const std::string& directory) {
         forgetSessionFile();
         return -1;
     }
-    // Locking again through the same open file keeps the lock it has. The
-    // descriptor stays open across the next exec as it came: the one
-    // helper this package starts closes every descriptor it was not given.
+    // The program before held the lock on this very open file, which the
+    // exec carried over unchanged: the lock belongs to the open file (or,
+    // the older kind, to this process, whose id the exec keeps), and
+    // nothing that shares it lets it go (the one helper this package
+    // starts closes every descriptor it was not given). Only a descriptor
+    // the memo does not vouch for is locked again, which keeps a lock it
+    // has through the same open file. The descriptor stays open across the
+    // next exec as it came.
+    if (known) return descriptor;
     if (!lockWrite(descriptor)) {
         forgetSessionFile();
         return -1;
     }
-    if (!known) rememberSessionFile(descriptor, status);
+    rememberSessionFile(descriptor, status);
     return descriptor;
 }
 
