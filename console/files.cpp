@@ -249,6 +249,16 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
 // A kill between a temporary file's creation and its rename leaves it
 // behind: those of processes that no longer exist go before the next write
 // into their directory. Nothing but a regular file of exactly that name.
+void removeWhenLeftover(int dirFd, const char* name, pid_t self) {
+    const std::optional<pid_t> owner = temporaryOwner(name);
+    if (!owner || *owner == self) return;
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) return;
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        ::unlinkat(dirFd, name, 0);
+    }
+}
+
 }  // namespace
 
 void removeLeftoverTemporaries(const std::string& directory) {
@@ -256,16 +266,28 @@ void removeLeftoverTemporaries(const std::string& directory) {
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
     const pid_t self = processId();
+    while (const dirent* entry = ::readdir(dir)) removeWhenLeftover(dirFd, entry->d_name, self);
+    ::closedir(dir);
+}
+
+bool removeLeftoversWithoutJournal(const std::string& directory) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return false;
+    std::vector<std::string> temporaries;
+    bool journal = false;
     while (const dirent* entry = ::readdir(dir)) {
-        const std::optional<pid_t> owner = temporaryOwner(entry->d_name);
-        if (!owner || *owner == self) continue;
-        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-            ::unlinkat(dirFd, entry->d_name, 0);
-        }
+        if (std::string_view(entry->d_name) == kJournalName) journal = true;
+        if (temporaryOwner(entry->d_name)) temporaries.emplace_back(entry->d_name);
+    }
+    // A journal's temporary files are the change it makes: none goes
+    // before it is carried out.
+    if (!journal) {
+        const pid_t self = processId();
+        for (const std::string& name : temporaries)
+            removeWhenLeftover(::dirfd(dir), name.c_str(), self);
     }
     ::closedir(dir);
+    return !journal;
 }
 
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name) {

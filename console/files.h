@@ -41,6 +41,11 @@ std::string pathWithoutCase(const std::string& directory, std::string_view name)
 // (a host path, "" for the current one): a writer's, ".~NAME.PID.N", whose
 // process is gone, and only a regular file.
 void removeLeftoverTemporaries(const std::string& directory);
+// The same by the one listing that shows whether a change stands half made
+// there (its journal, which recoverChanges finishes): then nothing is
+// removed and the answer is false. Only for a directory that no writer can
+// enter meanwhile (the session's lock holds it).
+bool removeLeftoversWithoutJournal(const std::string& directory);
 
 // The longest line, field or number a text file may hold: twice what the
 // whole screen shows. Past it a read is failure 9 and keeps no more of it

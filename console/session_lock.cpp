@@ -163,6 +163,12 @@ void clearUnderLock(const std::string& directory, Joined joined) {
         return;
     }
     try {
+        // A new session's one look at its directory finds whether a change
+        // waits there, and where none does, what killed processes left.
+        if (joined == Joined::Taken && removeLeftoversWithoutJournal(directory)) {
+            markChangesFinished(directory);
+            return;
+        }
         recoverChanges(directory);
         if (joined == Joined::Taken) removeLeftoverTemporaries(directory);
         markChangesFinished(directory);
