@@ -179,6 +179,7 @@ bool changesFinished(const std::string& directory) {
 }
 
 void recoverChanges(const std::string& directory) {
+    forgetFolderListing();
     // The common case: no journal, one failed open.
     const std::string journalPath = joinName(directory, kJournalName);
     for (;;) {
@@ -204,6 +205,7 @@ void recoverChanges(const std::string& directory) {
 }
 
 ChangeSet::~ChangeSet() {
+    forgetFolderListing();
     if (journalFd_ >= 0) ::close(journalFd_);
     for (const StagedFile& file : files_) {
         if (file.descriptor >= 0) ::close(file.descriptor);
@@ -217,6 +219,7 @@ ChangeSet::~ChangeSet() {
 }
 
 void ChangeSet::add(TextWriter& writer) {
+    forgetFolderListing();
     StagedFile staged = sync_ == FileSync::kAllAtCommit ? writer.stageUnsynced() : writer.stage();
     if (files_.empty()) {
         directory_ = staged.directory;
@@ -290,6 +293,7 @@ void ChangeSet::writeJournal(int dirFd) {
 
 void ChangeSet::commit() {
     if (files_.empty()) return;
+    forgetFolderListing();
     // Every file on the disk before the journal (or the one rename) names it.
     if (!journaled_) syncFiles();
     if (journaled_) {

@@ -48,6 +48,37 @@ bool sameLetters(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The same directory however spelled: "" and "./" are ".", "data/" is "data".
+std::string folderSpelling(std::string_view directory) {
+    std::string spelled(directory);
+    while (spelled.size() > 1 && spelled.back() == '/') spelled.pop_back();
+    if (spelled.empty() || spelled == "./") spelled = ".";
+    return spelled;
+}
+
+// The names of the session's directory as this process listed them last.
+// The session's lock keeps every other writer out, and this process
+// forgets the listing whenever it changes the directory itself, so later
+// lookups without regard to case are answered from it.
+struct FolderListing {
+    std::string directory;  // as folderSpelling() gives it
+    std::vector<std::string> names;
+};
+
+std::optional<FolderListing>& folderListing() {
+    static std::optional<FolderListing> listing;
+    return listing;
+}
+
+// The listing of `directory`, when this process holds one.
+const FolderListing* heldListing(const std::string& directory) {
+    const std::optional<FolderListing>& listing = folderListing();
+    if (!listing || listing->directory != folderSpelling(directory)) return nullptr;
+    // The lock may have gone since (the session ended).
+    if (!changesFinished(directory)) return nullptr;
+    return &*listing;
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -140,6 +171,21 @@ ResolvedPath resolve(std::string_view dosName) {
     }
     if (result.path.empty()) result.path = ".";
     return result;
+}
+
+// No entry of the session's directory as listed last is `path`'s name in
+// any case: a file there that would have to be looked up without regard to
+// case and is not there.
+bool isKnownMissing(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const FolderListing* listing =
+        heldListing(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    if (listing == nullptr) return false;
+    const std::string_view name = slash == std::string::npos
+                                      ? std::string_view(path)
+                                      : std::string_view(path).substr(slash + 1);
+    return std::none_of(listing->names.begin(), listing->names.end(),
+                        [&](const std::string& entry) { return sameLetters(entry, name); });
 }
 
 // "A:SECT.NUM (/media/a/SECT.NUM)": the name as the program spelled it,
@@ -255,6 +301,7 @@ void removeWhenLeftover(int dirFd, const char* name, pid_t self) {
     if (::kill(*owner, 0) == 0 || errno != ESRCH) return;
     struct stat st;
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        forgetFolderListing();
         ::unlinkat(dirFd, name, 0);
     }
 }
@@ -290,14 +337,29 @@ bool removeLeftoversWithoutJournal(const std::string& directory) {
     return !journal;
 }
 
+void forgetFolderListing() {
+    folderListing().reset();
+}
+
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name) {
     std::vector<std::string> matches;
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return matches;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    if (const FolderListing* listing = heldListing(directory)) {
+        for (const std::string& entry : listing->names) {
+            if (sameLetters(entry, name)) matches.push_back(entry);
+        }
+    } else {
+        DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+        if (dir == nullptr) return matches;
+        // The session's directory is listed whole, once.
+        std::optional<FolderListing> fresh;
+        if (changesFinished(directory)) fresh = FolderListing{folderSpelling(directory), {}};
+        while (const dirent* entry = ::readdir(dir)) {
+            if (fresh) fresh->names.emplace_back(entry->d_name);
+            if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+        if (fresh) folderListing() = std::move(fresh);
     }
-    ::closedir(dir);
     std::sort(matches.begin(), matches.end());
     const auto exact = std::find(matches.begin(), matches.end(), name);
     if (exact != matches.end()) std::rotate(matches.begin(), exact, exact + 1);
@@ -489,8 +551,8 @@ TextWriter::TextWriter(std::string_view dosName) {
     // without regard to case, and a new one keeps the spelling.
     finalPath_ = spelledPath(dosName);
     struct stat old;
-    bool replacing = ::stat(finalPath_.c_str(), &old) == 0;
-    if (!replacing) {
+    bool replacing = !isKnownMissing(finalPath_) && ::stat(finalPath_.c_str(), &old) == 0;
+    if (!replacing && !isKnownMissing(finalPath_)) {
         const ResolvedPath resolved = resolve(dosName);
         if (resolved.directoryMissing)
             throw Failure(err::kPathNotFound, describe(dosName, resolved.path));
@@ -525,6 +587,7 @@ TextWriter::TextWriter(std::string_view dosName) {
         recoverChanges(directory.empty() ? "." : directory);
         removeLeftoverTemporaries(directory);
     }
+    forgetFolderListing();
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tempPath_ = directory + ".~" + base + "." + std::to_string(processId()) + "." +
@@ -553,7 +616,10 @@ void TextWriter::abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     pending_.clear();
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (!tempPath_.empty()) {
+        forgetFolderListing();
+        ::unlink(tempPath_.c_str());
+    }
     tempPath_.clear();
 }
 
@@ -646,6 +712,7 @@ StagedFile TextWriter::stageUnsynced() {
 
 void TextWriter::commit() {
     flushAndClose();
+    forgetFolderListing();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) fail(errno);
     tempPath_.clear();
     rememberPlacedFile(written_);

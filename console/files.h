@@ -34,6 +34,10 @@ std::string findWithoutCase(const std::string& directory, std::string_view name)
 // letters only), in the order a lookup takes them: the one spelled as asked,
 // then the others in byte order.
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name);
+// The session's directory changes under this process's own hands: the
+// listing that namesWithoutCase keeps of it (only while the session's lock
+// holds it) is no longer the directory's.
+void forgetFolderListing();
 // The same entry as a path in `directory`, or "" when none is there.
 std::string pathWithoutCase(const std::string& directory, std::string_view name);
 

@@ -587,6 +587,31 @@ TEST_F(FilesTest, ReadOnlyFileOrDirectoryIsPermissionDenied) {
     EXPECT_EQ(readFile("LOCKED.TXT"), "locked\r\n");
 }
 
+// Under a session's lock a directory is listed once for the lookups
+// without regard to case that follow, and the listing follows this
+// process's own changes: a file it made is found, one it replaced is
+// replaced again under its own name.
+TEST_F(FilesTest, TheSessionsListingFollowsTheFilesThisProcessWrites) {
+    writeFile("Old.Txt", "old\r\n");
+    markChangesFinished(".");
+    EXPECT_EQ(failureOf([] { TextReader in("MISSING.TXT"); }), err::kFileNotFound);
+    {
+        TextWriter out("OLD.TXT");
+        out.writeRecord("newer");
+        out.commit();
+    }
+    EXPECT_EQ(failureOf([] { TextReader in("NEW.TXT"); }), err::kFileNotFound);
+    {
+        TextWriter out("New.Txt");
+        out.writeRecord("made");
+        out.commit();
+    }
+    EXPECT_EQ(TextReader("NEW.TXT").readLine(), "made");
+    EXPECT_EQ(TextReader("old.txt").readLine(), "newer");
+    forgetFinishedChanges();
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"New.Txt", "Old.Txt"}));
+}
+
 // Under a session's lock the chain skips the check of a file it found
 // writable (or made) while it stays the same file: made read-only since,
 // it is another file to the memo, and the check refuses it again.
