@@ -54,10 +54,18 @@ struct SessionFile {
     OpenFileKey key;
 };
 
+// The stat of the file the last recall found unchanged.
+struct JustRecalled {
+    std::string path;
+    struct stat status {};
+};
+
 struct Memo {
     std::vector<Remembered> files;
     std::vector<RememberedProgram> programs;
     SessionFile session;
+    // Not carried: it is this program's own last look.
+    std::optional<JustRecalled> justRecalled;
 };
 
 Memo& theMemo() {
@@ -90,6 +98,7 @@ constexpr size_t kMostPrograms = 16;
 
 std::optional<std::string> recallFile(const std::string& path) {
     std::vector<Remembered>& files = memo();
+    theMemo().justRecalled.reset();
     const auto found = std::find_if(files.begin(), files.end(),
                                     [&](const Remembered& r) { return r.path == path; });
     if (found == files.end()) return std::nullopt;
@@ -99,6 +108,7 @@ std::optional<std::string> recallFile(const std::string& path) {
         files.erase(found);
         return std::nullopt;
     }
+    theMemo().justRecalled = JustRecalled{path, st};
     return found->bytes;
 }
 
@@ -138,6 +148,13 @@ std::optional<OpenFileKey> rememberedSessionFile(int fd) {
 
 void forgetSessionFile() {
     theMemo().session = {};
+}
+
+std::optional<struct stat> takeStatusJustRecalled(const std::string& path) {
+    std::optional<JustRecalled> seen = std::move(theMemo().justRecalled);
+    theMemo().justRecalled.reset();
+    if (!seen || seen->path != path) return std::nullopt;
+    return seen->status;
 }
 
 bool isRememberedWritable(const std::string& path, const struct stat& status) {

@@ -49,6 +49,12 @@ void forgetSessionFile();
 // there by now).
 bool isRemembered(const std::string& path);
 
+// The stat that the last recall took, when it was of `path`; asked once,
+// by the next writer made (whichever file it writes). A writer that
+// replaces the file just read (under the session's lock, which keeps
+// other writers out) need not look at it again.
+std::optional<struct stat> takeStatusJustRecalled(const std::string& path);
+
 // Whether the remembered file at `path`, whose stat gave `status`, was found
 // replaceable by this user and is still that very file; and the finding.
 bool isRememberedWritable(const std::string& path, const struct stat& status);

@@ -173,6 +173,12 @@ ResolvedPath resolve(std::string_view dosName) {
     return result;
 }
 
+// "data/" of "data/SECT.NUM", "" of "SECT.NUM".
+std::string directoryPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // No entry of the session's directory as listed last is `path`'s name in
 // any case: a file there that would have to be looked up without regard to
 // case and is not there.
@@ -551,7 +557,14 @@ TextWriter::TextWriter(std::string_view dosName) {
     // without regard to case, and a new one keeps the spelling.
     finalPath_ = spelledPath(dosName);
     struct stat old;
-    bool replacing = !isKnownMissing(finalPath_) && ::stat(finalPath_.c_str(), &old) == 0;
+    const std::optional<struct stat> justRead = takeStatusJustRecalled(finalPath_);
+    bool replacing = false;
+    if (justRead && changesFinished(directoryPart(finalPath_))) {
+        old = *justRead;
+        replacing = true;
+    } else if (!isKnownMissing(finalPath_)) {
+        replacing = ::stat(finalPath_.c_str(), &old) == 0;
+    }
     if (!replacing && !isKnownMissing(finalPath_)) {
         const ResolvedPath resolved = resolve(dosName);
         if (resolved.directoryMissing)

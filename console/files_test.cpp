@@ -612,6 +612,36 @@ TEST_F(FilesTest, TheSessionsListingFollowsTheFilesThisProcessWrites) {
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"New.Txt", "Old.Txt"}));
 }
 
+// A writer under the lock trusts the look that the read before it took
+// only for that very file: another file it writes is looked at itself.
+TEST_F(FilesTest, AWriterTakesTheReadersLookOnlyForTheFileJustRead) {
+    writeFile("READ.TXT", "read\r\n");
+    ::chmod("READ.TXT", 0600);
+    writeFile("PLAIN", "");
+    markChangesFinished(".");
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(TextReader("READ.TXT").readLine(), "read");
+    {
+        TextWriter out("OTHER.TXT");
+        out.writeRecord("other");
+        out.commit();
+    }
+    EXPECT_EQ(TextReader("READ.TXT").readLine(), "read");
+    {
+        TextWriter out("READ.TXT");
+        out.writeRecord("again");
+        out.commit();
+    }
+    forgetFinishedChanges();
+    struct stat other {
+    }, plain{}, read{};
+    ASSERT_EQ(::stat("OTHER.TXT", &other), 0);
+    ASSERT_EQ(::stat("PLAIN", &plain), 0);
+    ASSERT_EQ(::stat("READ.TXT", &read), 0);
+    EXPECT_EQ(other.st_mode & 07777, plain.st_mode & 07777);
+    EXPECT_EQ(read.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile("READ.TXT"), "again\r\n");
+}
+
 // Under a session's lock the chain skips the check of a file it found
 // writable (or made) while it stays the same file: made read-only since,
 // it is another file to the memo, and the check refuses it again.
