@@ -135,9 +135,9 @@ void rememberProgram(const std::string& path, const struct stat& status) {
     programs.push_back({path, identityOf(status)});
 }
 
-void rememberSessionFile(int fd, const struct stat& status) {
+void rememberSessionFile(int fd, const struct stat& status, const std::string& path) {
     theMemo().session = {
-        fd, {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino)}};
+        fd, {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino), path}};
 }
 
 std::optional<OpenFileKey> rememberedSessionFile(int fd) {
@@ -212,6 +212,7 @@ std::string encodeFileMemo() {
     w.i64(m.session.fd);
     w.i64(m.session.key.device);
     w.i64(m.session.key.inode);
+    w.str(m.session.key.path);
     return w.bytes();
 }
 
@@ -242,6 +243,7 @@ void restoreFileMemo(std::string_view bytes) {
     const int64_t fd = r.i64();
     m.session.key.device = r.i64();
     m.session.key.inode = r.i64();
+    m.session.key.path = r.str();
     if (r.failed() || !r.atEnd() || fd < -1 || fd > INT_MAX) return;
     m.session.fd = static_cast<int>(fd);
     theMemo() = std::move(m);

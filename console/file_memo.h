@@ -37,8 +37,11 @@ void rememberProgram(const std::string& path, const struct stat& status);
 // without asking.
 struct OpenFileKey {
     int64_t device = 0, inode = 0;
+    // Where the chain opened it (the same for every program: an exec keeps
+    // the working directory).
+    std::string path;
 };
-void rememberSessionFile(int fd, const struct stat& status);
+void rememberSessionFile(int fd, const struct stat& status, const std::string& path);
 std::optional<OpenFileKey> rememberedSessionFile(int fd);
 void forgetSessionFile();
 

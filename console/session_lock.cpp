@@ -148,7 +148,7 @@ int handedOver(const std::string& directory) {
         forgetSessionFile();
         return -1;
     }
-    rememberSessionFile(descriptor, status);
+    rememberSessionFile(descriptor, status, path);
     return descriptor;
 }
 
@@ -206,7 +206,7 @@ Joined joinSession(const std::string& directory) {
         return Joined::WithoutLock;
     }
     ::setenv(kSessionVariable, std::to_string(fd).c_str(), 1);
-    rememberSessionFile(fd, status);
+    rememberSessionFile(fd, status, lockPath(directory));
     clearUnderLock(directory, Joined::Taken);
     return Joined::Taken;
 }
@@ -228,17 +228,20 @@ void endSession() {
     ::unsetenv(kSessionVariable);
     if (descriptor < 0) return;
     // Only our own lock file: the descriptor is checked against the path
-    // it names before anything is removed.
-    char link[64];
-    char target[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    if (n <= 0) return;
-    const std::string path(target, static_cast<size_t>(n));
-    const std::string_view name(kSessionLockName);
-    if (path.size() < name.size() ||
-        path.compare(path.size() - name.size(), name.size(), name) != 0)
-        return;
+    // it names (or the chain opened it at) before anything is removed.
+    std::string path = known ? known->path : std::string();
+    if (path.empty()) {
+        char link[64];
+        char target[PATH_MAX];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n <= 0) return;
+        path.assign(target, static_cast<size_t>(n));
+        const std::string_view name(kSessionLockName);
+        if (path.size() < name.size() ||
+            path.compare(path.size() - name.size(), name.size(), name) != 0)
+            return;
+    }
     if (known ? isKnownFileAt(*known, path) : isFileAt(descriptor, path)) ::unlink(path.c_str());
     ::close(descriptor);
 }
