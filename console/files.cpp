@@ -298,6 +298,41 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
     return static_cast<pid_t>(*pid);
 }
 
+// A directory opened for its listing: one open and a close, without the
+// stdio-like stream (its fstat and its 32 kB buffer) that opendir makes.
+class OpenDirectory {
+  public:
+    explicit OpenDirectory(const std::string& directory)
+        : fd_(::open(directory.empty() ? "." : directory.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenDirectory() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // Calls `visit` with the name of every entry, read in pieces into a
+    // buffer that a test's folder fills at once.
+    template <typename Visit>
+    void forEachName(Visit&& visit) {
+        std::vector<char> buffer(4096);
+        for (;;) {
+            const ssize_t n = ::getdents64(fd_, buffer.data(), buffer.size());
+            if (n <= 0) return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+                visit(static_cast<const char*>(entry->d_name));
+                at += entry->d_reclen;
+            }
+        }
+    }
+
+  private:
+    int fd_;
+};
+
 // A kill between a temporary file's creation and its rename leaves it
 // behind: those of processes that no longer exist go before the next write
 // into their directory. Nothing but a regular file of exactly that name.
@@ -315,31 +350,28 @@ void removeWhenLeftover(int dirFd, const char* name, pid_t self) {
 }  // namespace
 
 void removeLeftoverTemporaries(const std::string& directory) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return;
-    const int dirFd = ::dirfd(dir);
+    OpenDirectory dir(directory);
+    if (!dir.isOpen()) return;
     const pid_t self = processId();
-    while (const dirent* entry = ::readdir(dir)) removeWhenLeftover(dirFd, entry->d_name, self);
-    ::closedir(dir);
+    dir.forEachName([&](const char* name) { removeWhenLeftover(dir.fd(), name, self); });
 }
 
 bool removeLeftoversWithoutJournal(const std::string& directory) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return false;
+    OpenDirectory dir(directory);
+    if (!dir.isOpen()) return false;
     std::vector<std::string> temporaries;
     bool journal = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::string_view(entry->d_name) == kJournalName) journal = true;
-        if (temporaryOwner(entry->d_name)) temporaries.emplace_back(entry->d_name);
-    }
+    dir.forEachName([&](const char* name) {
+        if (std::string_view(name) == kJournalName) journal = true;
+        if (temporaryOwner(name)) temporaries.emplace_back(name);
+    });
     // A journal's temporary files are the change it makes: none goes
     // before it is carried out.
     if (!journal) {
         const pid_t self = processId();
         for (const std::string& name : temporaries)
-            removeWhenLeftover(::dirfd(dir), name.c_str(), self);
+            removeWhenLeftover(dir.fd(), name.c_str(), self);
     }
-    ::closedir(dir);
     return !journal;
 }
 
@@ -354,16 +386,15 @@ std::vector<std::string> namesWithoutCase(const std::string& directory, std::str
             if (sameLetters(entry, name)) matches.push_back(entry);
         }
     } else {
-        DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-        if (dir == nullptr) return matches;
+        OpenDirectory dir(directory);
+        if (!dir.isOpen()) return matches;
         // The session's directory is listed whole, once.
         std::optional<FolderListing> fresh;
         if (changesFinished(directory)) fresh = FolderListing{folderSpelling(directory), {}};
-        while (const dirent* entry = ::readdir(dir)) {
-            if (fresh) fresh->names.emplace_back(entry->d_name);
-            if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
+        dir.forEachName([&](const char* entry) {
+            if (fresh) fresh->names.emplace_back(entry);
+            if (sameLetters(entry, name)) matches.emplace_back(entry);
+        });
         if (fresh) folderListing() = std::move(fresh);
     }
     std::sort(matches.begin(), matches.end());

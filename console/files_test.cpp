@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -385,6 +386,28 @@ TEST_F(FilesTest, LookupWithoutCaseFindsWhatTheEngineOpens) {
     EXPECT_EQ(findWithoutCase("", "SECT.NU"), "");
     EXPECT_EQ(pathWithoutCase(dir_, "TITLE"), "");
     EXPECT_EQ(pathWithoutCase(dir_ + "/missing", "SECT.NUM"), "");
+}
+
+// A folder is read in pieces: every name is found however many come
+// before it, with the session's listing and without.
+TEST_F(FilesTest, LookupWithoutCaseReadsAFolderOfManyNames) {
+    std::vector<std::string> targets;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = i % 40 == 0 ? "Target." + std::to_string(i)
+                                             : "filler-with-a-long-name." + std::to_string(i);
+        writeFile(name, "");
+        if (i % 40 == 0) targets.push_back(name);
+    }
+    for (const bool held : {false, true}) {
+        if (held) markChangesFinished(".");
+        for (const std::string& name : targets) {
+            std::string asked = name;
+            for (char& c : asked)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(findWithoutCase("", asked), name) << asked << (held ? " (held)" : "");
+        }
+    }
+    forgetFinishedChanges();
 }
 
 TEST_F(FilesTest, DriveLettersNameTheirDirectories) {
