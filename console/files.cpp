@@ -70,6 +70,27 @@ std::optional<FolderListing>& folderListing() {
     return listing;
 }
 
+// The mode a file made in the session's directory was seen to get of the
+// 0666 it asked for (the umask or the directory's default ACL takes the
+// rest, bit by bit), for as long as the listing stands.
+struct CreatedMode {
+    std::string directory;  // as folderSpelling() gives it
+    mode_t mode = 0;
+};
+
+std::optional<CreatedMode>& createdMode() {
+    static std::optional<CreatedMode> seen;
+    return seen;
+}
+
+// Whether a file made in `directory` asking for `mode` gets exactly it:
+// every bit of it survived when 0666 was asked for there.
+bool keepsAskedMode(const std::string& directory, mode_t mode) {
+    const std::optional<CreatedMode>& seen = createdMode();
+    return seen && seen->directory == folderSpelling(directory) && changesFinished(directory) &&
+           (mode & ~seen->mode) == 0;
+}
+
 // The listing of `directory`, when this process holds one.
 const FolderListing* heldListing(const std::string& directory) {
     const std::optional<FolderListing>& listing = folderListing();
@@ -377,6 +398,7 @@ bool removeLeftoversWithoutJournal(const std::string& directory) {
 
 void forgetFolderListing() {
     folderListing().reset();
+    createdMode().reset();
 }
 
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name) {
@@ -631,12 +653,19 @@ TextWriter::TextWriter(std::string_view dosName) {
         recoverChanges(directory.empty() ? "." : directory);
         removeLeftoverTemporaries(directory);
     }
+    // A replaced file keeps its mode. Where a file made just now in this
+    // directory showed that the mode asked for survives whole, the new file
+    // is made with it and needs no change of mode.
+    const mode_t oldMode = replacing ? old.st_mode & 07777 : 0;
+    const bool remembered = replacing && isRemembered(finalPath_);
+    const bool madeWithMode = replacing && !remembered && keepsAskedMode(directory, oldMode);
     forgetFolderListing();
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tempPath_ = directory + ".~" + base + "." + std::to_string(processId()) + "." +
                     std::to_string(attempt);
-        fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    madeWithMode ? oldMode : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -644,10 +673,10 @@ TextWriter::TextWriter(std::string_view dosName) {
         tempPath_.clear();
         throw Failure(failureNumberForErrno(e), what);
     }
-    if (replacing && isRemembered(finalPath_)) {
-        keptMode_ = old.st_mode & 07777;
-    } else if (replacing) {
-        ::fchmod(fd, old.st_mode & 07777);
+    if (remembered) {
+        keptMode_ = oldMode;
+    } else if (replacing && !madeWithMode) {
+        ::fchmod(fd, oldMode);
     }
     fd_ = fd;
 }
@@ -716,7 +745,12 @@ void TextWriter::flushAndClose() {
     struct stat status {};
     const bool looked = remember && ::fstat(fd_, &status) == 0;
     if (remember && !looked) written_ = {};
-    if (looked) written_.status = status;
+    if (looked) {
+        written_.status = status;
+        // Made asking for 0666 and changed by nothing since.
+        createdMode() =
+            CreatedMode{folderSpelling(directoryPart(finalPath_)), status.st_mode & 07777};
+    }
     if (keptMode_ && (!looked || (status.st_mode & 07777) != *keptMode_)) ::fchmod(fd_, *keptMode_);
     keptMode_.reset();
     // A file system that cannot sync still holds the data once closed.

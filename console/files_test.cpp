@@ -665,6 +665,35 @@ TEST_F(FilesTest, AWriterTakesTheReadersLookOnlyForTheFileJustRead) {
     EXPECT_EQ(readFile("READ.TXT"), "again\r\n");
 }
 
+// A replaced file keeps its mode whatever the umask takes of a new one's,
+// also where a file written before it in the same change showed what the
+// umask takes.
+TEST_F(FilesTest, AReplacedFileKeepsItsModeUnderEveryUmask) {
+    for (const mode_t mask : {022, 077, 0}) {
+        writeFile("SEEN.TXT", "seen\r\n");
+        writeFile("KEPT.TXT", "kept\r\n");
+        ::chmod("KEPT.TXT", 0644);
+        const mode_t before = ::umask(mask);
+        markChangesFinished(".");
+        TextReader(std::string("SEEN.TXT")).close();  // the memo takes it
+        {
+            ChangeSet change;
+            for (const char* name : {"SEEN.TXT", "KEPT.TXT"}) {
+                TextWriter out(name);
+                out.writeRecord("new");
+                change.add(out);
+            }
+            change.commit();
+        }
+        forgetFinishedChanges();
+        ::umask(before);
+        struct stat kept {};
+        ASSERT_EQ(::stat("KEPT.TXT", &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0644u) << "umask " << std::oct << mask;
+        EXPECT_EQ(readFile("KEPT.TXT"), "new\r\n");
+    }
+}
+
 // Under a session's lock the chain skips the check of a file it found
 // writable (or made) while it stays the same file: made read-only since,
 // it is another file to the memo, and the check refuses it again.
