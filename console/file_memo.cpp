@@ -186,12 +186,19 @@ void rememberWrittenFile(const std::string& path, const struct stat& written,
         now.st_size != written.st_size || now.st_mtim.tv_sec != written.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
         return;
-    rememberFile(path, now, bytes);
+    rememberPlacedFileStatus(path, now, bytes);
+}
+
+void rememberPlacedFileStatus(const std::string& path, const struct stat& placed,
+                              std::string_view bytes) {
+    if (!S_ISREG(placed.st_mode)) return;
+    rememberFile(path, placed, bytes);
     // A file the chain made is this user's own: where its owner may write
     // it, so may we, for as long as it stays this file (a change of its
     // mode, owner, attributes or ACL moves its change time).
-    if (static_cast<unsigned long>(now.st_uid) == ::getauxval(AT_EUID) && (now.st_mode & S_IWUSR))
-        rememberWritable(path, now);
+    if (static_cast<unsigned long>(placed.st_uid) == ::getauxval(AT_EUID) &&
+        (placed.st_mode & S_IWUSR))
+        rememberWritable(path, placed);
 }
 
 std::string encodeFileMemo() {

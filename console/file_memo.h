@@ -64,6 +64,10 @@ bool isRememberedWritable(const std::string& path, const struct stat& status);
 void rememberWritable(const std::string& path, const struct stat& status);
 void rememberWrittenFile(const std::string& path, const struct stat& written,
                          std::string_view bytes);
+// The same, where `placed` is the fstat of the new file, still open, taken
+// once it was put in place.
+void rememberPlacedFileStatus(const std::string& path, const struct stat& placed,
+                              std::string_view bytes);
 
 // The memo as bytes, and back (nothing is kept from bytes that do not
 // decode).

@@ -72,7 +72,7 @@ std::optional<FolderListing>& folderListing() {
 
 // The mode a file made in the session's directory was seen to get of the
 // 0666 it asked for (the umask or the directory's default ACL takes the
-// rest, bit by bit), for as long as the listing stands.
+// rest, bit by bit), for the rest of the change that file belongs to.
 struct CreatedMode {
     std::string directory;  // as folderSpelling() gives it
     mode_t mode = 0;
@@ -398,6 +398,9 @@ bool removeLeftoversWithoutJournal(const std::string& directory) {
 
 void forgetFolderListing() {
     folderListing().reset();
+}
+
+void forgetCreatedMode() {
     createdMode().reset();
 }
 
@@ -600,8 +603,17 @@ bool ByteReader::atEnd() {
 
 // ---- TextWriter
 
-void rememberPlacedFile(const WrittenFile& written) {
-    if (!written.path.empty()) rememberWrittenFile(written.path, written.status, written.bytes);
+void rememberPlacedFile(const WrittenFile& written, int descriptor) {
+    if (written.path.empty()) return;
+    if (!written.statusOnceInPlace) {
+        rememberWrittenFile(written.path, written.status, written.bytes);
+        return;
+    }
+    // The open file is the very one written, whatever stands at the path by
+    // now: a recall compares the path's file with it.
+    struct stat placed {};
+    if (descriptor >= 0 && ::fstat(descriptor, &placed) == 0)
+        rememberPlacedFileStatus(written.path, placed, written.bytes);
 }
 
 TextWriter::TextWriter(std::string_view dosName) {
@@ -658,7 +670,7 @@ TextWriter::TextWriter(std::string_view dosName) {
     // is made with it and needs no change of mode.
     const mode_t oldMode = replacing ? old.st_mode & 07777 : 0;
     const bool remembered = replacing && isRemembered(finalPath_);
-    const bool madeWithMode = replacing && !remembered && keepsAskedMode(directory, oldMode);
+    const bool madeWithMode = replacing && keepsAskedMode(directory, oldMode);
     forgetFolderListing();
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
@@ -673,11 +685,15 @@ TextWriter::TextWriter(std::string_view dosName) {
         tempPath_.clear();
         throw Failure(failureNumberForErrno(e), what);
     }
-    if (remembered) {
+    if (remembered && !madeWithMode) {
         keptMode_ = oldMode;
     } else if (replacing && !madeWithMode) {
         ::fchmod(fd, oldMode);
     }
+    // Its mode right from the start: the memo needs no look at the new
+    // file before it is in place.
+    modeMadeRight_ = remembered && madeWithMode;
+    askedDefaultMode_ = !madeWithMode;
     fd_ = fd;
 }
 
@@ -732,7 +748,7 @@ void TextWriter::writeNumberTextRecord(long number) {
     writeRecord(numberText(number));
 }
 
-void TextWriter::flushAndClose() {
+int TextWriter::flushAndClose(bool keepOpen) {
     if (fd_ < 0) throw Failure(err::kIllegalCall, "the file is closed");
     // A small file that the chain read before goes into the memo once in
     // place, so that the next program need not read it back.
@@ -740,13 +756,16 @@ void TextWriter::flushAndClose() {
         !wroteBefore_ && pending_.size() <= kMemoFileBytes && isRemembered(finalPath_);
     if (remember) written_ = {finalPath_, pending_, {}};
     writePending();
+    // Made with its mode, kept open: the memo looks at the file once in place.
+    const bool later = remember && modeMadeRight_ && keepOpen;
+    if (later) written_.statusOnceInPlace = true;
     // Once written (a mode change moves no modification time) and before
     // the sync, which makes the mode as durable as the bytes.
     struct stat status {};
-    const bool looked = remember && ::fstat(fd_, &status) == 0;
-    if (remember && !looked) written_ = {};
-    if (looked) {
-        written_.status = status;
+    const bool looked = remember && !later && ::fstat(fd_, &status) == 0;
+    if (remember && !later && !looked) written_ = {};
+    if (looked) written_.status = status;
+    if (looked && askedDefaultMode_) {
         // Made asking for 0666 and changed by nothing since.
         createdMode() =
             CreatedMode{folderSpelling(directoryPart(finalPath_)), status.st_mode & 07777};
@@ -757,7 +776,9 @@ void TextWriter::flushAndClose() {
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
     const int fd = fd_;
     fd_ = -1;
+    if (later) return fd;
     if (::close(fd) != 0 && errno != EINTR) fail(errno);
+    return -1;
 }
 
 StagedFile TextWriter::stagedNames() {
@@ -773,8 +794,11 @@ StagedFile TextWriter::stagedNames() {
 }
 
 StagedFile TextWriter::stage() {
-    flushAndClose();
-    return stagedNames();
+    const int open = flushAndClose(true);
+    StagedFile staged = stagedNames();
+    staged.descriptor = open;
+    staged.synced = open >= 0;
+    return staged;
 }
 
 StagedFile TextWriter::stageUnsynced() {
@@ -789,8 +813,9 @@ StagedFile TextWriter::stageUnsynced() {
 }
 
 void TextWriter::commit() {
-    flushAndClose();
+    flushAndClose(false);
     forgetFolderListing();
+    forgetCreatedMode();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) fail(errno);
     tempPath_.clear();
     rememberPlacedFile(written_);

@@ -38,6 +38,9 @@ std::vector<std::string> namesWithoutCase(const std::string& directory, std::str
 // listing that namesWithoutCase keeps of it (only while the session's lock
 // holds it) is no longer the directory's.
 void forgetFolderListing();
+// A change is over: what its first new file showed of the mode a new file
+// gets in its directory is not taken past it.
+void forgetCreatedMode();
 // The same entry as a path in `directory`, or "" when none is there.
 std::string pathWithoutCase(const std::string& directory, std::string_view name);
 
@@ -122,9 +125,12 @@ struct WrittenFile {
     std::string path;
     std::string bytes;
     struct stat status {};
+    // No status yet: it is taken of the file, still open, once in place.
+    bool statusOnceInPlace = false;
 };
-// The memo takes the new bytes once the file is in place (one stat).
-void rememberPlacedFile(const WrittenFile& written);
+// The memo takes the new bytes once the file is in place (one stat, of the
+// path or of `descriptor`, the new file still open, where it is given).
+void rememberPlacedFile(const WrittenFile& written, int descriptor = -1);
 
 // A written file waiting in its temporary file: `directory` (a host path,
 // "." for the current one) holds both names.
@@ -132,8 +138,10 @@ struct StagedFile {
     std::string directory;
     std::string temporaryName;
     std::string finalName;
-    // The temporary file, still open and not yet synced (stageUnsynced), or -1.
+    // The temporary file, still open and not yet synced (stageUnsynced), or
+    // synced and kept open for the memo's look at it once in place, or -1.
     int descriptor = -1;
+    bool synced = false;
     WrittenFile written;
 };
 
@@ -167,7 +175,9 @@ class TextWriter {
     // Closes and removes the temporary file; the old file stays as it was.
     void abandon();
     void writePending();
-    void flushAndClose();
+    // The descriptor, synced and still open, where `keepOpen` and the memo
+    // looks at the file only once in place; else -1, the file closed.
+    int flushAndClose(bool keepOpen);
     StagedFile stagedNames();
     [[noreturn]] void fail(int errnoValue);
     int fd_ = -1;
@@ -176,6 +186,8 @@ class TextWriter {
     // The old file's mode, given to the new one once written (only where the
     // memo may take the file, whose fstat then shows whether it has it).
     std::optional<mode_t> keptMode_;
+    bool modeMadeRight_ = false;
+    bool askedDefaultMode_ = true;  // made asking for 0666
     WrittenFile written_;
     std::string tempPath_;
     std::string finalPath_;

@@ -672,13 +672,15 @@ TEST_F(FilesTest, AReplacedFileKeepsItsModeUnderEveryUmask) {
     for (const mode_t mask : {022, 077, 0}) {
         writeFile("SEEN.TXT", "seen\r\n");
         writeFile("KEPT.TXT", "kept\r\n");
+        writeFile("ALSO.TXT", "also\r\n");
         ::chmod("KEPT.TXT", 0644);
+        ::chmod("ALSO.TXT", 0640);
         const mode_t before = ::umask(mask);
         markChangesFinished(".");
-        TextReader(std::string("SEEN.TXT")).close();  // the memo takes it
+        for (const char* name : {"SEEN.TXT", "ALSO.TXT"}) TextReader(name).close();  // remembered
         {
             ChangeSet change;
-            for (const char* name : {"SEEN.TXT", "KEPT.TXT"}) {
+            for (const char* name : {"SEEN.TXT", "KEPT.TXT", "ALSO.TXT"}) {
                 TextWriter out(name);
                 out.writeRecord("new");
                 change.add(out);
@@ -687,10 +689,15 @@ TEST_F(FilesTest, AReplacedFileKeepsItsModeUnderEveryUmask) {
         }
         forgetFinishedChanges();
         ::umask(before);
-        struct stat kept {};
+        struct stat kept {
+        }, also{};
         ASSERT_EQ(::stat("KEPT.TXT", &kept), 0);
+        ASSERT_EQ(::stat("ALSO.TXT", &also), 0);
         EXPECT_EQ(kept.st_mode & 07777, 0644u) << "umask " << std::oct << mask;
+        EXPECT_EQ(also.st_mode & 07777, 0640u) << "umask " << std::oct << mask;
         EXPECT_EQ(readFile("KEPT.TXT"), "new\r\n");
+        // The memo holds the new bytes of the file it took once in place.
+        EXPECT_EQ(TextReader("ALSO.TXT").readLine(), "new");
     }
 }
 
