@@ -204,13 +204,10 @@ std::string directoryPart(const std::string& path) {
 // any case: a file there that would have to be looked up without regard to
 // case and is not there.
 bool isKnownMissing(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const FolderListing* listing =
-        heldListing(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+    const std::string directory = directoryPart(path);
+    const FolderListing* listing = heldListing(directory);
     if (listing == nullptr) return false;
-    const std::string_view name = slash == std::string::npos
-                                      ? std::string_view(path)
-                                      : std::string_view(path).substr(slash + 1);
+    const std::string_view name = std::string_view(path).substr(directory.size());
     return std::none_of(listing->names.begin(), listing->names.end(),
                         [&](const std::string& entry) { return sameLetters(entry, name); });
 }
