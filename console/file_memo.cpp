@@ -54,8 +54,9 @@ struct SessionFile {
     OpenFileKey key;
 };
 
-// The stat of the file the last recall found unchanged.
-struct JustRecalled {
+// The stat of the file last read: by a recall that found it unchanged, or
+// by the open that read it.
+struct JustRead {
     std::string path;
     struct stat status {};
 };
@@ -65,7 +66,7 @@ struct Memo {
     std::vector<RememberedProgram> programs;
     SessionFile session;
     // Not carried: it is this program's own last look.
-    std::optional<JustRecalled> justRecalled;
+    std::optional<JustRead> justRead;
 };
 
 Memo& theMemo() {
@@ -98,7 +99,7 @@ constexpr size_t kMostPrograms = 16;
 
 std::optional<std::string> recallFile(const std::string& path) {
     std::vector<Remembered>& files = memo();
-    theMemo().justRecalled.reset();
+    theMemo().justRead.reset();
     const auto found = std::find_if(files.begin(), files.end(),
                                     [&](const Remembered& r) { return r.path == path; });
     if (found == files.end()) return std::nullopt;
@@ -108,7 +109,7 @@ std::optional<std::string> recallFile(const std::string& path) {
         files.erase(found);
         return std::nullopt;
     }
-    theMemo().justRecalled = JustRecalled{path, st};
+    theMemo().justRead = JustRead{path, st};
     return found->bytes;
 }
 
@@ -150,9 +151,13 @@ void forgetSessionFile() {
     theMemo().session = {};
 }
 
-std::optional<struct stat> takeStatusJustRecalled(const std::string& path) {
-    std::optional<JustRecalled> seen = std::move(theMemo().justRecalled);
-    theMemo().justRecalled.reset();
+void noteFileJustRead(const std::string& path, const struct stat& status) {
+    theMemo().justRead = JustRead{path, status};
+}
+
+std::optional<struct stat> takeStatusJustRead(const std::string& path) {
+    std::optional<JustRead> seen = std::move(theMemo().justRead);
+    theMemo().justRead.reset();
     if (!seen || seen->path != path) return std::nullopt;
     return seen->status;
 }

@@ -52,11 +52,13 @@ void forgetSessionFile();
 // there by now).
 bool isRemembered(const std::string& path);
 
-// The stat that the last recall took, when it was of `path`; asked once,
-// by the next writer made (whichever file it writes). A writer that
+// The stat that the last recall took, or the fstat of the file last
+// opened to be read (`noteFileJustRead`), when it was of `path`; asked
+// once, by the next writer made (whichever file it writes). A writer that
 // replaces the file just read (under the session's lock, which keeps
 // other writers out) need not look at it again.
-std::optional<struct stat> takeStatusJustRecalled(const std::string& path);
+void noteFileJustRead(const std::string& path, const struct stat& status);
+std::optional<struct stat> takeStatusJustRead(const std::string& path);
 
 // Whether the remembered file at `path`, whose stat gave `status`, was found
 // replaceable by this user and is still that very file; and the finding.

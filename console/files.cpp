@@ -271,6 +271,7 @@ FileInput openForReading(std::string_view dosName) {
         throw Failure(failureNumberForErrno(opened.error), what);
     if (!opened.ok()) throw Failure(err::kPathFileAccess, what + " " + refusalText(opened));
     FileInput input(opened.fd, opened.status.st_size);
+    noteFileJustRead(path, opened.status);
     // A small file is read whole now, and the next program of the chain
     // finds it in the memo while it stays the same file.
     if (opened.status.st_size > 0 && static_cast<size_t>(opened.status.st_size) <= kMemoFileBytes) {
@@ -613,15 +614,17 @@ void rememberPlacedFile(const WrittenFile& written, int descriptor) {
         rememberPlacedFileStatus(written.path, placed, written.bytes);
 }
 
-TextWriter::TextWriter(std::string_view dosName) {
+TextWriter::TextWriter(std::string_view dosName) : TextWriter(dosName, OldFile::kLookAgain) {}
+
+TextWriter::TextWriter(std::string_view dosName, OldFile oldFile) {
     checkName(dosName);
     // The name as spelled first; a file it does not find is looked up
     // without regard to case, and a new one keeps the spelling.
     finalPath_ = spelledPath(dosName);
     struct stat old;
-    const std::optional<struct stat> justRead = takeStatusJustRecalled(finalPath_);
+    const std::optional<struct stat> justRead = takeStatusJustRead(finalPath_);
     bool replacing = false;
-    if (justRead && changesFinished(directoryPart(finalPath_))) {
+    if (oldFile == OldFile::kAsJustRead && justRead && changesFinished(directoryPart(finalPath_))) {
         old = *justRead;
         replacing = true;
     } else if (!isKnownMissing(finalPath_)) {

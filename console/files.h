@@ -154,6 +154,11 @@ struct StagedFile {
 class TextWriter {
   public:
     explicit TextWriter(std::string_view dosName);  // failure 71, 76, 70, ...
+    // A writer made right after this program read the file whole, under
+    // the session's lock: it takes the look the read took at the old file
+    // instead of a second one.
+    enum class OldFile { kLookAgain, kAsJustRead };
+    TextWriter(std::string_view dosName, OldFile old);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;

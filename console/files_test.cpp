@@ -635,7 +635,7 @@ TEST_F(FilesTest, TheSessionsListingFollowsTheFilesThisProcessWrites) {
     EXPECT_EQ(namesIn("."), (std::vector<std::string>{"New.Txt", "Old.Txt"}));
 }
 
-// A writer under the lock trusts the look that the read before it took
+// A writer made right after a read, under the lock, trusts the look the read took
 // only for that very file: another file it writes is looked at itself.
 TEST_F(FilesTest, AWriterTakesTheReadersLookOnlyForTheFileJustRead) {
     writeFile("READ.TXT", "read\r\n");
@@ -644,13 +644,13 @@ TEST_F(FilesTest, AWriterTakesTheReadersLookOnlyForTheFileJustRead) {
     markChangesFinished(".");
     for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(TextReader("READ.TXT").readLine(), "read");
     {
-        TextWriter out("OTHER.TXT");
+        TextWriter out("OTHER.TXT", TextWriter::OldFile::kAsJustRead);
         out.writeRecord("other");
         out.commit();
     }
     EXPECT_EQ(TextReader("READ.TXT").readLine(), "read");
     {
-        TextWriter out("READ.TXT");
+        TextWriter out("READ.TXT", TextWriter::OldFile::kAsJustRead);
         out.writeRecord("again");
         out.commit();
     }
@@ -714,6 +714,8 @@ TEST_F(FilesTest, AFileMadeReadOnlyAfterTheChainWroteItIsRefused) {
         out.writeNumberRecord(number);
         out.commit();
     }
+    // Read again first: a writer made later, as this one, looks again.
+    EXPECT_EQ(TextReader("SECT.NUM").readLine(), " 3 ");
     ::chmod("SECT.NUM", 0444);
     EXPECT_EQ(failureOf([] { TextWriter out("SECT.NUM"); }), err::kPermissionDenied);
     forgetFinishedChanges();
