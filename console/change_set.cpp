@@ -179,6 +179,7 @@ bool changesFinished(const std::string& directory) {
 }
 
 void recoverChanges(const std::string& directory) {
+    forgetFolderListing();
     // The common case: no journal, one failed open.
     const std::string journalPath = joinName(directory, kJournalName);
     for (;;) {
@@ -204,6 +205,8 @@ void recoverChanges(const std::string& directory) {
 }
 
 ChangeSet::~ChangeSet() {
+    forgetFolderListing();
+    forgetCreatedMode();
     if (journalFd_ >= 0) ::close(journalFd_);
     for (const StagedFile& file : files_) {
         if (file.descriptor >= 0) ::close(file.descriptor);
@@ -217,6 +220,7 @@ ChangeSet::~ChangeSet() {
 }
 
 void ChangeSet::add(TextWriter& writer) {
+    forgetFolderListing();
     StagedFile staged = sync_ == FileSync::kAllAtCommit ? writer.stageUnsynced() : writer.stage();
     if (files_.empty()) {
         directory_ = staged.directory;
@@ -237,9 +241,17 @@ void ChangeSet::add(TextWriter& writer) {
     files_.push_back(std::move(staged));
 }
 
+void ChangeSet::placeAll() {
+    for (StagedFile& file : files_) {
+        rememberPlacedFile(file.written, file.descriptor);
+        if (file.descriptor >= 0) ::close(file.descriptor);
+        file.descriptor = -1;
+    }
+}
+
 void ChangeSet::syncFiles() {
     for (StagedFile& file : files_) {
-        if (file.descriptor < 0) continue;
+        if (file.descriptor < 0 || file.synced) continue;
         const int fd = file.descriptor;
         file.descriptor = -1;
         // A file system that cannot sync still holds the data once closed.
@@ -290,13 +302,14 @@ void ChangeSet::writeJournal(int dirFd) {
 
 void ChangeSet::commit() {
     if (files_.empty()) return;
+    forgetFolderListing();
     // Every file on the disk before the journal (or the one rename) names it.
     if (!journaled_) syncFiles();
     if (journaled_) {
         // A commit that failed after its journal was in place: carried out
         // as a recovery would.
         recoverChanges(directory_);
-        for (const StagedFile& file : files_) rememberPlacedFile(file.written);
+        placeAll();
     } else if (files_.size() == 1) {
         // One file: its rename replaces it whole or not at all, so it needs
         // no journal; synced, then renamed, then the directory synced.
@@ -306,7 +319,7 @@ void ChangeSet::commit() {
         if (::renameat(dir.get(), file.temporaryName.c_str(), dir.get(), file.finalName.c_str()) !=
             0)
             throw Failure(failureNumberForErrno(errno), joinName(directory_, file.finalName));
-        rememberPlacedFile(file.written);
+        placeAll();
         files_.clear();
         syncDirectory(dir.get());
     } else {
@@ -328,9 +341,10 @@ void ChangeSet::commit() {
             if (changesFinished(directory_)) forgetFinishedChanges();
             throw;
         }
-        for (const StagedFile& file : files_) rememberPlacedFile(file.written);
+        placeAll();
     }
     files_.clear();
+    forgetCreatedMode();
     if (journalFd_ >= 0) ::close(journalFd_);
     journalFd_ = -1;
     journaled_ = false;

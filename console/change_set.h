@@ -59,6 +59,9 @@ class ChangeSet {
   private:
     void writeJournal(int dirFd);
     void syncFiles();
+    // The files are in place: the memo takes those it remembers, and the
+    // ones still open are closed.
+    void placeAll();
     FileSync sync_;
     // A file whose sync failed: the set can no longer be made whole.
     std::string unsynced_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/file_memo.h"
 
+#include <sys/auxv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,6 +39,9 @@ struct Remembered {
     std::string path;
     Identity identity;
     std::string bytes;
+    // This user may replace the file (asked of the kernel, or known of a
+    // file the chain made itself), while it stays this file.
+    bool writable = false;
 };
 
 struct RememberedProgram {
@@ -50,10 +54,19 @@ struct SessionFile {
     OpenFileKey key;
 };
 
+// The stat of the file last read: by a recall that found it unchanged, or
+// by the open that read it.
+struct JustRead {
+    std::string path;
+    struct stat status {};
+};
+
 struct Memo {
     std::vector<Remembered> files;
     std::vector<RememberedProgram> programs;
     SessionFile session;
+    // Not carried: it is this program's own last look.
+    std::optional<JustRead> justRead;
 };
 
 Memo& theMemo() {
@@ -86,6 +99,7 @@ constexpr size_t kMostPrograms = 16;
 
 std::optional<std::string> recallFile(const std::string& path) {
     std::vector<Remembered>& files = memo();
+    theMemo().justRead.reset();
     const auto found = std::find_if(files.begin(), files.end(),
                                     [&](const Remembered& r) { return r.path == path; });
     if (found == files.end()) return std::nullopt;
@@ -95,6 +109,7 @@ std::optional<std::string> recallFile(const std::string& path) {
         files.erase(found);
         return std::nullopt;
     }
+    theMemo().justRead = JustRead{path, st};
     return found->bytes;
 }
 
@@ -121,9 +136,9 @@ void rememberProgram(const std::string& path, const struct stat& status) {
     programs.push_back({path, identityOf(status)});
 }
 
-void rememberSessionFile(int fd, const struct stat& status) {
+void rememberSessionFile(int fd, const struct stat& status, const std::string& path) {
     theMemo().session = {
-        fd, {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino)}};
+        fd, {static_cast<int64_t>(status.st_dev), static_cast<int64_t>(status.st_ino), path}};
 }
 
 std::optional<OpenFileKey> rememberedSessionFile(int fd) {
@@ -134,6 +149,30 @@ std::optional<OpenFileKey> rememberedSessionFile(int fd) {
 
 void forgetSessionFile() {
     theMemo().session = {};
+}
+
+void noteFileJustRead(const std::string& path, const struct stat& status) {
+    theMemo().justRead = JustRead{path, status};
+}
+
+std::optional<struct stat> takeStatusJustRead(const std::string& path) {
+    std::optional<JustRead> seen = std::move(theMemo().justRead);
+    theMemo().justRead.reset();
+    if (!seen || seen->path != path) return std::nullopt;
+    return seen->status;
+}
+
+bool isRememberedWritable(const std::string& path, const struct stat& status) {
+    const std::vector<Remembered>& files = memo();
+    return std::any_of(files.begin(), files.end(), [&](const Remembered& r) {
+        return r.writable && r.path == path && r.identity == identityOf(status);
+    });
+}
+
+void rememberWritable(const std::string& path, const struct stat& status) {
+    for (Remembered& r : memo()) {
+        if (r.path == path && r.identity == identityOf(status)) r.writable = true;
+    }
 }
 
 bool isRemembered(const std::string& path) {
@@ -152,7 +191,19 @@ void rememberWrittenFile(const std::string& path, const struct stat& written,
         now.st_size != written.st_size || now.st_mtim.tv_sec != written.st_mtim.tv_sec ||
         now.st_mtim.tv_nsec != written.st_mtim.tv_nsec)
         return;
-    rememberFile(path, now, bytes);
+    rememberPlacedFileStatus(path, now, bytes);
+}
+
+void rememberPlacedFileStatus(const std::string& path, const struct stat& placed,
+                              std::string_view bytes) {
+    if (!S_ISREG(placed.st_mode)) return;
+    rememberFile(path, placed, bytes);
+    // A file the chain made is this user's own: where its owner may write
+    // it, so may we, for as long as it stays this file (a change of its
+    // mode, owner, attributes or ACL moves its change time).
+    if (static_cast<unsigned long>(placed.st_uid) == ::getauxval(AT_EUID) &&
+        (placed.st_mode & S_IWUSR))
+        rememberWritable(path, placed);
 }
 
 std::string encodeFileMemo() {
@@ -163,6 +214,7 @@ std::string encodeFileMemo() {
         w.str(r.path);
         writeIdentity(w, r.identity);
         w.str(r.bytes);
+        w.u32(r.writable ? 1 : 0);
     }
     w.u32(static_cast<uint32_t>(m.programs.size()));
     for (const RememberedProgram& p : m.programs) {
@@ -172,6 +224,7 @@ std::string encodeFileMemo() {
     w.i64(m.session.fd);
     w.i64(m.session.key.device);
     w.i64(m.session.key.inode);
+    w.str(m.session.key.path);
     return w.bytes();
 }
 
@@ -184,6 +237,7 @@ void restoreFileMemo(std::string_view bytes) {
         file.path = r.str();
         file.identity = readIdentity(r);
         file.bytes = r.str();
+        file.writable = r.u32() == 1;
         if (file.bytes.size() != static_cast<size_t>(file.identity.size) ||
             file.bytes.size() > kMemoFileBytes)
             return;
@@ -201,6 +255,7 @@ void restoreFileMemo(std::string_view bytes) {
     const int64_t fd = r.i64();
     m.session.key.device = r.i64();
     m.session.key.inode = r.i64();
+    m.session.key.path = r.str();
     if (r.failed() || !r.atEnd() || fd < -1 || fd > INT_MAX) return;
     m.session.fd = static_cast<int>(fd);
     theMemo() = std::move(m);

@@ -37,8 +37,11 @@ void rememberProgram(const std::string& path, const struct stat& status);
 // without asking.
 struct OpenFileKey {
     int64_t device = 0, inode = 0;
+    // Where the chain opened it (the same for every program: an exec keeps
+    // the working directory).
+    std::string path;
 };
-void rememberSessionFile(int fd, const struct stat& status);
+void rememberSessionFile(int fd, const struct stat& status, const std::string& path);
 std::optional<OpenFileKey> rememberedSessionFile(int fd);
 void forgetSessionFile();
 
@@ -48,8 +51,25 @@ void forgetSessionFile();
 // remembered with `bytes` (one stat; nothing when another file stands
 // there by now).
 bool isRemembered(const std::string& path);
+
+// The stat that the last recall took, or the fstat of the file last
+// opened to be read (`noteFileJustRead`), when it was of `path`; asked
+// once, by the next writer made (whichever file it writes). A writer that
+// replaces the file just read (under the session's lock, which keeps
+// other writers out) need not look at it again.
+void noteFileJustRead(const std::string& path, const struct stat& status);
+std::optional<struct stat> takeStatusJustRead(const std::string& path);
+
+// Whether the remembered file at `path`, whose stat gave `status`, was found
+// replaceable by this user and is still that very file; and the finding.
+bool isRememberedWritable(const std::string& path, const struct stat& status);
+void rememberWritable(const std::string& path, const struct stat& status);
 void rememberWrittenFile(const std::string& path, const struct stat& written,
                          std::string_view bytes);
+// The same, where `placed` is the fstat of the new file, still open, taken
+// once it was put in place.
+void rememberPlacedFileStatus(const std::string& path, const struct stat& placed,
+                              std::string_view bytes);
 
 // The memo as bytes, and back (nothing is kept from bytes that do not
 // decode).

@@ -48,6 +48,58 @@ bool sameLetters(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The same directory however spelled: "" and "./" are ".", "data/" is "data".
+std::string folderSpelling(std::string_view directory) {
+    std::string spelled(directory);
+    while (spelled.size() > 1 && spelled.back() == '/') spelled.pop_back();
+    if (spelled.empty() || spelled == "./") spelled = ".";
+    return spelled;
+}
+
+// The names of the session's directory as this process listed them last.
+// The session's lock keeps every other writer out, and this process
+// forgets the listing whenever it changes the directory itself, so later
+// lookups without regard to case are answered from it.
+struct FolderListing {
+    std::string directory;  // as folderSpelling() gives it
+    std::vector<std::string> names;
+};
+
+std::optional<FolderListing>& folderListing() {
+    static std::optional<FolderListing> listing;
+    return listing;
+}
+
+// The mode a file made in the session's directory was seen to get of the
+// 0666 it asked for (the umask or the directory's default ACL takes the
+// rest, bit by bit), for the rest of the change that file belongs to.
+struct CreatedMode {
+    std::string directory;  // as folderSpelling() gives it
+    mode_t mode = 0;
+};
+
+std::optional<CreatedMode>& createdMode() {
+    static std::optional<CreatedMode> seen;
+    return seen;
+}
+
+// Whether a file made in `directory` asking for `mode` gets exactly it:
+// every bit of it survived when 0666 was asked for there.
+bool keepsAskedMode(const std::string& directory, mode_t mode) {
+    const std::optional<CreatedMode>& seen = createdMode();
+    return seen && seen->directory == folderSpelling(directory) && changesFinished(directory) &&
+           (mode & ~seen->mode) == 0;
+}
+
+// The listing of `directory`, when this process holds one.
+const FolderListing* heldListing(const std::string& directory) {
+    const std::optional<FolderListing>& listing = folderListing();
+    if (!listing || listing->directory != folderSpelling(directory)) return nullptr;
+    // The lock may have gone since (the session ended).
+    if (!changesFinished(directory)) return nullptr;
+    return &*listing;
+}
+
 bool exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
@@ -142,6 +194,24 @@ ResolvedPath resolve(std::string_view dosName) {
     return result;
 }
 
+// "data/" of "data/SECT.NUM", "" of "SECT.NUM".
+std::string directoryPart(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// No entry of the session's directory as listed last is `path`'s name in
+// any case: a file there that would have to be looked up without regard to
+// case and is not there.
+bool isKnownMissing(const std::string& path) {
+    const std::string directory = directoryPart(path);
+    const FolderListing* listing = heldListing(directory);
+    if (listing == nullptr) return false;
+    const std::string_view name = std::string_view(path).substr(directory.size());
+    return std::none_of(listing->names.begin(), listing->names.end(),
+                        [&](const std::string& entry) { return sameLetters(entry, name); });
+}
+
 // "A:SECT.NUM (/media/a/SECT.NUM)": the name as the program spelled it,
 // and where it was looked for when that differs.
 std::string describe(std::string_view dosName, const std::string& path) {
@@ -201,6 +271,7 @@ FileInput openForReading(std::string_view dosName) {
         throw Failure(failureNumberForErrno(opened.error), what);
     if (!opened.ok()) throw Failure(err::kPathFileAccess, what + " " + refusalText(opened));
     FileInput input(opened.fd, opened.status.st_size);
+    noteFileJustRead(path, opened.status);
     // A small file is read whole now, and the next program of the chain
     // finds it in the memo while it stays the same file.
     if (opened.status.st_size > 0 && static_cast<size_t>(opened.status.st_size) <= kMemoFileBytes) {
@@ -246,36 +317,109 @@ std::optional<pid_t> temporaryOwner(std::string_view name) {
     return static_cast<pid_t>(*pid);
 }
 
+// A directory opened for its listing: one open and a close, without the
+// stdio-like stream (its fstat and its 32 kB buffer) that opendir makes.
+class OpenDirectory {
+  public:
+    explicit OpenDirectory(const std::string& directory)
+        : fd_(::open(directory.empty() ? "." : directory.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenDirectory() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // Calls `visit` with the name of every entry, read in pieces into a
+    // buffer that a test's folder fills at once.
+    template <typename Visit>
+    void forEachName(Visit&& visit) {
+        std::vector<char> buffer(4096);
+        for (;;) {
+            const ssize_t n = ::getdents64(fd_, buffer.data(), buffer.size());
+            if (n <= 0) return;
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer.data() + at);
+                visit(static_cast<const char*>(entry->d_name));
+                at += entry->d_reclen;
+            }
+        }
+    }
+
+  private:
+    int fd_;
+};
+
 // A kill between a temporary file's creation and its rename leaves it
 // behind: those of processes that no longer exist go before the next write
 // into their directory. Nothing but a regular file of exactly that name.
+void removeWhenLeftover(int dirFd, const char* name, pid_t self) {
+    const std::optional<pid_t> owner = temporaryOwner(name);
+    if (!owner || *owner == self) return;
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) return;
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+        forgetFolderListing();
+        ::unlinkat(dirFd, name, 0);
+    }
+}
+
 }  // namespace
 
 void removeLeftoverTemporaries(const std::string& directory) {
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return;
-    const int dirFd = ::dirfd(dir);
+    OpenDirectory dir(directory);
+    if (!dir.isOpen()) return;
     const pid_t self = processId();
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::optional<pid_t> owner = temporaryOwner(entry->d_name);
-        if (!owner || *owner == self) continue;
-        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-            ::unlinkat(dirFd, entry->d_name, 0);
-        }
+    dir.forEachName([&](const char* name) { removeWhenLeftover(dir.fd(), name, self); });
+}
+
+bool removeLeftoversWithoutJournal(const std::string& directory) {
+    OpenDirectory dir(directory);
+    if (!dir.isOpen()) return false;
+    std::vector<std::string> temporaries;
+    bool journal = false;
+    dir.forEachName([&](const char* name) {
+        if (std::string_view(name) == kJournalName) journal = true;
+        if (temporaryOwner(name)) temporaries.emplace_back(name);
+    });
+    // A journal's temporary files are the change it makes: none goes
+    // before it is carried out.
+    if (!journal) {
+        const pid_t self = processId();
+        for (const std::string& name : temporaries)
+            removeWhenLeftover(dir.fd(), name.c_str(), self);
     }
-    ::closedir(dir);
+    return !journal;
+}
+
+void forgetFolderListing() {
+    folderListing().reset();
+}
+
+void forgetCreatedMode() {
+    createdMode().reset();
 }
 
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name) {
     std::vector<std::string> matches;
-    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-    if (dir == nullptr) return matches;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (sameLetters(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    if (const FolderListing* listing = heldListing(directory)) {
+        for (const std::string& entry : listing->names) {
+            if (sameLetters(entry, name)) matches.push_back(entry);
+        }
+    } else {
+        OpenDirectory dir(directory);
+        if (!dir.isOpen()) return matches;
+        // The session's directory is listed whole, once.
+        std::optional<FolderListing> fresh;
+        if (changesFinished(directory)) fresh = FolderListing{folderSpelling(directory), {}};
+        dir.forEachName([&](const char* entry) {
+            if (fresh) fresh->names.emplace_back(entry);
+            if (sameLetters(entry, name)) matches.emplace_back(entry);
+        });
+        if (fresh) folderListing() = std::move(fresh);
     }
-    ::closedir(dir);
     std::sort(matches.begin(), matches.end());
     const auto exact = std::find(matches.begin(), matches.end(), name);
     if (exact != matches.end()) std::rotate(matches.begin(), exact, exact + 1);
@@ -457,18 +601,36 @@ bool ByteReader::atEnd() {
 
 // ---- TextWriter
 
-void rememberPlacedFile(const WrittenFile& written) {
-    if (!written.path.empty()) rememberWrittenFile(written.path, written.status, written.bytes);
+void rememberPlacedFile(const WrittenFile& written, int descriptor) {
+    if (written.path.empty()) return;
+    if (!written.statusOnceInPlace) {
+        rememberWrittenFile(written.path, written.status, written.bytes);
+        return;
+    }
+    // The open file is the very one written, whatever stands at the path by
+    // now: a recall compares the path's file with it.
+    struct stat placed {};
+    if (descriptor >= 0 && ::fstat(descriptor, &placed) == 0)
+        rememberPlacedFileStatus(written.path, placed, written.bytes);
 }
 
-TextWriter::TextWriter(std::string_view dosName) {
+TextWriter::TextWriter(std::string_view dosName) : TextWriter(dosName, OldFile::kLookAgain) {}
+
+TextWriter::TextWriter(std::string_view dosName, OldFile oldFile) {
     checkName(dosName);
     // The name as spelled first; a file it does not find is looked up
     // without regard to case, and a new one keeps the spelling.
     finalPath_ = spelledPath(dosName);
     struct stat old;
-    bool replacing = ::stat(finalPath_.c_str(), &old) == 0;
-    if (!replacing) {
+    const std::optional<struct stat> justRead = takeStatusJustRead(finalPath_);
+    bool replacing = false;
+    if (oldFile == OldFile::kAsJustRead && justRead && changesFinished(directoryPart(finalPath_))) {
+        old = *justRead;
+        replacing = true;
+    } else if (!isKnownMissing(finalPath_)) {
+        replacing = ::stat(finalPath_.c_str(), &old) == 0;
+    }
+    if (!replacing && !isKnownMissing(finalPath_)) {
         const ResolvedPath resolved = resolve(dosName);
         if (resolved.directoryMissing)
             throw Failure(err::kPathNotFound, describe(dosName, resolved.path));
@@ -481,26 +643,41 @@ TextWriter::TextWriter(std::string_view dosName) {
     if (replacing && S_ISDIR(old.st_mode)) {
         throw Failure(err::kPathFileAccess, what + " is a directory");
     }
-    // A read-only file is not to be replaced, though its directory would let us.
-    // Asked with the rights that opening it would use (the effective ones),
-    // not with access()'s real user's.
-    if (replacing && ::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0) {
-        throw Failure(failureNumberForErrno(errno), what);
-    }
-
     const size_t slash = finalPath_.rfind('/');
     const std::string directory = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+    const bool finished = changesFinished(directory);
+    // A read-only file is not to be replaced, though its directory would let us.
+    // Asked with the rights that opening it would use (the effective ones),
+    // not with access()'s real user's. A file the chain found replaceable
+    // and that is still that file needs no second look where the session's
+    // lock holds the directory: nothing else comes before the temporary
+    // file's open, which a file system gone read-only refuses as the check
+    // would have.
+    if (replacing && !(finished && isRememberedWritable(finalPath_, old))) {
+        if (::faccessat(AT_FDCWD, finalPath_.c_str(), W_OK, AT_EACCESS) != 0)
+            throw Failure(failureNumberForErrno(errno), what);
+        rememberWritable(finalPath_, old);
+    }
+
     // A journal's temporary files are leftovers only once it is carried out.
-    if (!changesFinished(directory)) {
+    if (!finished) {
         recoverChanges(directory.empty() ? "." : directory);
         removeLeftoverTemporaries(directory);
     }
+    // A replaced file keeps its mode. Where a file made just now in this
+    // directory showed that the mode asked for survives whole, the new file
+    // is made with it and needs no change of mode.
+    const mode_t oldMode = replacing ? old.st_mode & 07777 : 0;
+    const bool remembered = replacing && isRemembered(finalPath_);
+    const bool madeWithMode = replacing && keepsAskedMode(directory, oldMode);
+    forgetFolderListing();
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         tempPath_ = directory + ".~" + base + "." + std::to_string(processId()) + "." +
                     std::to_string(attempt);
-        fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    madeWithMode ? oldMode : 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -508,11 +685,15 @@ TextWriter::TextWriter(std::string_view dosName) {
         tempPath_.clear();
         throw Failure(failureNumberForErrno(e), what);
     }
-    if (replacing && isRemembered(finalPath_)) {
-        keptMode_ = old.st_mode & 07777;
-    } else if (replacing) {
-        ::fchmod(fd, old.st_mode & 07777);
+    if (remembered && !madeWithMode) {
+        keptMode_ = oldMode;
+    } else if (replacing && !madeWithMode) {
+        ::fchmod(fd, oldMode);
     }
+    // Its mode right from the start: the memo needs no look at the new
+    // file before it is in place.
+    modeMadeRight_ = remembered && madeWithMode;
+    askedDefaultMode_ = !madeWithMode;
     fd_ = fd;
 }
 
@@ -524,7 +705,10 @@ void TextWriter::abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     pending_.clear();
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (!tempPath_.empty()) {
+        forgetFolderListing();
+        ::unlink(tempPath_.c_str());
+    }
     tempPath_.clear();
 }
 
@@ -564,7 +748,7 @@ void TextWriter::writeNumberTextRecord(long number) {
     writeRecord(numberText(number));
 }
 
-void TextWriter::flushAndClose() {
+int TextWriter::flushAndClose(bool keepOpen) {
     if (fd_ < 0) throw Failure(err::kIllegalCall, "the file is closed");
     // A small file that the chain read before goes into the memo once in
     // place, so that the next program need not read it back.
@@ -572,19 +756,29 @@ void TextWriter::flushAndClose() {
         !wroteBefore_ && pending_.size() <= kMemoFileBytes && isRemembered(finalPath_);
     if (remember) written_ = {finalPath_, pending_, {}};
     writePending();
+    // Made with its mode, kept open: the memo looks at the file once in place.
+    const bool later = remember && modeMadeRight_ && keepOpen;
+    if (later) written_.statusOnceInPlace = true;
     // Once written (a mode change moves no modification time) and before
     // the sync, which makes the mode as durable as the bytes.
     struct stat status {};
-    const bool looked = remember && ::fstat(fd_, &status) == 0;
-    if (remember && !looked) written_ = {};
+    const bool looked = remember && !later && ::fstat(fd_, &status) == 0;
+    if (remember && !later && !looked) written_ = {};
     if (looked) written_.status = status;
+    if (looked && askedDefaultMode_) {
+        // Made asking for 0666 and changed by nothing since.
+        createdMode() =
+            CreatedMode{folderSpelling(directoryPart(finalPath_)), status.st_mode & 07777};
+    }
     if (keptMode_ && (!looked || (status.st_mode & 07777) != *keptMode_)) ::fchmod(fd_, *keptMode_);
     keptMode_.reset();
     // A file system that cannot sync still holds the data once closed.
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != ENOTSUP) fail(errno);
     const int fd = fd_;
     fd_ = -1;
+    if (later) return fd;
     if (::close(fd) != 0 && errno != EINTR) fail(errno);
+    return -1;
 }
 
 StagedFile TextWriter::stagedNames() {
@@ -600,8 +794,11 @@ StagedFile TextWriter::stagedNames() {
 }
 
 StagedFile TextWriter::stage() {
-    flushAndClose();
-    return stagedNames();
+    const int open = flushAndClose(true);
+    StagedFile staged = stagedNames();
+    staged.descriptor = open;
+    staged.synced = open >= 0;
+    return staged;
 }
 
 StagedFile TextWriter::stageUnsynced() {
@@ -616,7 +813,9 @@ StagedFile TextWriter::stageUnsynced() {
 }
 
 void TextWriter::commit() {
-    flushAndClose();
+    flushAndClose(false);
+    forgetFolderListing();
+    forgetCreatedMode();
     if (std::rename(tempPath_.c_str(), finalPath_.c_str()) != 0) fail(errno);
     tempPath_.clear();
     rememberPlacedFile(written_);

@@ -34,6 +34,13 @@ std::string findWithoutCase(const std::string& directory, std::string_view name)
 // letters only), in the order a lookup takes them: the one spelled as asked,
 // then the others in byte order.
 std::vector<std::string> namesWithoutCase(const std::string& directory, std::string_view name);
+// The session's directory changes under this process's own hands: the
+// listing that namesWithoutCase keeps of it (only while the session's lock
+// holds it) is no longer the directory's.
+void forgetFolderListing();
+// A change is over: what its first new file showed of the mode a new file
+// gets in its directory is not taken past it.
+void forgetCreatedMode();
 // The same entry as a path in `directory`, or "" when none is there.
 std::string pathWithoutCase(const std::string& directory, std::string_view name);
 
@@ -41,6 +48,11 @@ std::string pathWithoutCase(const std::string& directory, std::string_view name)
 // (a host path, "" for the current one): a writer's, ".~NAME.PID.N", whose
 // process is gone, and only a regular file.
 void removeLeftoverTemporaries(const std::string& directory);
+// The same by the one listing that shows whether a change stands half made
+// there (its journal, which recoverChanges finishes): then nothing is
+// removed and the answer is false. Only for a directory that no writer can
+// enter meanwhile (the session's lock holds it).
+bool removeLeftoversWithoutJournal(const std::string& directory);
 
 // The longest line, field or number a text file may hold: twice what the
 // whole screen shows. Past it a read is failure 9 and keeps no more of it
@@ -113,9 +125,12 @@ struct WrittenFile {
     std::string path;
     std::string bytes;
     struct stat status {};
+    // No status yet: it is taken of the file, still open, once in place.
+    bool statusOnceInPlace = false;
 };
-// The memo takes the new bytes once the file is in place (one stat).
-void rememberPlacedFile(const WrittenFile& written);
+// The memo takes the new bytes once the file is in place (one stat, of the
+// path or of `descriptor`, the new file still open, where it is given).
+void rememberPlacedFile(const WrittenFile& written, int descriptor = -1);
 
 // A written file waiting in its temporary file: `directory` (a host path,
 // "." for the current one) holds both names.
@@ -123,8 +138,10 @@ struct StagedFile {
     std::string directory;
     std::string temporaryName;
     std::string finalName;
-    // The temporary file, still open and not yet synced (stageUnsynced), or -1.
+    // The temporary file, still open and not yet synced (stageUnsynced), or
+    // synced and kept open for the memo's look at it once in place, or -1.
     int descriptor = -1;
+    bool synced = false;
     WrittenFile written;
 };
 
@@ -137,6 +154,11 @@ struct StagedFile {
 class TextWriter {
   public:
     explicit TextWriter(std::string_view dosName);  // failure 71, 76, 70, ...
+    // A writer made right after this program read the file whole, under
+    // the session's lock: it takes the look the read took at the old file
+    // instead of a second one.
+    enum class OldFile { kLookAgain, kAsJustRead };
+    TextWriter(std::string_view dosName, OldFile old);
     ~TextWriter();
     TextWriter(const TextWriter&) = delete;
     TextWriter& operator=(const TextWriter&) = delete;
@@ -158,7 +180,9 @@ class TextWriter {
     // Closes and removes the temporary file; the old file stays as it was.
     void abandon();
     void writePending();
-    void flushAndClose();
+    // The descriptor, synced and still open, where `keepOpen` and the memo
+    // looks at the file only once in place; else -1, the file closed.
+    int flushAndClose(bool keepOpen);
     StagedFile stagedNames();
     [[noreturn]] void fail(int errnoValue);
     int fd_ = -1;
@@ -167,6 +191,8 @@ class TextWriter {
     // The old file's mode, given to the new one once written (only where the
     // memo may take the file, whose fstat then shows whether it has it).
     std::optional<mode_t> keptMode_;
+    bool modeMadeRight_ = false;
+    bool askedDefaultMode_ = true;  // made asking for 0666
     WrittenFile written_;
     std::string tempPath_;
     std::string finalPath_;

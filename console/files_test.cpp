@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -387,6 +388,28 @@ TEST_F(FilesTest, LookupWithoutCaseFindsWhatTheEngineOpens) {
     EXPECT_EQ(pathWithoutCase(dir_ + "/missing", "SECT.NUM"), "");
 }
 
+// A folder is read in pieces: every name is found however many come
+// before it, with the session's listing and without.
+TEST_F(FilesTest, LookupWithoutCaseReadsAFolderOfManyNames) {
+    std::vector<std::string> targets;
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = i % 40 == 0 ? "Target." + std::to_string(i)
+                                             : "filler-with-a-long-name." + std::to_string(i);
+        writeFile(name, "");
+        if (i % 40 == 0) targets.push_back(name);
+    }
+    for (const bool held : {false, true}) {
+        if (held) markChangesFinished(".");
+        for (const std::string& name : targets) {
+            std::string asked = name;
+            for (char& c : asked)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_EQ(findWithoutCase("", asked), name) << asked << (held ? " (held)" : "");
+        }
+    }
+    forgetFinishedChanges();
+}
+
 TEST_F(FilesTest, DriveLettersNameTheirDirectories) {
     fs::create_directory("floppy");
     writeFile("floppy/BANKIDX.1", "drill\r\n");
@@ -585,6 +608,119 @@ TEST_F(FilesTest, ReadOnlyFileOrDirectoryIsPermissionDenied) {
     ::chmod("ro", 0755);
     EXPECT_EQ(namesIn("ro"), std::vector<std::string>{"OLD.TXT"});
     EXPECT_EQ(readFile("LOCKED.TXT"), "locked\r\n");
+}
+
+// Under a session's lock a directory is listed once for the lookups
+// without regard to case that follow, and the listing follows this
+// process's own changes: a file it made is found, one it replaced is
+// replaced again under its own name.
+TEST_F(FilesTest, TheSessionsListingFollowsTheFilesThisProcessWrites) {
+    writeFile("Old.Txt", "old\r\n");
+    markChangesFinished(".");
+    EXPECT_EQ(failureOf([] { TextReader in("MISSING.TXT"); }), err::kFileNotFound);
+    {
+        TextWriter out("OLD.TXT");
+        out.writeRecord("newer");
+        out.commit();
+    }
+    EXPECT_EQ(failureOf([] { TextReader in("NEW.TXT"); }), err::kFileNotFound);
+    {
+        TextWriter out("New.Txt");
+        out.writeRecord("made");
+        out.commit();
+    }
+    EXPECT_EQ(TextReader("NEW.TXT").readLine(), "made");
+    EXPECT_EQ(TextReader("old.txt").readLine(), "newer");
+    forgetFinishedChanges();
+    EXPECT_EQ(namesIn("."), (std::vector<std::string>{"New.Txt", "Old.Txt"}));
+}
+
+// A writer made right after a read, under the lock, trusts the look the read took
+// only for that very file: another file it writes is looked at itself.
+TEST_F(FilesTest, AWriterTakesTheReadersLookOnlyForTheFileJustRead) {
+    writeFile("READ.TXT", "read\r\n");
+    ::chmod("READ.TXT", 0600);
+    writeFile("PLAIN", "");
+    markChangesFinished(".");
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(TextReader("READ.TXT").readLine(), "read");
+    {
+        TextWriter out("OTHER.TXT", TextWriter::OldFile::kAsJustRead);
+        out.writeRecord("other");
+        out.commit();
+    }
+    EXPECT_EQ(TextReader("READ.TXT").readLine(), "read");
+    {
+        TextWriter out("READ.TXT", TextWriter::OldFile::kAsJustRead);
+        out.writeRecord("again");
+        out.commit();
+    }
+    forgetFinishedChanges();
+    struct stat other {
+    }, plain{}, read{};
+    ASSERT_EQ(::stat("OTHER.TXT", &other), 0);
+    ASSERT_EQ(::stat("PLAIN", &plain), 0);
+    ASSERT_EQ(::stat("READ.TXT", &read), 0);
+    EXPECT_EQ(other.st_mode & 07777, plain.st_mode & 07777);
+    EXPECT_EQ(read.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile("READ.TXT"), "again\r\n");
+}
+
+// A replaced file keeps its mode whatever the umask takes of a new one's,
+// also where a file written before it in the same change showed what the
+// umask takes.
+TEST_F(FilesTest, AReplacedFileKeepsItsModeUnderEveryUmask) {
+    for (const mode_t mask : {022, 077, 0}) {
+        writeFile("SEEN.TXT", "seen\r\n");
+        writeFile("KEPT.TXT", "kept\r\n");
+        writeFile("ALSO.TXT", "also\r\n");
+        ::chmod("KEPT.TXT", 0644);
+        ::chmod("ALSO.TXT", 0640);
+        const mode_t before = ::umask(mask);
+        markChangesFinished(".");
+        for (const char* name : {"SEEN.TXT", "ALSO.TXT"}) TextReader(name).close();  // remembered
+        {
+            ChangeSet change;
+            for (const char* name : {"SEEN.TXT", "KEPT.TXT", "ALSO.TXT"}) {
+                TextWriter out(name);
+                out.writeRecord("new");
+                change.add(out);
+            }
+            change.commit();
+        }
+        forgetFinishedChanges();
+        ::umask(before);
+        struct stat kept {
+        }, also{};
+        ASSERT_EQ(::stat("KEPT.TXT", &kept), 0);
+        ASSERT_EQ(::stat("ALSO.TXT", &also), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0644u) << "umask " << std::oct << mask;
+        EXPECT_EQ(also.st_mode & 07777, 0640u) << "umask " << std::oct << mask;
+        EXPECT_EQ(readFile("KEPT.TXT"), "new\r\n");
+        // The memo holds the new bytes of the file it took once in place.
+        EXPECT_EQ(TextReader("ALSO.TXT").readLine(), "new");
+    }
+}
+
+// Under a session's lock the chain skips the check of a file it found
+// writable (or made) while it stays the same file: made read-only since,
+// it is another file to the memo, and the check refuses it again.
+TEST_F(FilesTest, AFileMadeReadOnlyAfterTheChainWroteItIsRefused) {
+    const testing::PermissionBitsHonoured honoured;
+    writeFile("SECT.NUM", " 1 \r\n");
+    markChangesFinished(".");
+    TextReader(std::string("SECT.NUM")).close();  // the memo takes it
+    for (const long number : {2, 3}) {
+        TextWriter out("SECT.NUM");
+        out.writeNumberRecord(number);
+        out.commit();
+    }
+    // Read again first: a writer made later, as this one, looks again.
+    EXPECT_EQ(TextReader("SECT.NUM").readLine(), " 3 ");
+    ::chmod("SECT.NUM", 0444);
+    EXPECT_EQ(failureOf([] { TextWriter out("SECT.NUM"); }), err::kPermissionDenied);
+    forgetFinishedChanges();
+    EXPECT_EQ(readFile("SECT.NUM"), " 3 \r\n");
+    EXPECT_EQ(namesIn("."), std::vector<std::string>{"SECT.NUM"});
 }
 
 }  // namespace

@@ -14,13 +14,22 @@ namespace proctor {
 
 namespace {
 
+// The user's own file with its owner's execute bit: access() would say
+// yes (its owner's rights are those bits, ACL or not). A program beside the
+// running one lies on the file system this one was started from, which
+// lets it run.
+bool ownerMayRun(const struct stat& info) {
+    return static_cast<unsigned long>(info.st_uid) == getauxval(AT_UID) &&
+           (info.st_mode & S_IXUSR) != 0;
+}
+
 // A program of the chain that is still the file it was when this user
 // could run it needs no second look at the rights.
 bool isRegularExecutable(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
     if (isRememberedProgram(path, info)) return true;
-    if (access(path.c_str(), X_OK) != 0) return false;
+    if (!ownerMayRun(info) && access(path.c_str(), X_OK) != 0) return false;
     rememberProgram(path, info);
     return true;
 }

@@ -135,14 +135,20 @@ int handedOver(const std::string& directory) {
         forgetSessionFile();
         return -1;
     }
-    // Locking again through the same open file keeps the lock it has. The
-    // descriptor stays open across the next exec as it came: the one
-    // helper this package starts closes every descriptor it was not given.
+    // The program before held the lock on this very open file, which the
+    // exec carried over unchanged: the lock belongs to the open file (or,
+    // the older kind, to this process, whose id the exec keeps), and
+    // nothing that shares it lets it go (the one helper this package
+    // starts closes every descriptor it was not given). Only a descriptor
+    // the memo does not vouch for is locked again, which keeps a lock it
+    // has through the same open file. The descriptor stays open across the
+    // next exec as it came.
+    if (known) return descriptor;
     if (!lockWrite(descriptor)) {
         forgetSessionFile();
         return -1;
     }
-    if (!known) rememberSessionFile(descriptor, status);
+    rememberSessionFile(descriptor, status, path);
     return descriptor;
 }
 
@@ -157,6 +163,12 @@ void clearUnderLock(const std::string& directory, Joined joined) {
         return;
     }
     try {
+        // A new session's one look at its directory finds whether a change
+        // waits there, and where none does, what killed processes left.
+        if (joined == Joined::Taken && removeLeftoversWithoutJournal(directory)) {
+            markChangesFinished(directory);
+            return;
+        }
         recoverChanges(directory);
         if (joined == Joined::Taken) removeLeftoverTemporaries(directory);
         markChangesFinished(directory);
@@ -194,7 +206,7 @@ Joined joinSession(const std::string& directory) {
         return Joined::WithoutLock;
     }
     ::setenv(kSessionVariable, std::to_string(fd).c_str(), 1);
-    rememberSessionFile(fd, status);
+    rememberSessionFile(fd, status, lockPath(directory));
     clearUnderLock(directory, Joined::Taken);
     return Joined::Taken;
 }
@@ -216,17 +228,20 @@ void endSession() {
     ::unsetenv(kSessionVariable);
     if (descriptor < 0) return;
     // Only our own lock file: the descriptor is checked against the path
-    // it names before anything is removed.
-    char link[64];
-    char target[PATH_MAX];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-    const ssize_t n = ::readlink(link, target, sizeof target - 1);
-    if (n <= 0) return;
-    const std::string path(target, static_cast<size_t>(n));
-    const std::string_view name(kSessionLockName);
-    if (path.size() < name.size() ||
-        path.compare(path.size() - name.size(), name.size(), name) != 0)
-        return;
+    // it names (or the chain opened it at) before anything is removed.
+    std::string path = known ? known->path : std::string();
+    if (path.empty()) {
+        char link[64];
+        char target[PATH_MAX];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
+        const ssize_t n = ::readlink(link, target, sizeof target - 1);
+        if (n <= 0) return;
+        path.assign(target, static_cast<size_t>(n));
+        const std::string_view name(kSessionLockName);
+        if (path.size() < name.size() ||
+            path.compare(path.size() - name.size(), name.size(), name) != 0)
+            return;
+    }
     if (known ? isKnownFileAt(*known, path) : isFileAt(descriptor, path)) ::unlink(path.c_str());
     ::close(descriptor);
 }

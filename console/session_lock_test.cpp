@@ -188,6 +188,29 @@ TEST_F(SessionLockTest, ANewSessionClearsTheDirectoryOnceUnderItsLock) {
     EXPECT_FALSE(fs::exists(dir_ + "/.~B." + pid + ".3"));
 }
 
+// Without a journal, the one look at the directory clears at once what
+// dead writers left: only their regular files, never a live writer's.
+TEST_F(SessionLockTest, ANewSessionWithoutAJournalClearsOnlyDeadWritersFiles) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    statusOf(dead);
+    const std::string pid = std::to_string(dead);
+    const std::string live = std::to_string(getpid());
+    writeFile(dir_ + "/.~A." + pid + ".0", "a leftover");
+    writeFile(dir_ + "/.~B." + live + ".1", "a live writer's");
+    fs::create_directory(dir_ + "/.~C." + pid + ".0");
+    EXPECT_EQ(inChild(dir_,
+                      [&] {
+                          const bool taken = joinSession(".") == Joined::Taken;
+                          endSession();
+                          return taken;
+                      }),
+              0);
+    EXPECT_FALSE(fs::exists(dir_ + "/.~A." + pid + ".0"));
+    EXPECT_TRUE(fs::exists(dir_ + "/.~B." + live + ".1"));
+    EXPECT_TRUE(fs::is_directory(dir_ + "/.~C." + pid + ".0"));
+}
+
 // The program a session hands off to runs in the same process under the
 // same lock: it trusts the directory as the program before it left it,
 // unless that one's changes were left half made (a commit failed once its

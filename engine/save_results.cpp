@@ -103,7 +103,10 @@ void saveAnswerHistory(RunState& state, proctor::ChangeSet& change) {
     }
     proctor::AnswerHistory history = readAnswerHistory(state, change);
     proctor::appendAttempt(history, std::move(attempt));
-    proctor::TextWriter writer(state.parms.sectionFile("ANSWERS.", state.sectionNumber));
+    // Read whole a moment ago, by this program: the writer need not look
+    // at the old file again.
+    proctor::TextWriter writer(state.parms.sectionFile("ANSWERS.", state.sectionNumber),
+                               proctor::TextWriter::OldFile::kAsJustRead);
     proctor::writeAnswerHistory(writer, history);
     change.add(writer);
 }
