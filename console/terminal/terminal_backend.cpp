@@ -230,10 +230,10 @@ void TerminalBackend::waitForInput(double deadline) {
     if (!keysHeld && decoder_.keyReady()) return;
     if (trimBeforeWait_) {
         // A program that starts a chain joined its session and swept the
-        // test's folder: the directory's buffer (32 kB, at the heap's top)
-        // would keep a page touched for as long as it waits. Given back
-        // once, one brk. A program handed the console skips it: what its
-        // start freed lies below what it keeps.
+        // test's folder: what that freed at the heap's top would stay
+        // touched for as long as it waits. Given back once, one brk. A
+        // program handed the console skips it: what its start freed lies
+        // below what it keeps.
         trimBeforeWait_ = false;
         malloc_trim(0);
     }
