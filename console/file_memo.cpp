@@ -208,7 +208,14 @@ void rememberPlacedFileStatus(const std::string& path, const struct stat& placed
 
 std::string encodeFileMemo() {
     const Memo& m = theMemo();
+    // Sized once: grown by doubling, the memo's few kilobytes would touch
+    // twice their room in buffers left behind on the heap.
+    constexpr size_t kFixedFields = 96;
+    size_t room = kFixedFields + m.session.key.path.size();
+    for (const Remembered& r : m.files) room += kFixedFields + r.path.size() + r.bytes.size();
+    for (const RememberedProgram& p : m.programs) room += kFixedFields + p.path.size();
     StateWriter w;
+    w.reserve(room);
     w.u32(static_cast<uint32_t>(m.files.size()));
     for (const Remembered& r : m.files) {
         w.str(r.path);
@@ -225,7 +232,7 @@ std::string encodeFileMemo() {
     w.i64(m.session.key.device);
     w.i64(m.session.key.inode);
     w.str(m.session.key.path);
-    return w.bytes();
+    return w.take();
 }
 
 void restoreFileMemo(std::string_view bytes) {

@@ -54,7 +54,7 @@ std::string encodeTerminalState(const TerminalState& state) {
         }
     }
     w.i64(maskBits(state.startingMask));
-    return w.bytes();
+    return w.take();
 }
 
 std::optional<TerminalState> decodeTerminalState(std::string_view bytes) {
