@@ -629,23 +629,22 @@ TextWriter::TextWriter(std::string_view dosName, OldFile oldFile) {
         replacing = true;
     } else if (!isKnownMissing(finalPath_)) {
         replacing = ::stat(finalPath_.c_str(), &old) == 0;
-    }
-    if (!replacing && !isKnownMissing(finalPath_)) {
-        const ResolvedPath resolved = resolve(dosName);
-        if (resolved.directoryMissing)
-            throw Failure(err::kPathNotFound, describe(dosName, resolved.path));
-        if (resolved.path != finalPath_) {
-            finalPath_ = resolved.path;
-            replacing = ::stat(finalPath_.c_str(), &old) == 0;
+        if (!replacing) {
+            const ResolvedPath resolved = resolve(dosName);
+            if (resolved.directoryMissing)
+                throw Failure(err::kPathNotFound, describe(dosName, resolved.path));
+            if (resolved.path != finalPath_) {
+                finalPath_ = resolved.path;
+                replacing = ::stat(finalPath_.c_str(), &old) == 0;
+            }
         }
     }
     const std::string what = describe(dosName, finalPath_);
     if (replacing && S_ISDIR(old.st_mode)) {
         throw Failure(err::kPathFileAccess, what + " is a directory");
     }
-    const size_t slash = finalPath_.rfind('/');
-    const std::string directory = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+    const std::string directory = directoryPart(finalPath_);
+    const std::string base = finalPath_.substr(directory.size());
     const bool finished = changesFinished(directory);
     // A read-only file is not to be replaced, though its directory would let us.
     // Asked with the rights that opening it would use (the effective ones),
