@@ -149,20 +149,8 @@ class LinesOfText {
     size_t start_ = 0;
 };
 
-class LinesOfList {
-  public:
-    explicit LinesOfList(const std::vector<std::string>& lines) : lines_(lines) {}
-    bool atEnd() const { return next_ >= lines_.size(); }
-    std::string_view take() { return lines_[next_++]; }
-
-  private:
-    const std::vector<std::string>& lines_;
-    size_t next_ = 0;
-};
-
 // `i` is the index of the line taken last, which a damage names.
-template <class Lines>
-AnswerHistory parseLines(Lines& lines) {
+AnswerHistory parseLines(LinesOfText& lines) {
     AnswerHistory history;
     if (lines.atEnd() || lines.take() != kHeader) damaged(0, "not an answer history");
     if (lines.atEnd()) return history;
@@ -208,11 +196,6 @@ AnswerHistory parseLines(Lines& lines) {
 }
 
 }  // namespace
-
-AnswerHistory parseAnswerHistory(const std::vector<std::string>& lines) {
-    LinesOfList list(lines);
-    return parseLines(list);
-}
 
 AnswerHistory parseAnswerHistoryText(std::string_view text) {
     LinesOfText list(text);

@@ -68,10 +68,8 @@ std::string utcTimestamp(long long secondsSinceEpoch);
 // "completed" / "abandoned".
 const char* attemptStatusName(AttemptStatus status);
 
-// The file's lines (without their CR LF) read back; HistoryDamaged names
-// the first line that does not hold together.
-AnswerHistory parseAnswerHistory(const std::vector<std::string>& lines);
-// A history file's bytes (CR LF or LF lines).
+// A history file's bytes (CR LF or LF lines) read back; HistoryDamaged
+// names the first line that does not hold together.
 AnswerHistory parseAnswerHistoryText(std::string_view text);
 
 // `attempt` becomes the newest; the oldest go past the bound.
